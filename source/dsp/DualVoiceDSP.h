@@ -1,0 +1,11 @@
+#pragma once
+
+/** Placeholder until the engine is built. */
+class DualVoiceDSP
+{
+public:
+    void prepare (double newSampleRate) noexcept { sampleRate = newSampleRate; }
+    void reset() noexcept {}
+
+    double sampleRate = 44100.0;
+};

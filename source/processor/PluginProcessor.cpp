@@ -1,0 +1,226 @@
+#include "PluginProcessor.h"
+
+namespace
+{
+float magnitudeOrZero (const juce::AudioBuffer<float>& buffer, int channel, int numSamples)
+{
+    return buffer.hasBeenCleared() ? 0.0f : buffer.getMagnitude (channel, 0, numSamples);
+}
+} // namespace
+
+VeltraneProcessor::VeltraneProcessor()
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      apvts (*this, nullptr, "Veltrane", createParameterLayout())
+{
+    for (std::size_t i = 0; i < veltrane::numParameters; ++i)
+    {
+        const auto& id = veltrane::parameterTable[i].id;
+        rawValues[i] = apvts.getRawParameterValue (juce::String (id.data(), id.size()));
+        jassert (rawValues[i] != nullptr);
+    }
+
+    for (const auto* id : macroParameterIds)
+        apvts.addParameterListener (id, this);
+}
+
+VeltraneProcessor::~VeltraneProcessor()
+{
+    for (const auto* id : macroParameterIds)
+        apvts.removeParameterListener (id, this);
+}
+
+const juce::String VeltraneProcessor::getName() const { return "Veltrane!"; }
+
+void VeltraneProcessor::releaseResources() {}
+
+bool VeltraneProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto output = layouts.getMainOutputChannelSet();
+    if (output != juce::AudioChannelSet::mono() && output != juce::AudioChannelSet::stereo())
+        return false;
+
+    const auto input = layouts.getMainInputChannelSet();
+    return input.isDisabled() || input == juce::AudioChannelSet::mono() || input == juce::AudioChannelSet::stereo();
+}
+
+double VeltraneProcessor::getTailLengthSeconds() const { return 4.0; }
+bool VeltraneProcessor::acceptsMidi() const { return false; }
+bool VeltraneProcessor::producesMidi() const { return false; }
+bool VeltraneProcessor::isMidiEffect() const { return false; }
+
+juce::AudioProcessorEditor* VeltraneProcessor::createEditor()
+{
+    auto* editor = new juce::GenericAudioProcessorEditor (*this);
+    editor->setSize (720, 640);
+    return editor;
+}
+
+bool VeltraneProcessor::hasEditor() const { return true; }
+
+int VeltraneProcessor::getNumPrograms() { return getFactoryPresetNames().size(); }
+int VeltraneProcessor::getCurrentProgram() { return currentProgram; }
+
+const juce::String VeltraneProcessor::getProgramName (int index)
+{
+    return getFactoryPresetNames()[index];
+}
+
+void VeltraneProcessor::changeProgramName (int, const juce::String&) {}
+
+void VeltraneProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    preparedSampleRate = sampleRate;
+    preparedBlockSize = juce::jmax (1, samplesPerBlock);
+
+    const juce::dsp::ProcessSpec spec { sampleRate, static_cast<juce::uint32> (preparedBlockSize), 2 };
+    inputGain.prepare (spec);
+    outputGain.prepare (spec);
+    inputGain.setRampDurationSeconds (0.0);
+    outputGain.setRampDurationSeconds (0.0);
+
+    filterDsp.prepare (sampleRate);
+    harmonyEngine.prepare (sampleRate);
+    delayEngine.prepare (sampleRate);
+    spaceEngine.prepare (sampleRate);
+    dualVoice.prepare (sampleRate);
+    dynamics.prepare (sampleRate);
+    master.prepare (sampleRate);
+    limiter.prepare (spec);
+
+    for (auto* bus : { &dualBuffer, &harmonyBufferA, &harmonyBufferB, &wetBuffer })
+    {
+        bus->setSize (2, preparedBlockSize, false, false, false);
+        bus->clear();
+    }
+}
+
+void VeltraneProcessor::resetEngines() noexcept
+{
+    delayEngine.reset();
+    spaceEngine.reset();
+    harmonyEngine.reset();
+    dualVoice.reset();
+    dynamics.reset();
+    filterDsp.reset();
+    master.reset();
+    limiter.reset();
+}
+
+void VeltraneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    const juce::ScopedNoDenormals noDenormals;
+
+    if (resetRequested.exchange (false))
+    {
+        resetEngines();
+        buffer.clear();
+        return;
+    }
+
+    const auto numSamples = buffer.getNumSamples();
+    if (numSamples <= 0 || preparedBlockSize <= 0)
+        return;
+
+    if (numSamples <= preparedBlockSize)
+    {
+        processChunk (buffer);
+        return;
+    }
+
+    // A host that exceeds the prepared size gets the block in prepared-size pieces, so no bus
+    // is ever written past its end.
+    for (int start = 0; start < numSamples; start += preparedBlockSize)
+    {
+        const auto length = juce::jmin (preparedBlockSize, numSamples - start);
+        juce::AudioBuffer<float> piece (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, length);
+        processChunk (piece);
+    }
+}
+
+void VeltraneProcessor::processChunk (juce::AudioBuffer<float>& buffer)
+{
+    const auto numSamples = buffer.getNumSamples();
+    const auto numChannels = buffer.getNumChannels();
+    const auto numInputChannels = getTotalNumInputChannels();
+
+    if (numInputChannels == 1 && numChannels >= 2 && ! buffer.hasBeenCleared())
+        buffer.copyFrom (1, 0, buffer, 0, 0, numSamples);
+
+    for (auto channel = juce::jmax (2, numInputChannels); channel < numChannels; ++channel)
+        buffer.clear (channel, 0, numSamples);
+
+    if (isOn (veltrane::Param::bypass))
+    {
+        if (numChannels >= 1)
+            outputLevelL.store (magnitudeOrZero (buffer, 0, numSamples));
+        if (numChannels >= 2)
+            outputLevelR.store (magnitudeOrZero (buffer, 1, numSamples));
+        return;
+    }
+
+    inputGain.setGainDecibels (read (veltrane::Param::inputGain));
+    {
+        juce::dsp::AudioBlock<float> block (buffer);
+        inputGain.process (juce::dsp::ProcessContextReplacing<float> (block));
+    }
+
+    const auto peakL = numChannels >= 1 ? magnitudeOrZero (buffer, 0, numSamples) : 0.0f;
+    const auto peakR = numChannels >= 2 ? magnitudeOrZero (buffer, 1, numSamples) : peakL;
+    smoothedInputPeakL = 0.7f * smoothedInputPeakL + 0.3f * peakL;
+    smoothedInputPeakR = 0.7f * smoothedInputPeakR + 0.3f * peakR;
+    inputLevelL.store (smoothedInputPeakL);
+    inputLevelR.store (smoothedInputPeakR);
+
+    processDynamics (buffer, numSamples);
+    computeMotion();
+    processFilter (buffer, numSamples);
+    readZurovorezCoordinates();
+    processDoubler (buffer, numSamples);
+    processHarmony (buffer, numSamples);
+    assembleWetBus (buffer, numSamples);
+
+    processDelay (numSamples);
+    processSpace (numSamples);
+    processEqualiser (numSamples);
+    processMixAndMaster (buffer, numSamples);
+    processOutput (buffer, numSamples);
+}
+
+void VeltraneProcessor::assembleWetBus (juce::AudioBuffer<float>& buffer, int numSamples)
+{
+    const auto numChannels = buffer.getNumChannels();
+    const auto wetChannels = wetBuffer.getNumChannels();
+
+    for (int channel = 0; channel < juce::jmin (2, wetChannels); ++channel)
+        wetBuffer.clear (channel, 0, numSamples);
+
+    if (isOn (veltrane::Param::harmonyEnabled))
+        addHarmonyToWet (numSamples);
+
+    if (isOn (veltrane::Param::dualEnabled) && numSamples > 0)
+        for (int channel = 0; channel < juce::jmin (2, wetChannels); ++channel)
+            wetBuffer.addFrom (channel, 0, dualBuffer, channel, 0, numSamples, 0.5f);
+
+    const auto dryZ = read (veltrane::Param::dryZ);
+    if (dryZ < 0.5f && numChannels >= 1)
+    {
+        const auto sendGain = 2.0f * (0.5f - dryZ);
+        const auto sentChannels = numChannels == 1 ? 1 : 2;
+        for (int channel = 0; channel < juce::jmin (sentChannels, wetChannels); ++channel)
+            wetBuffer.addFrom (channel, 0, buffer, channel, 0, numSamples, sendGain);
+    }
+
+    for (int channel = 0; channel < wetChannels; ++channel)
+    {
+        auto* samples = wetBuffer.getWritePointer (channel);
+        juce::FloatVectorOperations::multiply (samples, 1.4f, numSamples);
+        juce::FloatVectorOperations::clip (samples, samples, -1.0f, 1.0f, numSamples);
+    }
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new VeltraneProcessor();
+}

@@ -1,0 +1,133 @@
+#pragma once
+
+#include "ParameterTable.h"
+#include "../dsp/DelayEngine.h"
+#include "../dsp/DualVoiceDSP.h"
+#include "../dsp/DynamicsDSP.h"
+#include "../dsp/FilterDSP.h"
+#include "../dsp/HarmonyEngine.h"
+#include "../dsp/MasterDSP.h"
+#include "../dsp/SpaceEngine.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <atomic>
+
+/** The one audio processor: parameters, engines, buses, programs and state. */
+class VeltraneProcessor : public juce::AudioProcessor,
+                          public juce::AudioProcessorValueTreeState::Listener
+{
+public:
+    VeltraneProcessor();
+    ~VeltraneProcessor() override;
+
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+
+    /** The per-user folder of preset files; created on every call if missing. */
+    juce::File getUserPresetFolder() const;
+
+    /** List names of the factory presets, in program order. */
+    static const juce::StringArray& getFactoryPresetNames();
+
+    juce::AudioProcessorValueTreeState apvts;
+
+    std::atomic<float> inputLevelL { 0.0f }, inputLevelR { 0.0f };
+    std::atomic<float> outputLevelL { 0.0f }, outputLevelR { 0.0f };
+
+    /** Set by the message thread after many parameters changed at once; the audio thread
+        clears every engine and outputs one silent block when it finds it set. */
+    std::atomic<bool> resetRequested { false };
+
+    /** The block size given to the last prepareToPlay (0 before the first). */
+    int getPreparedBlockSize() const noexcept { return preparedBlockSize; }
+
+private:
+    static constexpr const char* macroParameterIds[] { "eq.preset", "master.style", "motion.type", "delay.mode" };
+
+    // Per-block parameter reads through pointers fetched once at construction.
+    float read (veltrane::Param p) const noexcept { return rawValues[veltrane::index (p)]->load (std::memory_order_relaxed); }
+    bool isOn (veltrane::Param p) const noexcept { return read (p) > 0.5f; }
+    int choiceIndex (veltrane::Param p) const noexcept { return static_cast<int> (read (p)); }
+
+    void processChunk (juce::AudioBuffer<float>& buffer);
+    void resetEngines() noexcept;
+    void assembleWetBus (juce::AudioBuffer<float>& buffer, int numSamples);
+
+    // First half of the chain (main buffer and voice buses).
+    void processDynamics (juce::AudioBuffer<float>& buffer, int numSamples);
+    void computeMotion();
+    void processFilter (juce::AudioBuffer<float>& buffer, int numSamples);
+    void readZurovorezCoordinates();
+    void processDoubler (const juce::AudioBuffer<float>& buffer, int numSamples);
+    void processHarmony (const juce::AudioBuffer<float>& buffer, int numSamples);
+    void addHarmonyToWet (int numSamples);
+
+    // Second half of the chain (wet bus, mix, master and output).
+    void processDelay (int numSamples);
+    void processSpace (int numSamples);
+    void processEqualiser (int numSamples);
+    void processMixAndMaster (juce::AudioBuffer<float>& buffer, int numSamples);
+    void processOutput (juce::AudioBuffer<float>& buffer, int numSamples);
+
+    std::array<std::atomic<float>*, veltrane::numParameters> rawValues {};
+
+    // Engines
+    FilterDSP filterDsp;
+    HarmonyEngine harmonyEngine;
+    DelayEngine delayEngine;
+    SpaceEngine spaceEngine;
+    DualVoiceDSP dualVoice;
+    DynamicsDSP dynamics;
+    MasterDSP master;
+
+    // --- first-half block state ---
+    float motionPhase = 0.0f;
+    float motionValue = 0.0f;
+    int motionTargetIndex = 0;
+
+    // --- second-half block state ---
+    juce::dsp::Limiter<float> limiter;
+
+    // Frame
+    juce::dsp::Gain<float> inputGain, outputGain;
+    juce::AudioBuffer<float> dualBuffer, harmonyBufferA, harmonyBufferB, wetBuffer;
+    float smoothedInputPeakL = 0.0f, smoothedInputPeakR = 0.0f;
+    double preparedSampleRate = 0.0;
+    int preparedBlockSize = 0;
+
+    int currentProgram = 0;
+
+    // Message thread only: true while stored values are written back, so that a macro choice
+    // restored after its fields does not overwrite them.
+    bool macrosSuspended = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VeltraneProcessor)
+};
