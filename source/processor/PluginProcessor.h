@@ -66,6 +66,9 @@ public:
         clears every engine and outputs one silent block when it finds it set. */
     std::atomic<bool> resetRequested { false };
 
+    /** The wet bus as the last block left it (for analysis and tests). */
+    const juce::AudioBuffer<float>& getWetBus() const noexcept { return wetBuffer; }
+
     /** The block size given to the last prepareToPlay (0 before the first). */
     int getPreparedBlockSize() const noexcept { return preparedBlockSize; }
 
