@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Set-up, build, run and test Veltrane on Debian 12 or 13.
+#   scripts/veltrane.sh run     install what is missing, build, start the app
+#   scripts/veltrane.sh test    install what is missing, build, run every test
+#   scripts/veltrane.sh build   install what is missing and build
+#   scripts/veltrane.sh deps    only install the missing packages
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build_dir="${VELTRANE_BUILD_DIR:-$root/build}"
+jobs="${VELTRANE_JOBS:-$(nproc)}"
+
+packages=(
+    build-essential cmake ninja-build ccache pkg-config git
+    juce-modules-source libjack-jackd2-dev libasound2-dev libfreetype-dev libfontconfig1-dev
+    libflac-dev libvorbis-dev libogg-dev libcurl4-openssl-dev
+    libgtest-dev libbenchmark-dev clang libclang-rt-dev
+    xvfb xauth imagemagick xdotool jackd2 jalv lilv-utils sox valgrind
+)
+
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+install_dependencies() {
+    local missing=()
+    for package in "${packages[@]}"; do
+        if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+            missing+=("$package")
+        fi
+    done
+    if [ "${#missing[@]}" -gt 0 ]; then
+        echo "Installing: ${missing[*]}"
+        as_root apt-get update -qq
+        as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+    fi
+}
+
+build() {
+    export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-time_macros}" CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}"
+    cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release
+    cmake --build "$build_dir" --parallel "$jobs"
+}
+
+app="$build_dir/Veltrane_artefacts/Release/Standalone/veltrane"
+
+case "${1:-}" in
+    deps) install_dependencies ;;
+    build) install_dependencies; build ;;
+    run)
+        install_dependencies
+        build
+        if [ -z "${DISPLAY:-}" ]; then
+            echo "No display: starting Veltrane! inside a virtual X server (xvfb-run)."
+            exec xvfb-run -a "$app"
+        fi
+        exec "$app" ;;
+    test)
+        install_dependencies
+        build
+        cd "$build_dir"
+        ctest --output-on-failure --timeout 1800 ;;
+    *)
+        sed -n '2,7p' "$0"
+        exit 2 ;;
+esac
