@@ -1,0 +1,218 @@
+// Loads the built VST3 and LV2 plug-ins through JUCE's own hosting classes, as a DAW would.
+#include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace
+{
+constexpr const char* lv2Uri = "https://veltrane.audio/plugins/veltrane";
+
+juce::String environment (const char* name)
+{
+    const auto* value = std::getenv (name);
+    return value != nullptr ? juce::String (value) : juce::String();
+}
+
+struct HostedFormat
+{
+    const char* name;
+};
+
+class PluginHostTest : public ::testing::TestWithParam<HostedFormat>
+{
+protected:
+    void SetUp() override
+    {
+        const juce::String format = GetParam().name;
+        if (format == "VST3")
+        {
+            formats.addFormat (new juce::VST3PluginFormat());
+            identifier = environment ("VELTRANE_VST3");
+            ASSERT_TRUE (juce::File (identifier).isDirectory()) << "VELTRANE_VST3=" << identifier;
+        }
+        else
+        {
+            auto* lv2 = new juce::LV2PluginFormat();
+            formats.addFormat (lv2);
+            const auto folder = environment ("VELTRANE_LV2_DIR");
+            ASSERT_TRUE (juce::File (folder).isDirectory()) << "VELTRANE_LV2_DIR=" << folder;
+            const auto found = lv2->searchPathsForPlugins (juce::FileSearchPath (folder), true, false);
+            ASSERT_TRUE (found.contains (lv2Uri)) << found.joinIntoString (", ");
+            identifier = lv2Uri;
+        }
+
+        juce::OwnedArray<juce::PluginDescription> types;
+        formats.getFormat (0)->findAllTypesForFile (types, identifier);
+        ASSERT_EQ (types.size(), 1);
+        description = *types[0];
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> create (double sampleRate, int blockSize)
+    {
+        juce::String error;
+        auto instance = formats.createPluginInstance (description, sampleRate, blockSize, error);
+        EXPECT_NE (instance, nullptr) << error;
+        return instance;
+    }
+
+    juce::AudioPluginFormatManager formats;
+    juce::String identifier;
+    juce::PluginDescription description;
+};
+
+} // namespace
+
+TEST_P (PluginHostTest, DescribesItselfAndItsParameters)
+{
+    EXPECT_EQ (description.name, "Veltrane!");
+    EXPECT_FALSE (description.isInstrument);
+
+    auto instance = create (48000.0, 512);
+    ASSERT_NE (instance, nullptr);
+    const auto& parameters = instance->getParameters();
+    // Our 102 parameters, plus at most the host's own program and bypass parameters.
+    ASSERT_GE (parameters.size(), 102);
+    EXPECT_LE (parameters.size(), 104);
+
+    juce::StringArray names;
+    for (auto* parameter : parameters)
+        names.add (parameter->getName (100));
+    for (const auto* expected : { "Input Gain", "Cutoff", "zurovorez.dry X", "zurovorez.core Z", "Motion Amount", "Delay Div", "Out Width", "Bypass", "Gate", "Style" })
+        EXPECT_TRUE (names.contains (expected)) << expected;
+
+    juce::StringArray programs;
+    for (int i = 0; i < instance->getNumPrograms(); ++i)
+        programs.add (instance->getProgramName (i));
+    EXPECT_EQ (programs.size(), 17);
+    EXPECT_TRUE (programs.contains ("009 Lunar Blues"));
+
+    if (juce::String (GetParam().name) == "VST3")
+    {
+        // VST3 keeps our parameter and program order.
+        EXPECT_EQ (description.version, "1.0.3");
+        EXPECT_EQ (parameters[0]->getName (100), "Input Gain");
+        EXPECT_EQ (parameters[19]->getName (100), "zurovorez.dry X");
+        EXPECT_EQ (parameters[101]->getName (100), "Bypass");
+        EXPECT_EQ (programs[8], "009 Lunar Blues");
+    }
+}
+
+TEST_P (PluginHostTest, ProcessesNoiseAtCommonRates)
+{
+    for (const auto sampleRate : { 44100.0, 48000.0, 96000.0 })
+    {
+        SCOPED_TRACE (sampleRate);
+        const int blockSize = 256;
+        auto instance = create (sampleRate, blockSize);
+        ASSERT_NE (instance, nullptr);
+        instance->enableAllBuses();
+        instance->setRateAndBufferSizeDetails (sampleRate, blockSize);
+        instance->prepareToPlay (sampleRate, blockSize);
+
+        juce::Random random (42);
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        double energyIn = 0.0, energyOut = 0.0;
+        const int blocks = static_cast<int> (sampleRate / blockSize); // one second
+        for (int b = 0; b < blocks; ++b)
+        {
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = 0; i < blockSize; ++i)
+                    buffer.setSample (channel, i, 0.25f * (random.nextFloat() * 2.0f - 1.0f));
+            energyIn += buffer.getRMSLevel (0, 0, blockSize);
+            instance->processBlock (buffer, midi);
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = 0; i < blockSize; ++i)
+                    ASSERT_TRUE (std::isfinite (buffer.getSample (channel, i)));
+            energyOut += buffer.getRMSLevel (0, 0, blockSize) + buffer.getRMSLevel (1, 0, blockSize);
+        }
+        instance->releaseResources();
+        EXPECT_GT (energyIn, 0.0);
+        EXPECT_GT (energyOut, 0.01 * energyIn) << "the processed signal comes out";
+    }
+}
+
+TEST_P (PluginHostTest, StateRestoresIntoAFreshInstance)
+{
+    auto first = create (48000.0, 512);
+    ASSERT_NE (first, nullptr);
+    auto& parameters = first->getParameters();
+    const int count = std::min (parameters.size(), 102);
+    for (int i = 0; i < count; ++i)
+        parameters[i]->setValueNotifyingHost (std::fmod (0.137f * static_cast<float> (i + 1), 1.0f));
+
+    // LV2 delivers parameter changes with the next run call, as a live host would.
+    first->prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> buffer (2, 512);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    first->processBlock (buffer, midi);
+
+    juce::MemoryBlock saved;
+    first->getStateInformation (saved);
+    ASSERT_GT (saved.getSize(), 100u);
+
+    auto fresh = create (48000.0, 512);
+    ASSERT_NE (fresh, nullptr);
+    std::vector<float> defaults;
+    for (auto* parameter : fresh->getParameters())
+        defaults.push_back (parameter->getValue());
+
+    fresh->setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
+    fresh->prepareToPlay (48000.0, 512);
+    fresh->processBlock (buffer, midi); // LV2 reports the restored values back with a run call
+
+    // Every parameter the host sees carries the first instance's value (within the parameter's
+    // step, which the plug-in applies and the host's cache of the first instance does not) ...
+    int changed = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        const auto restored = fresh->getParameters()[i]->getValue();
+        if (std::abs (restored - defaults[static_cast<size_t> (i)]) > 1.0e-4f)
+            ++changed;
+        if (fresh->getParameters()[i]->isDiscrete())
+            continue;
+        EXPECT_NEAR (restored, parameters[i]->getValue(), 0.02f) << parameters[i]->getName (100);
+    }
+    EXPECT_GE (changed, 80);
+
+    // ... and saving it again gives the same state.
+    juce::MemoryBlock again;
+    fresh->getStateInformation (again);
+    EXPECT_EQ (again, saved);
+}
+
+TEST_P (PluginHostTest, EditorOpensAndCloses)
+{
+    auto instance = create (48000.0, 512);
+    ASSERT_NE (instance, nullptr);
+    ASSERT_TRUE (instance->hasEditor());
+
+    // The host's window exists before the plug-in's editor is embedded in it, as in a DAW.
+    juce::DocumentWindow window ("host", juce::Colours::black, 0, true);
+    window.setSize (200, 200);
+    window.setVisible (true);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+
+    for (int round = 0; round < 2; ++round)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        window.setContentNonOwned (editor.get(), true);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+        EXPECT_GT (editor->getWidth(), 100);
+        EXPECT_GT (editor->getHeight(), 100);
+        window.clearContentComponent();
+        editor.reset();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats,
+                          PluginHostTest,
+                          ::testing::Values (HostedFormat { "VST3" }, HostedFormat { "LV2" }),
+                          [] (const auto& info) { return std::string (info.param.name); });
