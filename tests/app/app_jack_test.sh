@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# The standalone app on a JACK server (dummy backend): it starts, connects its ports, and what
+# goes through it comes out processed. Usage: app_jack_test.sh APP
+set -euo pipefail
+app="$1"
+here="$(cd "$(dirname "$0")" && pwd)"
+work="$(mktemp -d)"
+source "$here/jack_common.sh"
+
+cleanup() {
+    [ -n "${app_pid:-}" ] && kill -INT "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null || true
+    [ -n "${clicks_pid:-}" ] && kill "$clicks_pid" 2>/dev/null || true
+    stop_jack
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+start_jack
+
+# A user who has unmuted the input in the app's settings.
+mkdir -p "$work/home/.config"
+cat >"$work/home/.config/Veltrane!.settings" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<PROPERTIES>
+  <VALUE name="shouldMuteInput" val="0"/>
+</PROPERTIES>
+XML
+
+HOME="$work/home" xvfb-run -a "$app" >"$work/app.log" 2>&1 &
+app_pid=$!
+wait_for_port "Veltrane!:out_1"
+wait_for_port "Veltrane!:in_1"
+echo "app ports:"; jack_lsp | grep 'Veltrane!'
+jack_lsp -c | grep -A1 '^Veltrane!:out_1' | grep -q 'system:playback_1' || { echo "app did not connect its output"; exit 1; }
+
+start_clicks
+jack_disconnect system:capture_1 "Veltrane!:in_1" || true
+jack_disconnect system:capture_2 "Veltrane!:in_2" || true
+jack_connect clicks:120_bpm "Veltrane!:in_1"
+jack_connect clicks:120_bpm "Veltrane!:in_2"
+
+jack_rec -f "$work/input.wav" -d 4 -b 24 clicks:120_bpm >/dev/null 2>&1 &
+rec_in=$!
+jack_rec -f "$work/output.wav" -d 4 -b 24 "Veltrane!:out_1" "Veltrane!:out_2" >/dev/null 2>&1
+wait "$rec_in"
+
+input_sounding="$(sounding_percent "$work/input.wav")"
+output_sounding="$(sounding_percent "$work/output.wav")"
+echo "input peak $(peak_of "$work/input.wav"), sounding ${input_sounding}% of the time"
+echo "output peak $(peak_of "$work/output.wav"), sounding ${output_sounding}% of the time"
+
+# Clicks alone sound in a few windows; through the voices, delay and reverb the output keeps sounding.
+[ "$input_sounding" -gt 0 ] && [ "$input_sounding" -lt 30 ]
+[ "$output_sounding" -gt 60 ]
