@@ -30,6 +30,7 @@ void HarmonyVoice::prepare()
     for (std::size_t i = 0; i < windowTable.size(); ++i)
         windowTable[i] = 0.5f - 0.5f * std::cos (juce::MathConstants<float>::twoPi * static_cast<float> (i) / static_cast<float> (windowSize - 1));
     writeCounter = 0;
+    anchored = false;
 }
 
 void HarmonyVoice::reset() noexcept
@@ -37,9 +38,26 @@ void HarmonyVoice::reset() noexcept
     std::fill (ringBuffer.begin(), ringBuffer.end(), 0.0f);
     std::fill (secondBuffer.begin(), secondBuffer.end(), 0.0f);
     writeCounter = 0;
+    anchored = false;
 }
 
-float HarmonyVoice::process (float m, float speedRatio) noexcept
+void HarmonyVoice::setRatio (float newRatio) noexcept
+{
+    if (! anchored)
+    {
+        readAnchor = static_cast<double> (writeCounter - readLatency) / static_cast<double> (newRatio);
+        anchorCounter = writeCounter;
+        anchored = true;
+    }
+    else if (newRatio != ratio)
+    {
+        readAnchor += static_cast<double> (writeCounter - anchorCounter) / static_cast<double> (ratio);
+        anchorCounter = writeCounter;
+    }
+    ratio = newRatio;
+}
+
+float HarmonyVoice::process (float m) noexcept
 {
     constexpr std::int64_t n = ringSize;
     const auto wrap = [] (std::int64_t index)
@@ -49,7 +67,7 @@ float HarmonyVoice::process (float m, float speedRatio) noexcept
 
     // The read head moves 1 / ratio samples per output sample, so the voice plays at 1 / ratio
     // of the input speed; no crossfade smooths its jumps around the ring.
-    const auto p = static_cast<double> (writeCounter - readLatency) / static_cast<double> (speedRatio);
+    const auto p = readAnchor + static_cast<double> (writeCounter - anchorCounter) / static_cast<double> (ratio);
     const auto q = static_cast<std::int64_t> (p);
     const auto f = static_cast<float> (p - static_cast<double> (q));
 
@@ -150,8 +168,8 @@ void HarmonyEngine::process (const juce::AudioBuffer<float>& input, int numSampl
             wobblePhaseB -= twoPi;
     }
 
-    voiceA.ratio = ratioA * (1.0f + std::sin (wobblePhaseA) * humanize * 0.003f);
-    voiceB.ratio = ratioB * (1.0f + std::sin (wobblePhaseB) * humanize * 0.003f);
+    voiceA.setRatio (ratioA * (1.0f + std::sin (wobblePhaseA) * humanize * 0.003f));
+    voiceB.setRatio (ratioB * (1.0f + std::sin (wobblePhaseB) * humanize * 0.003f));
 
     const auto numInputChannels = input.getNumChannels();
     if (numSamples <= 0 || numInputChannels <= 0 || voiceABuffer.getNumChannels() < 2 || voiceBBuffer.getNumChannels() < 2)
@@ -170,8 +188,8 @@ void HarmonyEngine::process (const juce::AudioBuffer<float>& input, int numSampl
         const auto m = in1 != nullptr ? (in0[i] + in1[i]) / 2.0f : in0[i];
 
         // Voice A leans left, voice B right; spread 1 puts them hard left and hard right.
-        const auto a = voiceA.process (m, voiceA.ratio) * settings.levelA;
-        const auto b = voiceB.process (m, voiceB.ratio) * settings.levelB;
+        const auto a = voiceA.process (m) * settings.levelA;
+        const auto b = voiceB.process (m) * settings.levelB;
         a0[i] = a;
         a1[i] = a * (1.0f - spread);
         b0[i] = b * (1.0f - spread);

@@ -17,14 +17,27 @@ struct HarmonyVoice
     void prepare();
     void reset() noexcept;
 
+    /** Sets the speed ratio for the coming block. The read head carries on from where it is,
+        so a new ratio changes its speed, not its place. */
+    void setRatio (float newRatio) noexcept;
+
     /** Writes m into the ring and returns the read head's sample for it. */
-    float process (float m, float ratio) noexcept;
+    float process (float m) noexcept;
 
     std::vector<float> ringBuffer;
     std::vector<float> secondBuffer; // kept with the voice for a future grain stage; unused
     std::vector<float> windowTable; // Hann window for the same stage; unused
     std::int64_t writeCounter = 0;
     float ratio = 1.0f;
+
+    // The read position is readAnchor + (writeCounter - anchorCounter) / ratio. From a start it
+    // is (writeCounter - readLatency) / ratio; re-anchoring at every change of ratio keeps the
+    // humanize wobble a slight pitch change however long the voice has been running (measured
+    // from the start, a ratio change of 0.1 % would move the read head by 0.1 % of all the
+    // samples written so far).
+    double readAnchor = 0.0;
+    std::int64_t anchorCounter = 0;
+    bool anchored = false;
 };
 
 /** Two voices at fixed intervals snapped to a key and scale. There is no pitch detection: the

@@ -131,6 +131,9 @@ public:
     /** The motion value and target of the last processed block. */
     float getMotionValue() const noexcept { return motionValue; }
     int getMotionTarget() const noexcept { return motionTargetIndex; }
+    /** The wet bus as the last processed block left it (assembled, then through the delay,
+        space and equaliser stages that are on). */
+    const juce::AudioBuffer<float>& getWetBus() const noexcept { return wetBuffer; }
 
 private:
 
