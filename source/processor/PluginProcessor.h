@@ -109,6 +109,15 @@ private:
     MasterDSP master;
 
     // --- first-half block state ---
+public:
+    /** The motion value and target of the last processed block. */
+    float getMotionValue() const noexcept { return motionValue; }
+    int getMotionTarget() const noexcept { return motionTargetIndex; }
+    /** The wet bus as the last processed block left it (assembled, then through the delay,
+        space and equaliser stages that are on). */
+    const juce::AudioBuffer<float>& getWetBus() const noexcept { return wetBuffer; }
+
+private:
     float motionPhase = 0.0f;
     float motionValue = 0.0f;
     int motionTargetIndex = 0;
@@ -126,16 +135,6 @@ private:
         float shimmerX = 0, shimmerY = 0, shimmerZ = 0;
     };
     HeldCoordinates heldCoordinates;
-
-public:
-    /** The motion value and target of the last processed block. */
-    float getMotionValue() const noexcept { return motionValue; }
-    int getMotionTarget() const noexcept { return motionTargetIndex; }
-    /** The wet bus as the last processed block left it (assembled, then through the delay,
-        space and equaliser stages that are on). */
-    const juce::AudioBuffer<float>& getWetBus() const noexcept { return wetBuffer; }
-
-private:
 
     // --- second-half block state ---
     juce::dsp::Limiter<float> limiter;
