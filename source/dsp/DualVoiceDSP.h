@@ -1,11 +1,47 @@
 #pragma once
 
-/** Placeholder until the engine is built. */
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <vector>
+
+/** The "dual" voice: a short-delayed copy of the mono input whose level drifts slightly and
+    differently on each side, spread by a mid/side width control. */
 class DualVoiceDSP
 {
 public:
-    void prepare (double newSampleRate) noexcept { sampleRate = newSampleRate; }
-    void reset() noexcept {}
+    struct Settings
+    {
+        bool enabled = true;
+        float detuneCents = 8.0f;
+        float drift = 0.2f;
+        float delayMs = 6.0f;
+        float humanize = 0.2f; // read with the rest, has no audible use
+        float width = 0.8f;
+    };
+
+    /** The `zurovorez.dual` coordinates: X scales the width, Y the detune, Z the delay time. */
+    struct Coordinates
+    {
+        float x = 0.5f, y = 0.5f, z = 0.5f;
+    };
+
+    void prepare (double newSampleRate);
+    void reset() noexcept;
+
+    /** Delay in whole samples for an effective delay time: at least 1, at most the line length - 1. */
+    int delayInSamples (float effectiveDelayMs) const noexcept;
+
+    static float effectiveDetune (const Settings& settings, const Coordinates& coordinates) noexcept;
+    static float effectiveDelayMs (const Settings& settings, const Coordinates& coordinates) noexcept;
+    static float effectiveWidth (const Settings& settings, const Coordinates& coordinates) noexcept;
+
+    /** Reads the mono sum of input, writes channels 0 and 1 of output over numSamples. Does
+        nothing when off: the lines hold still. */
+    void process (const juce::AudioBuffer<float>& input, int numSamples, juce::AudioBuffer<float>& output, const Settings& settings, const Coordinates& coordinates) noexcept;
 
     double sampleRate = 44100.0;
+    std::vector<float> delayLineL, delayLineR;
+    int writeIndexL = 0, writeIndexR = 0;
+    float driftPhaseL = 0.0f;
+    float driftPhaseR = juce::MathConstants<float>::pi;
 };

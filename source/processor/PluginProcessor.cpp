@@ -80,7 +80,7 @@ void VeltraneProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     inputGain.setRampDurationSeconds (0.0);
     outputGain.setRampDurationSeconds (0.0);
 
-    filterDsp.prepare (sampleRate);
+    filterDsp.prepare (sampleRate, preparedBlockSize);
     harmonyEngine.prepare (sampleRate);
     delayEngine.prepare (sampleRate);
     spaceEngine.prepare (sampleRate);

@@ -112,9 +112,32 @@ private:
     MasterDSP master;
 
     // --- first-half block state ---
+public:
+    /** The motion value and target of the last processed block. */
+    float getMotionValue() const noexcept { return motionValue; }
+    int getMotionTarget() const noexcept { return motionTargetIndex; }
+    /** The wet bus as the last processed block left it (assembled, then through the delay,
+        space and equaliser stages that are on). */
+    const juce::AudioBuffer<float>& getWetBus() const noexcept { return wetBuffer; }
+
+private:
     float motionPhase = 0.0f;
     float motionValue = 0.0f;
     int motionTargetIndex = 0;
+    int currentBlockLength = 0; // noted by the dynamics step for the motion step
+
+    /** The Zurovorez coordinates read once per block after the filter, held for the rest of
+        it (written at every block before any stage uses them). */
+    struct HeldCoordinates
+    {
+        float dryX = 0, dryY = 0, dryZ = 0;
+        float voiceAY = 0, voiceAZ = 0;
+        float voiceBY = 0, voiceBZ = 0;
+        float dualX = 0, dualY = 0, dualZ = 0;
+        float delayX = 0, delayY = 0;
+        float shimmerX = 0, shimmerY = 0, shimmerZ = 0;
+    };
+    HeldCoordinates heldCoordinates;
 
     // --- second-half block state ---
     juce::dsp::Limiter<float> limiter;

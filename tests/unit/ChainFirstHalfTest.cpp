@@ -1,0 +1,364 @@
+#include "processor/PluginProcessor.h"
+
+#include "PitchAndLevel.h"
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+
+using veltrane::Param;
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 480;
+
+void setParameter (VeltraneProcessor& processor, Param p, float value)
+{
+    const auto& id = veltrane::spec (p).id;
+    auto* parameter = processor.apvts.getParameter (juce::String (id.data(), id.size()));
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+}
+
+/** A prepared processor whose wet bus leaves the chain as the first half assembled it: the
+    delay, space and equaliser stages, which work on the bus in place, are off. */
+std::unique_ptr<VeltraneProcessor> makeProcessor()
+{
+    auto processor = std::make_unique<VeltraneProcessor>();
+    processor->prepareToPlay (sampleRate, blockSize);
+    setParameter (*processor, Param::delayEnabled, 0.0f);
+    setParameter (*processor, Param::spaceEnabled, 0.0f);
+    setParameter (*processor, Param::eqEnabled, 0.0f);
+    return processor;
+}
+
+/** Only the stages named by the caller run in the first half. */
+void switchFirstHalfOff (VeltraneProcessor& processor)
+{
+    for (const auto p : { Param::dynamicsEnabled, Param::filterEnabled, Param::harmonyEnabled, Param::dualEnabled, Param::motionEnabled })
+        setParameter (processor, p, 0.0f);
+}
+
+/** The main buffer reaches the output unchanged: dry only at unity, no tone, no master, no gain.
+    Used with identical channels, so the stereo width has nothing to act on. */
+void makeMixTransparent (VeltraneProcessor& processor)
+{
+    setParameter (processor, Param::mixKillDry, 0.0f);
+    setParameter (processor, Param::mixDry, 1.0f);
+    setParameter (processor, Param::mixWet, 0.0f);
+    setParameter (processor, Param::dryY, 0.5f);
+    setParameter (processor, Param::masterEnabled, 0.0f);
+    setParameter (processor, Param::outputGain, 0.0f);
+}
+
+/** Renders a stereo signal block by block; returns the wet bus (both channels) and the output. */
+struct Render
+{
+    juce::AudioBuffer<float> wet, output;
+};
+
+Render render (VeltraneProcessor& processor, const juce::AudioBuffer<float>& input)
+{
+    const auto length = input.getNumSamples();
+    Render result { juce::AudioBuffer<float> (2, length), juce::AudioBuffer<float> (2, length) };
+    juce::MidiBuffer midi;
+
+    for (int start = 0; start < length; start += blockSize)
+    {
+        const auto n = std::min (blockSize, length - start);
+        juce::AudioBuffer<float> block (2, n);
+        for (int channel = 0; channel < 2; ++channel)
+            block.copyFrom (channel, 0, input, channel, start, n);
+
+        processor.processBlock (block, midi);
+
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            result.wet.copyFrom (channel, start, processor.getWetBus(), channel, 0, n);
+            result.output.copyFrom (channel, start, block, channel, 0, n);
+        }
+    }
+    return result;
+}
+
+juce::AudioBuffer<float> stereoImpulse (int length, float left, float right)
+{
+    juce::AudioBuffer<float> buffer (2, length);
+    buffer.clear();
+    buffer.setSample (0, 0, left);
+    buffer.setSample (1, 0, right);
+    return buffer;
+}
+} // namespace
+
+TEST (ChainFirstHalf, HarmonyVoicesReachTheWetBusWithPanAndLevelGains)
+{
+    struct Case
+    {
+        float levelA, levelB, spread, mix, ax, az, bx, bz;
+    };
+    const Case cases[] {
+        { 0.5f, 0.5f, 0.0f, 1.0f, 0.5f, 0.5f, 0.5f, 0.5f },
+        { 0.8f, 0.5f, 0.6f, 0.8f, 0.22f, 0.5f, 0.78f, 0.5f }, // the default pans and levels
+        { 1.0f, 0.3f, 1.0f, 1.0f, 1.0f, 0.0f, 0.25f, 1.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto processor = makeProcessor();
+        switchFirstHalfOff (*processor);
+        setParameter (*processor, Param::harmonyEnabled, 1.0f);
+        setParameter (*processor, Param::harmonyVoiceAInterval, 4.0f); // unison: a 2047-sample delay
+        setParameter (*processor, Param::harmonyVoiceBInterval, 4.0f);
+        setParameter (*processor, Param::harmonyHumanize, 0.0f);
+        setParameter (*processor, Param::voiceBY, 0.5f);
+        setParameter (*processor, Param::harmonyVoiceALevel, c.levelA);
+        setParameter (*processor, Param::harmonyVoiceBLevel, c.levelB);
+        setParameter (*processor, Param::harmonySpread, c.spread);
+        setParameter (*processor, Param::mixHarmony, c.mix);
+        setParameter (*processor, Param::voiceAX, c.ax);
+        setParameter (*processor, Param::voiceAZ, c.az);
+        setParameter (*processor, Param::voiceBX, c.bx);
+        setParameter (*processor, Param::voiceBZ, c.bz);
+
+        const auto result = render (*processor, stereoImpulse (2400, 0.3f, 0.1f)); // mono sum 0.2
+        const auto gainsA = HarmonyEngine::wetGains (c.levelA, c.mix, c.ax, c.az);
+        const auto gainsB = HarmonyEngine::wetGains (c.levelB, c.mix, c.bx, c.bz);
+        const auto a = 0.2f * c.levelA, b = 0.2f * c.levelB;
+        const auto expectedL = juce::jlimit (-1.0f, 1.0f, 1.4f * (a * gainsA.left + b * (1.0f - c.spread) * gainsB.left));
+        const auto expectedR = juce::jlimit (-1.0f, 1.0f, 1.4f * (a * (1.0f - c.spread) * gainsA.right + b * gainsB.right));
+
+        EXPECT_NEAR (result.wet.getSample (0, 2047), expectedL, 1e-6f) << c.levelA;
+        EXPECT_NEAR (result.wet.getSample (1, 2047), expectedR, 1e-6f) << c.levelA;
+        EXPECT_EQ (result.wet.getMagnitude (0, 0, 2047), 0.0f);
+        EXPECT_EQ (result.wet.getMagnitude (0, 2048, 352), 0.0f);
+    }
+}
+
+TEST (ChainFirstHalf, DoublerJoinsTheWetBusAtHalfGain)
+{
+    auto processor = makeProcessor();
+    switchFirstHalfOff (*processor);
+    setParameter (*processor, Param::dualEnabled, 1.0f);
+    setParameter (*processor, Param::dualDrift, 0.0f);
+
+    const auto result = render (*processor, stereoImpulse (960, 0.5f, 0.3f));
+    // 6 ms at 48 kHz = 288 samples; mono sum 0.4, x 0.5 into the bus, x 1.4 at assembly.
+    EXPECT_FLOAT_EQ (result.wet.getSample (0, 288), 0.28f);
+    EXPECT_FLOAT_EQ (result.wet.getSample (1, 288), 0.28f);
+    EXPECT_EQ (result.wet.getMagnitude (0, 0, 288), 0.0f);
+    EXPECT_EQ (result.wet.getMagnitude (1, 289, 671), 0.0f);
+}
+
+TEST (ChainFirstHalf, DryPathCarriesDynamicsAndFilterAndFeedsTheDrySend)
+{
+    auto processor = makeProcessor();
+    switchFirstHalfOff (*processor);
+    makeMixTransparent (*processor);
+
+    // Makeup only (ratio 1, gate fully open) and a 12 dB low-pass at 1 kHz.
+    setParameter (*processor, Param::dynamicsEnabled, 1.0f);
+    setParameter (*processor, Param::compRatio, 1.0f);
+    setParameter (*processor, Param::gateThreshold, -80.0f);
+    setParameter (*processor, Param::compMakeup, 6.0f);
+    setParameter (*processor, Param::filterEnabled, 1.0f);
+    setParameter (*processor, Param::filterType, 0.0f);
+    setParameter (*processor, Param::filterCutoff, 1000.0f);
+    setParameter (*processor, Param::filterResonance, 0.71f);
+    setParameter (*processor, Param::dryZ, 0.25f); // dry send at 0.5
+
+    constexpr int length = 48000;
+    const auto sine = testsignals::sine (4000.0, sampleRate, length, 0.1f);
+    juce::AudioBuffer<float> input (2, length);
+    input.copyFrom (0, 0, sine.data(), length);
+    input.copyFrom (1, 0, sine.data(), length);
+    const auto result = render (*processor, input);
+
+    // Low-pass at two octaves above its cutoff: k = tan(pi/48), n = 1/k.
+    const auto n = 1.0 / std::tan (3.141592653589793 / 48.0);
+    const auto b0 = 1.0 / (1.0 + n / 0.71 + n * n);
+    const auto a1 = 2.0 * b0 * (1.0 - n * n), a2 = b0 * (1.0 - n / 0.71 + n * n);
+    const auto z1 = std::polar (1.0, -2.0 * 3.141592653589793 * 4000.0 / sampleRate);
+    const auto response = std::abs (b0 * (1.0 + z1) * (1.0 + z1) / (1.0 + a1 * z1 + a2 * z1 * z1));
+    const auto expectedGain = juce::Decibels::decibelsToGain (6.0) * response;
+
+    const auto inputRms = testsignals::rms (sine.data(), length / 2, length);
+    EXPECT_NEAR (testsignals::rms (result.output.getReadPointer (0), length / 2, length) / inputRms, expectedGain, 0.002);
+    EXPECT_NEAR (testsignals::rms (result.output.getReadPointer (1), length / 2, length) / inputRms, expectedGain, 0.002);
+
+    // The dry send carries the same signal: 0.5 x 1.4 of the main buffer.
+    for (int i = length - 100; i < length; ++i)
+        ASSERT_NEAR (result.wet.getSample (0, i), 0.7f * result.output.getSample (0, i), 1e-6f);
+}
+
+TEST (ChainFirstHalf, ResetHandshakeEmptiesTheVoiceBuffers)
+{
+    auto processor = makeProcessor();
+    setParameter (*processor, Param::harmonyVoiceAInterval, 4.0f);
+    setParameter (*processor, Param::harmonyVoiceBInterval, 4.0f);
+
+    juce::AudioBuffer<float> loud (2, 960);
+    juce::FloatVectorOperations::fill (loud.getWritePointer (0), 0.3f, 960);
+    juce::FloatVectorOperations::fill (loud.getWritePointer (1), 0.3f, 960);
+    render (*processor, loud);
+
+    // Without a reset the next 2047 samples would play that history back.
+    processor->resetRequested = true;
+    juce::AudioBuffer<float> block = loud;
+    juce::MidiBuffer midi;
+    processor->processBlock (block, midi);
+    EXPECT_EQ (block.getMagnitude (0, 0, 960), 0.0f);
+    EXPECT_FALSE (processor->resetRequested.load());
+
+    juce::AudioBuffer<float> silence (2, 2400);
+    silence.clear();
+    const auto after = render (*processor, silence);
+    EXPECT_EQ (after.wet.getMagnitude (0, 0, 2400), 0.0f);
+    EXPECT_EQ (after.wet.getMagnitude (1, 0, 2400), 0.0f);
+}
+
+namespace
+{
+constexpr int analysisLength = 8192;
+
+/** The frequency of the strongest peak within +-3 % of a guess, in analysisLength samples from
+    start: Hann window, zero-padded four times, refined by a parabola through three bins. */
+double peakNear (const float* samples, double guess)
+{
+    juce::dsp::FFT fft (15);
+    const auto size = fft.getSize();
+    std::vector<float> data (static_cast<std::size_t> (2 * size), 0.0f);
+    for (int i = 0; i < analysisLength; ++i)
+        data[static_cast<std::size_t> (i)] = samples[i] * (0.5f - 0.5f * std::cos (2.0f * juce::MathConstants<float>::pi * static_cast<float> (i) / static_cast<float> (analysisLength)));
+    fft.performFrequencyOnlyForwardTransform (data.data());
+
+    const auto binWidth = sampleRate / size;
+    const auto low = static_cast<std::size_t> (guess * 0.97 / binWidth);
+    const auto high = static_cast<std::size_t> (guess * 1.03 / binWidth);
+    auto best = low;
+    for (auto k = low; k <= high; ++k)
+        if (data[k] > data[best])
+            best = k;
+    const auto a = std::log (static_cast<double> (data[best - 1]));
+    const auto b = std::log (static_cast<double> (data[best]));
+    const auto c = std::log (static_cast<double> (data[best + 1]));
+    return (static_cast<double> (best) + 0.5 * (a - c) / (a - 2.0 * b + c)) * binWidth;
+}
+
+/** Start of an analysis window inside [begin, end) that no jump of a voice's read head crosses.
+    A voice of ratio r > 1 reads (t - 2047) / r, which falls behind the write position t by a
+    further 1 - 1/r per sample and jumps forward by the ring's 8192 samples whenever the gap
+    reaches a multiple of it, at t = (8192 k - 2047 / r) / (1 - 1/r). */
+int jumpFreeStart (int begin, int end, double ratio)
+{
+    const auto slope = 1.0 - 1.0 / ratio;
+    std::vector<int> edges { begin };
+    for (int k = 1; k < 100; ++k)
+    {
+        const auto jump = static_cast<int> ((8192.0 * k - 2047.0 / ratio) / slope);
+        if (jump > begin && jump < end)
+            edges.push_back (jump);
+    }
+    edges.push_back (end);
+
+    // The longest gap, with a margin for the humanize wobble's few samples of drift.
+    std::size_t widest = 0;
+    for (std::size_t i = 1; i + 1 < edges.size(); ++i)
+        if (edges[i + 1] - edges[i] > edges[widest + 1] - edges[widest])
+            widest = i;
+    const auto gapStart = edges[widest] + (widest > 0 ? 100 : 0);
+    const auto gapEnd = edges[widest + 1] - (widest + 2 < edges.size() ? 100 : 0);
+    return gapEnd - gapStart >= analysisLength ? gapStart + (gapEnd - gapStart - analysisLength) / 2 : -1;
+}
+} // namespace
+
+TEST (ChainFirstHalf, PluckedMelodyThroughTheDefaults)
+{
+    // Defaults of the first half (key C major, voice A "+3", voice B "+7", doubler 6 ms,
+    // dynamics, 24 dB low-pass at 6 kHz), harmony on; the wet effects after it are off.
+    auto processor = makeProcessor();
+    ASSERT_TRUE (processor->apvts.getRawParameterValue ("harmony.enabled")->load() > 0.5f);
+
+    // Four plucked notes of 0.6 s: a few decaying harmonics with a sharp attack.
+    const double notes[] { 440.0, 523.25, 659.26, 392.0 };
+    constexpr int noteLength = 28800;
+    constexpr int length = noteLength * 4;
+    juce::AudioBuffer<float> input (2, length);
+    for (int note = 0; note < 4; ++note)
+        for (int i = 0; i < noteLength; ++i)
+        {
+            const auto t = static_cast<double> (i) / sampleRate;
+            auto x = 0.0;
+            for (int h = 1; h <= 4; ++h)
+                x += std::exp (-t * (3.0 + 2.0 * h)) / h * std::sin (2.0 * 3.141592653589793 * notes[note] * h * t);
+            input.setSample (0, note * noteLength + i, static_cast<float> (0.3 * x));
+            input.setSample (1, note * noteLength + i, static_cast<float> (0.3 * x));
+        }
+
+    const auto result = render (*processor, input);
+
+    // Each voice plays at 1 / ratio of the input speed: "+3" snaps to 2 semitones and "+7"
+    // stays 7, so the voices sound 2 and 7 semitones below each note; the doubler sits on it.
+    std::cout << "note Hz | doubler Hz | voice A Hz (expected) | voice B Hz (expected)\n";
+    for (int note = 0; note < 4; ++note)
+    {
+        // From 9000 samples into the note the voices read only this note (the ring holds 8192).
+        const auto f0 = notes[note];
+        const auto ratioA = std::pow (2.0, 2.0 / 12.0);
+        const auto ratioB = std::pow (2.0, 7.0 / 12.0);
+        const auto begin = note * noteLength + 9000;
+        const auto end = (note + 1) * noteLength;
+        const auto startA = jumpFreeStart (begin, end, ratioA);
+        const auto startB = jumpFreeStart (begin, end, ratioB);
+        ASSERT_GE (startA, 0);
+        ASSERT_GE (startB, 0);
+
+        // Voice A and the doubler lean left, voice B right.
+        const auto doubler = peakNear (result.wet.getReadPointer (0) + begin, f0);
+        const auto voiceA = peakNear (result.wet.getReadPointer (0) + startA, f0 / ratioA);
+        const auto voiceB = peakNear (result.wet.getReadPointer (1) + startB, f0 / ratioB);
+        std::cout << f0 << " | " << doubler << " | " << voiceA << " (" << f0 / ratioA << ") | " << voiceB << " (" << f0 / ratioB << ")\n";
+
+        EXPECT_NEAR (doubler / f0, 1.0, 0.001);
+        EXPECT_NEAR (voiceA * ratioA / f0, 1.0, 0.002); // humanize 0.25: +-0.075 % wobble
+        EXPECT_NEAR (voiceB * ratioB / f0, 1.0, 0.002);
+    }
+
+    // The doubler is the only part of the bus that follows the dry signal sample for sample:
+    // the cross-correlation of the bus with the dry path (the input through the default
+    // dynamics and filter, which add a few samples of group delay) peaks at its delay.
+    auto dry = input;
+    DynamicsDSP dynamics;
+    FilterDSP filter;
+    dynamics.prepare (sampleRate);
+    filter.prepare (sampleRate, blockSize);
+    for (int start = 0; start < length; start += blockSize)
+    {
+        juce::AudioBuffer<float> block (dry.getArrayOfWritePointers(), 2, start, blockSize);
+        dynamics.process (block, blockSize, {});
+        filter.process (block, blockSize, {}, 0.0f, 2);
+    }
+
+    const auto bestLag = [&] (const juce::AudioBuffer<float>& reference)
+    {
+        int lagOfPeak = -1;
+        double peak = 0.0;
+        for (int lag = 0; lag < 3000; ++lag)
+        {
+            double sum = 0.0;
+            for (int i = 0; i + lag < length; i += 2)
+                sum += static_cast<double> (reference.getSample (0, i)) * static_cast<double> (result.wet.getSample (0, i + lag));
+            if (sum > peak)
+            {
+                peak = sum;
+                lagOfPeak = lag;
+            }
+        }
+        return lagOfPeak;
+    };
+    const auto lagBehindDry = bestLag (dry);
+    const auto lagBehindInput = bestLag (input);
+    std::cout << "doubler behind the dry path: " << lagBehindDry << " samples = " << lagBehindDry * 1000.0 / sampleRate
+              << " ms (behind the raw input: " << lagBehindInput << ")\n";
+    EXPECT_EQ (lagBehindDry, 288);
+}

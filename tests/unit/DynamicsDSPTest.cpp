@@ -1,0 +1,133 @@
+#include "dsp/DynamicsDSP.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+
+juce::AudioBuffer<float> constantBuffer (int length, float left, float right)
+{
+    juce::AudioBuffer<float> buffer (2, length);
+    juce::FloatVectorOperations::fill (buffer.getWritePointer (0), left, length);
+    juce::FloatVectorOperations::fill (buffer.getWritePointer (1), right, length);
+    return buffer;
+}
+} // namespace
+
+TEST (DynamicsDSP, DefaultSettingsDeriveTheDocumentedLevels)
+{
+    DynamicsDSP dynamics;
+    dynamics.prepare (sampleRate);
+    const auto c = dynamics.computeCoefficients ({});
+
+    EXPECT_NEAR (c.gateLevel, 0.001f, 1e-7f);
+    EXPECT_NEAR (c.thresholdLevel, 0.0630957f, 1e-6f);
+    EXPECT_FLOAT_EQ (c.makeup, 1.0f);
+    EXPECT_FLOAT_EQ (c.exponent, -0.6f);
+    EXPECT_NEAR (c.attack, std::exp (-1.0 / 480.0), 1e-6);
+    EXPECT_NEAR (c.release, std::exp (-1.0 / 5760.0), 1e-7);
+}
+
+TEST (DynamicsDSP, HeldLevelSettlesAtTheHardKneeGainOnBothChannels)
+{
+    DynamicsDSP dynamics;
+    dynamics.prepare (sampleRate);
+
+    // Left 0.5 drives the detectors; right follows the same gain.
+    auto buffer = constantBuffer (48000, 0.5f, 0.25f);
+    dynamics.process (buffer, buffer.getNumSamples(), {});
+
+    // (0.5 / 0.0630957)^-0.6 = 0.28877 (-10.8 dB)
+    const auto last = buffer.getNumSamples() - 1;
+    EXPECT_NEAR (buffer.getSample (0, last) / 0.5f, 0.28877f, 2e-4f);
+    EXPECT_NEAR (buffer.getSample (1, last) / 0.25f, 0.28877f, 2e-4f);
+}
+
+TEST (DynamicsDSP, RatioOneIsTransparentAndMakeupAppliesBelowThreshold)
+{
+    DynamicsDSP dynamics;
+    dynamics.prepare (sampleRate);
+
+    DynamicsDSP::Settings unity;
+    unity.ratio = 1.0f;
+    auto loud = constantBuffer (4800, 0.9f, -0.9f);
+    dynamics.process (loud, loud.getNumSamples(), unity);
+    EXPECT_FLOAT_EQ (loud.getSample (0, 4799), 0.9f);
+    EXPECT_FLOAT_EQ (loud.getSample (1, 4799), -0.9f);
+
+    DynamicsDSP::Settings makeup;
+    makeup.makeupDb = 24.0f;
+    auto quiet = constantBuffer (4800, 0.01f, 0.01f); // below the -24 dB threshold
+    dynamics.reset();
+    dynamics.process (quiet, quiet.getNumSamples(), makeup);
+    EXPECT_NEAR (quiet.getSample (0, 4799), 0.01f * 15.8489f, 1e-4f);
+}
+
+TEST (DynamicsDSP, GateClosesWhenItsEnvelopeDecaysBelowTheThreshold)
+{
+    DynamicsDSP dynamics;
+    dynamics.prepare (sampleRate);
+
+    // One peak of 0.5, then a floor at -80 dB, under the -60 dB gate.
+    constexpr int length = 40000;
+    auto buffer = constantBuffer (length, 1.0e-4f, 1.0e-4f);
+    buffer.setSample (0, 0, 0.5f);
+    dynamics.process (buffer, length, {});
+
+    int firstSilent = -1;
+    for (int i = 0; i < length; ++i)
+        if (buffer.getSample (0, i) == 0.0f)
+        {
+            firstSilent = i;
+            break;
+        }
+
+    // 0.5 x r^k < 0.001 with r = exp(-1/5760): k = 5760 x ln 500 = 35796.1, about 0.75 s. The
+    // detector runs in single precision, where r rounds to 0.99982637.
+    const auto r = static_cast<double> (std::exp (-1.0f / 5760.0f));
+    const auto expected = static_cast<int> (std::ceil (std::log (0.001 / 0.5) / std::log (r)));
+    EXPECT_NEAR (expected, 35796, 10);
+    EXPECT_NEAR (firstSilent, expected, 1);
+    EXPECT_GT (buffer.getSample (1, firstSilent - 2), 0.0f);
+    for (int i = firstSilent; i < length; ++i)
+    {
+        ASSERT_EQ (buffer.getSample (0, i), 0.0f) << i;
+        ASSERT_EQ (buffer.getSample (1, i), 0.0f) << i;
+    }
+}
+
+TEST (DynamicsDSP, DetectorsListenToTheLeftChannelOnly)
+{
+    DynamicsDSP dynamics;
+    dynamics.prepare (sampleRate);
+    auto buffer = constantBuffer (480, 0.0f, 0.5f);
+    dynamics.process (buffer, 480, {});
+    EXPECT_EQ (buffer.getMagnitude (0, 0, 480), 0.0f); // the right channel is silenced as well
+    EXPECT_EQ (buffer.getMagnitude (1, 0, 480), 0.0f);
+}
+
+TEST (DynamicsDSP, EnvelopesFreezeWhileOffAndResetClearsThem)
+{
+    DynamicsDSP dynamics;
+    dynamics.prepare (sampleRate);
+    auto buffer = constantBuffer (480, 0.5f, 0.5f);
+    dynamics.process (buffer, 480, {});
+    const auto gate = dynamics.gateEnvelope;
+    const auto comp = dynamics.compEnvelope;
+    ASSERT_GT (comp, 0.0f);
+
+    DynamicsDSP::Settings off;
+    off.enabled = false;
+    auto untouched = constantBuffer (480, 0.0f, 0.3f);
+    dynamics.process (untouched, 480, off);
+    EXPECT_EQ (dynamics.gateEnvelope, gate);
+    EXPECT_EQ (dynamics.compEnvelope, comp);
+    EXPECT_EQ (untouched.getSample (1, 479), 0.3f);
+
+    dynamics.reset();
+    EXPECT_EQ (dynamics.gateEnvelope, 0.0f);
+    EXPECT_EQ (dynamics.compEnvelope, 0.0f);
+}
