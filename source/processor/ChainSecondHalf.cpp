@@ -4,6 +4,9 @@
 
 using veltrane::Param;
 
+// "Reverse Delay", "Space Mix", "Presence", "Depth" and "Out Width" have no audio function in
+// this design: no stage reads them.
+
 std::optional<double> VeltraneProcessor::readHostBpm() const
 {
     if (auto* host = getPlayHead())

@@ -132,7 +132,6 @@ public:
     ScopeRing& getScopeRing() noexcept { return scopeRing; }
 
 private:
-
     // Frame
     juce::dsp::Gain<float> inputGain, outputGain;
     juce::AudioBuffer<float> dualBuffer, harmonyBufferA, harmonyBufferB, wetBuffer;

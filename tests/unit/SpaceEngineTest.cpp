@@ -87,7 +87,7 @@ TEST (SpaceEngine, DelayLengthsScaleWithTheSampleRate)
 
 TEST (SpaceEngine, FirstCombOutputArrivesAfterItsLength)
 {
-    for (const auto [rate, left, right] : { std::array<double, 3> { 44100.0, 1116, 1139 }, std::array<double, 3> { 48000.0, 1214, 1237 } })
+    for (const auto& [rate, left, right] : { std::array<double, 3> { 44100.0, 1116, 1139 }, std::array<double, 3> { 48000.0, 1214, 1237 } })
     {
         SpaceEngine engine;
         engine.prepare (rate);
