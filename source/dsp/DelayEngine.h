@@ -1,11 +1,66 @@
 #pragma once
 
-/** Placeholder until the engine is built. */
+#include <juce_dsp/juce_dsp.h>
+
+#include <optional>
+#include <vector>
+
+/** Stereo echo on the wet bus: two circular lines with a low-pass tone filter in the loop,
+    optional ping-pong cross feedback, a ducker that weakens only the repeats, and a mid/side
+    width on the echoes. The echoes are added to the bus; the input stays at full level. */
 class DelayEngine
 {
 public:
-    void prepare (double newSampleRate) noexcept { sampleRate = newSampleRate; }
-    void reset() noexcept {}
+    /** The block's control inputs, already read from the parameters by the caller. */
+    struct Settings
+    {
+        float timeMs = 500.0f; // free time
+        bool sync = false;
+        int division = 0; // index into veltrane::divFactors
+        std::optional<double> hostBpm; // the play head's tempo, when it reports one
+        float feedbackZ = 0.5f; // zurovorez.delay.z
+        float feedback = 0.0f;
+        bool pingPong = false;
+        float ducking = 0.0f;
+        float tone = 1.0f;
+        float width = 1.0f;
+        float widthX = 0.5f; // zurovorez.delay.x
+        float toneY = 0.5f; // zurovorez.delay.y
+        int motionTarget = 0;
+        float motionValue = 0.0f;
+    };
+
+    static constexpr int motionTargetFeedback = 2;
+    static constexpr double maxDelayMs = 2000.0;
+    static constexpr float syncedMinMs = 20.0f, syncedMaxMs = 2000.0f;
+    static constexpr float maxFeedback = 0.92f;
+
+    DelayEngine();
+
+    void prepare (double newSampleRate);
+    void reset() noexcept;
+
+    /** Adds the echoes of one block to the bus in place; `right` may be null for a mono bus. */
+    void process (float* left, float* right, int numSamples, const Settings& settings) noexcept;
+
+    /** Delay time in ms: the free time, or the note division at the host tempo (20 to 2000 ms). */
+    static float delayTimeMs (const Settings& settings) noexcept;
+    /** Feedback after the Zurovorez offset and the motion, limited to [0, 0.92]. */
+    static float feedbackAmount (const Settings& settings) noexcept;
+    /** Cutoff of the tone filter, 1200 to 12000 Hz. */
+    static float toneCutoffHz (const Settings& settings) noexcept;
+    /** Mid/side width of the echoes, limited to [0, 1]. */
+    static float echoWidth (const Settings& settings) noexcept;
+    /** A delay time in ms as whole samples inside the line: [1, maxDelaySamples - 1]. */
+    int delayInSamples (float timeMs) const noexcept;
 
     double sampleRate = 44100.0;
+    std::vector<float> delayLineL, delayLineR;
+    int writePosL = 0, writePosR = 0;
+    int maxDelaySamples = 1;
+    juce::dsp::IIR::Filter<float> toneFilterL, toneFilterR;
+    float duckEnvelope = 0.0f;
+
+private:
+    void setToneCutoff (float cutoffHz) noexcept;
 };

@@ -1,11 +1,97 @@
 #pragma once
 
-/** Placeholder until the engine is built. */
+#include <array>
+#include <vector>
+
+/** The reverb of the wet bus: per side eight damped feedback combs in parallel into four
+    all-passes in series, a slow modulation that couples each comb to the ones before it, a
+    freeze that holds the tail, and an octave-up shimmer read from the reverb output. When on,
+    its output replaces the bus. */
 class SpaceEngine
 {
 public:
-    void prepare (double newSampleRate) noexcept { sampleRate = newSampleRate; }
-    void reset() noexcept {}
+    struct CombFilter
+    {
+        std::vector<float> buffer;
+        int index = 0;
+        float feedback = 0.0f;
+        float damping = 0.5f;
+        float filterStore = 0.0f;
 
+        float process (float input) noexcept
+        {
+            const auto out = buffer[static_cast<std::size_t> (index)];
+            filterStore = out * (1.0f - damping) + filterStore * damping;
+            buffer[static_cast<std::size_t> (index)] = input + filterStore * feedback;
+            if (++index >= static_cast<int> (buffer.size()))
+                index = 0;
+            return out;
+        }
+    };
+
+    struct AllPassFilter
+    {
+        std::vector<float> buffer;
+        int index = 0;
+        float feedback = 0.5f;
+
+        float process (float input) noexcept
+        {
+            const auto b = buffer[static_cast<std::size_t> (index)];
+            buffer[static_cast<std::size_t> (index)] = input + feedback * b;
+            if (++index >= static_cast<int> (buffer.size()))
+                index = 0;
+            return b - input;
+        }
+    };
+
+    /** The block's control inputs, already read from the parameters by the caller. */
+    struct Settings
+    {
+        float coreY = 0.5f; // zurovorez.core.y
+        float coreZ = 0.5f; // zurovorez.core.z
+        float decay = 1.0f; // seconds
+        float size = 0.5f;
+        float diffusion = 0.5f;
+        float shimmer = 0.0f;
+        float modDepth = 0.0f;
+        bool freeze = false;
+        float shimmerX = 0.5f, shimmerY = 0.5f, shimmerZ = 0.5f; // zurovorez.shimmer.*
+        int motionTarget = 0;
+        float motionValue = 0.0f;
+    };
+
+    /** Values derived once per block from the settings. */
+    struct Controls
+    {
+        float decayTime, roomSize, modulation, shimmer, combFeedback, damping;
+    };
+
+    static constexpr int numCombs = 8, numAllPasses = 4;
+    static constexpr std::array<int, numCombs> combTunings { 1116, 1188, 1277, 1356, 1422, 1491, 1557, 1617 };
+    static constexpr std::array<int, numAllPasses> allPassTunings { 556, 441, 341, 225 };
+    static constexpr float combSpread = 23.0f, allPassSpread = 17.0f;
+    static constexpr float inputGain = 0.015f;
+    static constexpr float freezeFeedback = 0.999f;
+    static constexpr int motionTargetDepth = 3, motionTargetShimmer = 4;
+
+    void prepare (double newSampleRate);
+    void reset() noexcept;
+
+    /** Replaces the bus with the reverb of one block; `right` may be null for a mono bus. */
+    void process (float* left, float* right, int numSamples, const Settings& settings) noexcept;
+
+    static Controls computeControls (const Settings& settings, double sampleRate) noexcept;
+
+    /** Lengths of the delay memories at a sample rate (left side; the right adds the spread). */
+    static int combLength (int tuning, double sampleRate, bool rightSide) noexcept;
+    static int allPassLength (int tuning, double sampleRate, bool rightSide) noexcept;
+
+    std::array<CombFilter, numCombs> combsL, combsR;
+    std::array<AllPassFilter, numAllPasses> allPassesL, allPassesR;
+    std::vector<float> shimmerBufferL, shimmerBufferR;
+    int shimmerWritePosL = 0, shimmerWritePosR = 0;
+    float shimmerReadPos = 0.0f;
+    float modPhase = 0.0f;
     double sampleRate = 44100.0;
 };

@@ -87,13 +87,20 @@ void VeltraneProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     dualVoice.prepare (sampleRate);
     dynamics.prepare (sampleRate);
     master.prepare (sampleRate);
+    equaliser.reset();
     limiter.prepare (spec);
+    limiter.setThreshold (-0.3f);
+    limiter.setRelease (50.0f);
 
     for (auto* bus : { &dualBuffer, &harmonyBufferA, &harmonyBufferB, &wetBuffer })
     {
         bus->setSize (2, preparedBlockSize, false, false, false);
         bus->clear();
     }
+    scopeRing.prepare (sampleRate);
+
+    if (sampleRate > 0.0)
+        updateEQCoefficients();
 }
 
 void VeltraneProcessor::resetEngines() noexcept
@@ -105,6 +112,7 @@ void VeltraneProcessor::resetEngines() noexcept
     dynamics.reset();
     filterDsp.reset();
     master.reset();
+    equaliser.reset();
     limiter.reset();
 }
 

@@ -4,9 +4,11 @@
 #include "../dsp/DelayEngine.h"
 #include "../dsp/DualVoiceDSP.h"
 #include "../dsp/DynamicsDSP.h"
+#include "../dsp/Equaliser.h"
 #include "../dsp/FilterDSP.h"
 #include "../dsp/HarmonyEngine.h"
 #include "../dsp/MasterDSP.h"
+#include "../dsp/ScopeRing.h"
 #include "../dsp/SpaceEngine.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -14,6 +16,7 @@
 
 #include <array>
 #include <atomic>
+#include <optional>
 
 /** The one audio processor: parameters, engines, buses, programs and state. */
 class VeltraneProcessor : public juce::AudioProcessor,
@@ -141,7 +144,20 @@ private:
 
     // --- second-half block state ---
     juce::dsp::Limiter<float> limiter;
+    Equaliser equaliser;
+    float outputPeakSmoothL = 0.0f, outputPeakSmoothR = 0.0f;
+    ScopeRing scopeRing;
 
+    /** Recomputes the equaliser bands from the gain parameters (audio callbacks only). */
+    void updateEQCoefficients() noexcept;
+    /** The block's tempo from the host play head, if it reports one. */
+    std::optional<double> readHostBpm() const;
+
+public:
+    /** The output's mid signal, decimated for the scope; the editor is its one reader. */
+    ScopeRing& getScopeRing() noexcept { return scopeRing; }
+
+private:
     // Frame
     juce::dsp::Gain<float> inputGain, outputGain;
     juce::AudioBuffer<float> dualBuffer, harmonyBufferA, harmonyBufferB, wetBuffer;

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+
+/** Fixed three-band tone control of the wet bus: low shelf 200 Hz, peak 2 kHz, high shelf
+    8 kHz; only the gains move. Both channels share each band's coefficients and keep their own
+    filter states. */
+class Equaliser
+{
+public:
+    static constexpr float lowFrequency = 200.0f, lowQ = 0.7f;
+    static constexpr float midFrequency = 2000.0f, midQ = 1.0f;
+    static constexpr float highFrequency = 8000.0f, highQ = 0.7f;
+    static constexpr int numChannels = 2;
+
+    Equaliser();
+
+    /** Recomputes the three bands in place (no allocation); the filter states are kept. */
+    void updateCoefficients (double sampleRate, float lowGainDb, float midGainDb, float highGainDb) noexcept;
+
+    /** Clears the filter states; the coefficients stay. */
+    void reset() noexcept;
+
+    /** Filters channels 0 and 1 of the bus in place over numSamples. */
+    void process (juce::AudioBuffer<float>& bus, int numSamples) noexcept;
+
+private:
+    using Filter = juce::dsp::IIR::Filter<float>;
+    using Chain = juce::dsp::ProcessorChain<Filter, Filter, Filter>;
+
+    juce::dsp::IIR::Coefficients<float>::Ptr lowShelf, midPeak, highShelf;
+    std::array<Chain, numChannels> chains;
+};

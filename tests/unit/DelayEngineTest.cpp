@@ -1,0 +1,235 @@
+#include "dsp/DelayEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+namespace
+{
+struct Stereo
+{
+    std::vector<float> left, right;
+};
+
+Stereo runDelay (DelayEngine& engine, Stereo input, const DelayEngine::Settings& settings, int blockSize = 512)
+{
+    const auto total = static_cast<int> (input.left.size());
+    for (int start = 0; start < total; start += blockSize)
+        engine.process (input.left.data() + start, input.right.data() + start, std::min (blockSize, total - start), settings);
+    return input;
+}
+
+int firstNonZeroAfterStart (const std::vector<float>& samples)
+{
+    for (std::size_t i = 1; i < samples.size(); ++i)
+        if (samples[i] != 0.0f)
+            return static_cast<int> (i);
+    return -1;
+}
+
+float maxAbs (const std::vector<float>& samples, int begin, int end)
+{
+    auto peak = 0.0f;
+    for (int i = begin; i < end; ++i)
+        peak = std::max (peak, std::abs (samples[static_cast<std::size_t> (i)]));
+    return peak;
+}
+
+DelayEngine::Settings brightEchoes (float timeMs)
+{
+    DelayEngine::Settings settings;
+    settings.timeMs = timeMs;
+    settings.tone = 1.0f; // 12 kHz: the echo of an impulse starts on its first sample
+    return settings;
+}
+
+struct EchoCase
+{
+    double sampleRate;
+    float freeTimeMs;
+    bool sync;
+    int division;
+    std::optional<double> bpm;
+    int expectedOffset;
+};
+
+class DelayEchoOffset : public testing::TestWithParam<EchoCase>
+{
+};
+} // namespace
+
+TEST_P (DelayEchoOffset, ImpulseComesBackAfterTheDelayTimeInWholeSamples)
+{
+    const auto& c = GetParam();
+    DelayEngine engine;
+    engine.prepare (c.sampleRate);
+
+    auto settings = brightEchoes (c.freeTimeMs);
+    settings.sync = c.sync;
+    settings.division = c.division;
+    settings.hostBpm = c.bpm;
+
+    Stereo input { std::vector<float> (static_cast<std::size_t> (c.expectedOffset + 64)), {} };
+    input.left[0] = 1.0f;
+    input.right = input.left;
+
+    const auto out = runDelay (engine, input, settings);
+    EXPECT_EQ (firstNonZeroAfterStart (out.left), c.expectedOffset);
+    EXPECT_EQ (firstNonZeroAfterStart (out.right), c.expectedOffset);
+    EXPECT_FLOAT_EQ (out.left[0], 1.0f); // the input stays in the bus at full level
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    FreeAndSynced,
+    DelayEchoOffset,
+    testing::Values (
+        EchoCase { 48000.0, 375.0f, false, 0, std::nullopt, 18000 },
+        EchoCase { 44100.0, 375.0f, false, 0, std::nullopt, 16537 }, // 16537.5 truncated
+        EchoCase { 48000.0, 250.0f, true, 4, 120.0, 18000 }, // 1/8D at 120 BPM: 375 ms
+        EchoCase { 48000.0, 250.0f, true, 6, 120.0, 16000 }, // 1/4T at 120 BPM: 333.33 ms
+        EchoCase { 48000.0, 250.0f, true, 9, 60.0, 96000 }, // 1/1 at 60 BPM asks 4000 ms, gets 2000
+        EchoCase { 48000.0, 250.0f, true, 0, 400.0, 960 }, // 1/32 at 400 BPM asks 18.75 ms, gets 20
+        EchoCase { 48000.0, 250.0f, true, 4, std::nullopt, 12000 }, // no tempo: free time
+        EchoCase { 48000.0, 250.0f, true, 4, 0.0, 12000 }, // tempo 0: free time
+        EchoCase { 48000.0, 250.0f, false, 4, 120.0, 12000 })); // sync off ignores the tempo
+
+struct FeedbackCase
+{
+    float feedback, coordinateZ;
+    int motionTarget;
+    float motionValue;
+    float expected;
+};
+
+class DelayFeedback : public testing::TestWithParam<FeedbackCase>
+{
+};
+
+TEST_P (DelayFeedback, HeldInputSettlesAtTheClampedLoopGain)
+{
+    const auto& c = GetParam();
+    DelayEngine engine;
+    engine.prepare (48000.0);
+
+    auto settings = brightEchoes (1.0f);
+    settings.feedback = c.feedback;
+    settings.feedbackZ = c.coordinateZ;
+    settings.motionTarget = c.motionTarget;
+    settings.motionValue = c.motionValue;
+    EXPECT_NEAR (DelayEngine::feedbackAmount (settings), c.expected, 1e-6f);
+
+    // A held level x settles at x + x / (1 - fb): the low-pass passes it at unity gain.
+    constexpr float x = 0.01f;
+    const auto out = runDelay (engine, { std::vector<float> (200000, x), std::vector<float> (200000, x) }, settings);
+    EXPECT_NEAR (out.left.back(), x + x / (1.0f - c.expected), 2e-4f);
+    EXPECT_NEAR (out.right.back(), out.left.back(), 1e-6f);
+}
+
+INSTANTIATE_TEST_SUITE_P (Clamps,
+                          DelayFeedback,
+                          testing::Values (FeedbackCase { 0.45f, 0.5f, 0, 0.0f, 0.45f },
+                                           FeedbackCase { 0.95f, 1.0f, 0, 0.0f, 0.92f }, // not 1.25
+                                           FeedbackCase { 0.1f, 0.0f, 0, 0.0f, 0.0f }, // not -0.2
+                                           FeedbackCase { 0.5f, 0.5f, 2, 0.3f, 0.56f }, // motion on "Delay Feedback"
+                                           FeedbackCase { 0.5f, 0.5f, 3, 0.3f, 0.5f }, // motion elsewhere
+                                           FeedbackCase { 0.9f, 0.5f, 2, 0.3f, 0.92f }));
+
+TEST (DelayEngine, ToneAndWidthFollowTheirCoordinates)
+{
+    DelayEngine::Settings settings;
+    settings.tone = 0.0f;
+    EXPECT_FLOAT_EQ (DelayEngine::toneCutoffHz (settings), 1200.0f);
+    settings.tone = 0.5f;
+    settings.toneY = 0.72f;
+    EXPECT_NEAR (DelayEngine::toneCutoffHz (settings), 8263.2f, 0.01f);
+    settings.tone = 1.0f;
+    EXPECT_FLOAT_EQ (DelayEngine::toneCutoffHz (settings), 12000.0f);
+
+    settings.width = 0.0f;
+    EXPECT_FLOAT_EQ (DelayEngine::echoWidth (settings), 0.0f);
+    settings.width = 1.0f;
+    settings.widthX = 0.5f;
+    EXPECT_FLOAT_EQ (DelayEngine::echoWidth (settings), 1.0f);
+    settings.widthX = 1.0f;
+    EXPECT_FLOAT_EQ (DelayEngine::echoWidth (settings), 1.0f); // 1.7 limited
+}
+
+TEST (DelayEngine, PingPongAlternatesBetweenTheLines)
+{
+    // T = 500 ms at 48 kHz: left line 24000 samples, right line 12000, each feeding the other.
+    DelayEngine engine;
+    engine.prepare (48000.0);
+    auto settings = brightEchoes (500.0f);
+    settings.pingPong = true;
+    settings.feedback = 0.5f;
+
+    Stereo input { std::vector<float> (80000), std::vector<float> (80000) };
+    input.left[0] = 1.0f; // left only
+    const auto out = runDelay (engine, input, settings);
+
+    EXPECT_EQ (firstNonZeroAfterStart (out.left), 24000);
+    EXPECT_EQ (firstNonZeroAfterStart (out.right), 36000); // left echo crossed into the right line
+    EXPECT_GT (maxAbs (out.left, 24000, 24100), 0.1f);
+    EXPECT_GT (maxAbs (out.right, 36000, 36100), 0.04f);
+    EXPECT_LT (maxAbs (out.left, 37000, 60000), 1e-6f); // nothing on the left until the right echo returns
+    EXPECT_GT (maxAbs (out.left, 60000, 60100), 0.01f);
+}
+
+struct DuckingCase
+{
+    float ducking, expectedSteadyOutput;
+};
+
+class DelayDucking : public testing::TestWithParam<DuckingCase>
+{
+};
+
+TEST_P (DelayDucking, LoudInputScalesOnlyTheFeedback)
+{
+    // Held level 0.5 (envelope above 0.25: full ducking), feedback 0.9. The echo settles at
+    // 0.5 / (1 - 0.9 g) with g = 1 - ducking, and the bus carries input plus echo.
+    DelayEngine engine;
+    engine.prepare (48000.0);
+    auto settings = brightEchoes (1.0f);
+    settings.feedback = 0.9f;
+    settings.ducking = GetParam().ducking;
+
+    const auto out = runDelay (engine, { std::vector<float> (48000, 0.5f), std::vector<float> (48000, 0.5f) }, settings);
+    EXPECT_NEAR (out.left.back(), GetParam().expectedSteadyOutput, 1e-3f);
+}
+
+INSTANTIATE_TEST_SUITE_P (HeldInput,
+                          DelayDucking,
+                          testing::Values (DuckingCase { 0.0f, 5.5f },
+                                           DuckingCase { 0.5f, 0.5f + 0.5f / 0.55f },
+                                           DuckingCase { 1.0f, 1.0f })); // one echo, no tail
+
+TEST (DelayEngine, FeedbackReturnsAsTheDuckerReleases)
+{
+    // 100 ms echo, full ducking while a level of 0.5 is held for one second, then silence.
+    DelayEngine engine;
+    engine.prepare (48000.0);
+    auto settings = brightEchoes (100.0f);
+    settings.feedback = 0.9f;
+    settings.ducking = 1.0f;
+
+    constexpr int hold = 48000, echo = 4800;
+    Stereo input { std::vector<float> (hold + 3 * echo), {} };
+    std::fill (input.left.begin(), input.left.begin() + hold, 0.5f);
+    input.right = input.left;
+    const auto out = runDelay (engine, input, settings);
+
+    EXPECT_NEAR (out.left[hold - 1], 1.0f, 1e-3f); // input + one echo, no build-up
+    EXPECT_NEAR (out.left[hold + 100], 0.5f, 1e-3f); // the last held inputs still echo
+
+    // Those echoes are written back with g = 1 - min(4 x 0.5 x 0.999^(k + 1), 1), k samples
+    // after the input stopped, and return one echo time later at 0.9 g x 0.5.
+    const auto repeatAt = [] (int k)
+    { return 0.45f * std::max (0.0f, 1.0f - 2.0f * std::pow (0.999f, static_cast<float> (k + 1))); };
+    EXPECT_NEAR (out.left[hold + echo + 100], repeatAt (100), 1e-3f); // still ducked: 0
+    EXPECT_NEAR (out.left[hold + echo + 4000], repeatAt (4000), 1e-3f); // released: about 0.434
+    EXPECT_GT (repeatAt (4000), 0.43f);
+}

@@ -1,0 +1,176 @@
+#include "SecondHalfTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+using veltrane::Param;
+
+namespace
+{
+struct FixedTempo : juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        if (bpm > 0.0)
+            info.setBpm (bpm);
+        return info;
+    }
+
+    double bpm = 120.0;
+};
+
+int firstNonZeroAfter (const juce::AudioBuffer<float>& buffer, int channel, int from)
+{
+    for (int i = from; i < buffer.getNumSamples(); ++i)
+        if (buffer.getSample (channel, i) != 0.0f)
+            return i;
+    return -1;
+}
+
+/** Only the dry send feeds the wet bus (first-half voices are idle), so the wet stages see
+    1.4 x the input; the dry signal itself is muted. */
+void wetOnly (secondhalf::ProcessorRig& rig)
+{
+    rig.passDryThrough();
+    rig.set (Param::mixKillDry, 1.0f);
+    rig.set (Param::mixWet, 1.0f);
+    rig.set (Param::dryZ, 0.0f);
+}
+
+double rms (const juce::AudioBuffer<float>& buffer, int begin, int end)
+{
+    double sum = 0.0;
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+        for (int i = begin; i < end; ++i)
+            sum += static_cast<double> (buffer.getSample (c, i)) * static_cast<double> (buffer.getSample (c, i));
+    return std::sqrt (sum / (buffer.getNumChannels() * (end - begin)));
+}
+} // namespace
+
+TEST (SecondHalfChain, DelayFollowsTheHostTempoWhenSynced)
+{
+    constexpr int block = 512, total = 20000;
+    for (const auto& [bpm, expectedOffset] : { std::pair { 120.0, 18000 }, std::pair { 0.0, 9600 } })
+    {
+        secondhalf::ProcessorRig rig (48000.0, block);
+        FixedTempo tempo;
+        tempo.bpm = bpm; // 0: the play head reports no tempo
+        rig.processor.setPlayHead (&tempo);
+        wetOnly (rig);
+        rig.set (Param::delayEnabled, 1.0f);
+        rig.set (Param::delaySync, 1.0f);
+        rig.set (Param::delayDivision, 4.0f); // 1/8D: 375 ms at 120 BPM
+        rig.set (Param::delayTime, 200.0f); // the free time
+        rig.set (Param::delayFeedback, 0.0f);
+        rig.set (Param::delayZ, 0.5f);
+        rig.set (Param::delayTone, 1.0f);
+
+        std::vector<float> impulse (total);
+        impulse[0] = 0.5f;
+        const auto out = rig.render (impulse);
+        EXPECT_FLOAT_EQ (out.getSample (0, 0), 0.7f); // 1.4 x the input, no echo yet
+        EXPECT_EQ (firstNonZeroAfter (out, 0, 1), expectedOffset);
+        rig.processor.setPlayHead (nullptr);
+    }
+}
+
+TEST (SecondHalfChain, DisabledStagesLeaveTheWetBusUntouched)
+{
+    secondhalf::ProcessorRig rig (48000.0, 256);
+    wetOnly (rig);
+    rig.set (Param::delayFeedback, 0.9f); // would be heard if the delay ran
+    rig.set (Param::spaceFreeze, 1.0f);
+    const auto input = secondhalf::sine (2048, 300.0, 48000.0, 0.5f);
+    const auto out = rig.render (input);
+    for (int i = 0; i < 2048; i += 97)
+        EXPECT_FLOAT_EQ (out.getSample (0, i), 1.4f * input[static_cast<std::size_t> (i)]);
+}
+
+namespace
+{
+struct ExtremeCase
+{
+    const char* name;
+    bool freeze;
+};
+
+class ExtremeSettings : public testing::TestWithParam<ExtremeCase>
+{
+};
+} // namespace
+
+TEST_P (ExtremeSettings, RenderStaysFiniteAndBounded)
+{
+    // The far ends of what the factory sounds use: feedback at its 0.92 limit in ping-pong, the
+    // longest decay and largest room, full shimmer and modulation, every EQ band at +12 dB,
+    // no saturation, no limiter. Three seconds of noise, then six of silence.
+    constexpr double rate = 48000.0;
+    constexpr int block = 512, input = 3 * 48000, total = 9 * 48000;
+    secondhalf::ProcessorRig rig (rate, block);
+    wetOnly (rig);
+    rig.set (Param::mixKillDry, 0.0f);
+    rig.set (Param::mixDry, 0.75f);
+    rig.set (Param::mixWet, 0.8f);
+
+    rig.set (Param::delayEnabled, 1.0f);
+    rig.set (Param::delayTime, 297.0f);
+    rig.set (Param::delayFeedback, 0.95f);
+    rig.set (Param::delayZ, 1.0f);
+    rig.set (Param::delayPingPong, 1.0f);
+    rig.set (Param::delayTone, 1.0f);
+    rig.set (Param::delayY, 1.0f);
+
+    rig.set (Param::spaceEnabled, 1.0f);
+    rig.set (Param::spaceDecay, 20.0f);
+    rig.set (Param::spaceSize, 1.0f);
+    rig.set (Param::spaceDiffusion, 1.0f);
+    rig.set (Param::spaceShimmer, 1.0f);
+    rig.set (Param::spaceModDepth, 1.0f);
+    rig.set (Param::shimmerZ, 1.0f);
+    rig.set (Param::coreZ, 1.0f);
+    rig.set (Param::coreY, 1.0f);
+    rig.set (Param::spaceFreeze, GetParam().freeze ? 1.0f : 0.0f);
+
+    rig.set (Param::eqEnabled, 1.0f);
+    for (auto band : { Param::eqLowGain, Param::eqMidGain, Param::eqHighGain })
+        rig.set (band, 12.0f);
+
+    rig.set (Param::masterEnabled, 1.0f);
+    rig.set (Param::masterStyle, 0.0f);
+
+    juce::Random random (1234);
+    std::vector<float> noise (total);
+    for (int i = 0; i < input; ++i)
+        noise[static_cast<std::size_t> (i)] = random.nextFloat() - 0.5f;
+
+    const auto out = rig.render (noise);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < total; ++i)
+            ASSERT_TRUE (std::isfinite (out.getSample (c, i))) << "channel " << c << " sample " << i;
+
+    // Every loop gain stays below 1 (delay 0.92 through a unity-gain low-pass, combs at most
+    // 0.999): the tail never rises above what the input built up, and it decays unless frozen.
+    const auto peakWhilePlaying = out.getMagnitude (0, input);
+    EXPECT_LE (out.getMagnitude (input, total - input), peakWhilePlaying);
+    EXPECT_LT (peakWhilePlaying, 32.0f); // +12 dB in every band, yet far from running away
+
+    const auto afterInput = rms (out, input, input + 96000);
+    const auto atEnd = rms (out, total - 96000, total);
+    EXPECT_GT (afterInput, 0.1);
+    if (GetParam().freeze)
+    {
+        EXPECT_LE (atEnd, afterInput); // held, not growing
+        EXPECT_GT (atEnd, 0.5 * afterInput);
+    }
+    else
+    {
+        EXPECT_LT (atEnd, 0.5 * afterInput);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (FactoryExtremes,
+                          ExtremeSettings,
+                          testing::Values (ExtremeCase { "long decay", false }, ExtremeCase { "freeze", true }));

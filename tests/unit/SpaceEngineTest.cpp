@@ -1,0 +1,208 @@
+#include "dsp/SpaceEngine.h"
+#include "SecondHalfTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <vector>
+
+using secondhalf::amplitudeAt;
+
+namespace
+{
+struct Stereo
+{
+    std::vector<float> left, right;
+};
+
+Stereo runSpace (SpaceEngine& engine, Stereo bus, const SpaceEngine::Settings& settings, int blockSize = 480)
+{
+    const auto total = static_cast<int> (bus.left.size());
+    for (int start = 0; start < total; start += blockSize)
+        engine.process (bus.left.data() + start, bus.right.data() + start, std::min (blockSize, total - start), settings);
+    return bus;
+}
+
+int firstNonZero (const std::vector<float>& samples)
+{
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        if (samples[i] != 0.0f)
+            return static_cast<int> (i);
+    return -1;
+}
+
+double rms (const std::vector<float>& samples, int begin, int end)
+{
+    double sum = 0.0;
+    for (int i = begin; i < end; ++i)
+        sum += static_cast<double> (samples[static_cast<std::size_t> (i)]) * static_cast<double> (samples[static_cast<std::size_t> (i)]);
+    return std::sqrt (sum / (end - begin));
+}
+
+// No modulation (M = 0.3 - 0.2 - 0.2, limited to 0) and no shimmer (H = 0) unless a test sets it.
+SpaceEngine::Settings plainReverb()
+{
+    SpaceEngine::Settings settings;
+    settings.coreZ = 0.0f;
+    settings.modDepth = 0.0f;
+    settings.shimmer = 0.0f;
+    return settings;
+}
+} // namespace
+
+TEST (SpaceEngine, DelayLengthsScaleWithTheSampleRate)
+{
+    constexpr std::array<int, 8> at48k { 1214, 1293, 1389, 1475, 1547, 1622, 1694, 1760 }; // trunc(t x 160 / 147)
+    constexpr std::array<int, 4> allPassesAt48k { 605, 480, 371, 244 };
+
+    SpaceEngine engine;
+    engine.prepare (44100.0);
+    for (std::size_t k = 0; k < 8; ++k)
+    {
+        EXPECT_EQ (engine.combsL[k].buffer.size(), static_cast<std::size_t> (SpaceEngine::combTunings[k]));
+        EXPECT_EQ (engine.combsR[k].buffer.size(), static_cast<std::size_t> (SpaceEngine::combTunings[k] + 23));
+    }
+    const std::array<std::size_t, 4> allPassesL { 556, 441, 341, 225 }, allPassesR { 573, 458, 358, 242 };
+    for (std::size_t k = 0; k < 4; ++k)
+    {
+        EXPECT_EQ (engine.allPassesL[k].buffer.size(), allPassesL[k]);
+        EXPECT_EQ (engine.allPassesR[k].buffer.size(), allPassesR[k]);
+    }
+    EXPECT_EQ (engine.shimmerBufferL.size(), 22050u);
+
+    engine.prepare (48000.0);
+    for (std::size_t k = 0; k < 8; ++k)
+    {
+        EXPECT_EQ (engine.combsL[k].buffer.size(), static_cast<std::size_t> (at48k[k]));
+        EXPECT_EQ (engine.combsR[k].buffer.size(), static_cast<std::size_t> (at48k[k] + 23));
+    }
+    for (std::size_t k = 0; k < 4; ++k)
+    {
+        EXPECT_EQ (engine.allPassesL[k].buffer.size(), static_cast<std::size_t> (allPassesAt48k[k]));
+        EXPECT_EQ (engine.allPassesR[k].buffer.size(), static_cast<std::size_t> (allPassesAt48k[k] + 17));
+    }
+    EXPECT_EQ (engine.shimmerBufferR.size(), 24000u);
+}
+
+TEST (SpaceEngine, FirstCombOutputArrivesAfterItsLength)
+{
+    for (const auto& [rate, left, right] : { std::array<double, 3> { 44100.0, 1116, 1139 }, std::array<double, 3> { 48000.0, 1214, 1237 } })
+    {
+        SpaceEngine engine;
+        engine.prepare (rate);
+        Stereo bus { std::vector<float> (3000), std::vector<float> (3000) };
+        bus.left[0] = bus.right[0] = 1.0f;
+
+        const auto out = runSpace (engine, bus, plainReverb());
+        EXPECT_EQ (firstNonZero (out.left), static_cast<int> (left));
+        EXPECT_EQ (firstNonZero (out.right), static_cast<int> (right));
+        // 0.015 x (1 + 1) through comb 0 and four all-passes that each invert an empty memory.
+        EXPECT_FLOAT_EQ (out.left[static_cast<std::size_t> (left)], 0.03f);
+        EXPECT_FLOAT_EQ (out.right[static_cast<std::size_t> (right)], 0.03f);
+    }
+}
+
+TEST (SpaceEngine, ControlValuesFollowParametersCoordinatesAndMotion)
+{
+    SpaceEngine::Settings settings; // decay 1 s by default here; the product defaults below
+    settings.decay = 3.5f;
+    settings.size = 0.72f;
+    settings.shimmerY = 0.82f;
+    auto c = SpaceEngine::computeControls (settings, 48000.0);
+    EXPECT_FLOAT_EQ (c.decayTime, 6.4f);
+    EXPECT_FLOAT_EQ (c.roomSize, 0.912f);
+    EXPECT_NEAR (c.combFeedback, 0.945504f, 1e-6f); // 0.98 (limited) x (0.6 + 0.4 x 0.912)
+
+    settings.freeze = true;
+    EXPECT_FLOAT_EQ (SpaceEngine::computeControls (settings, 48000.0).combFeedback, 0.999f);
+
+    settings.diffusion = 0.0f;
+    EXPECT_FLOAT_EQ (SpaceEngine::computeControls (settings, 48000.0).damping, 0.8f);
+    settings.diffusion = 1.0f;
+    EXPECT_FLOAT_EQ (SpaceEngine::computeControls (settings, 48000.0).damping, 0.2f);
+
+    settings = {};
+    settings.decay = 20.0f;
+    settings.motionTarget = 3; // "Space Depth"
+    settings.motionValue = 1.0f;
+    c = SpaceEngine::computeControls (settings, 48000.0);
+    EXPECT_FLOAT_EQ (c.decayTime, 20.0f); // 36.6 x 1.3, limited
+    EXPECT_FLOAT_EQ (c.modulation, 0.1f);
+
+    settings = {};
+    settings.decay = 0.5f; // 0.914 s: below the limit, the decay sets the feedback
+    c = SpaceEngine::computeControls (settings, 44100.0);
+    EXPECT_NEAR (c.combFeedback, (1.0f - 1000.0f / (44100.0f * 6.4f / 7.0f)) * 0.8f, 1e-6f);
+
+    settings.shimmer = 0.5f;
+    settings.coreZ = 1.0f; // H = 0.5 + 0.3, M = 0.2
+    settings.motionTarget = 4; // "Shimmer"
+    settings.motionValue = -0.4f;
+    c = SpaceEngine::computeControls (settings, 44100.0);
+    EXPECT_FLOAT_EQ (c.shimmer, 0.7f);
+    EXPECT_FLOAT_EQ (c.modulation, 0.24f);
+}
+
+TEST (SpaceEngine, FreezeHoldsTheTail)
+{
+    constexpr double rate = 48000.0;
+    const auto burst = secondhalf::sine (static_cast<int> (0.5 * rate), 200.0, rate, 0.5f);
+
+    auto tailRatio = [&] (bool freeze)
+    {
+        SpaceEngine engine;
+        engine.prepare (rate);
+        auto settings = plainReverb();
+        settings.decay = 0.5f;
+        settings.size = 0.5f;
+        settings.freeze = freeze;
+
+        Stereo bus { std::vector<float> (static_cast<std::size_t> (6.0 * rate)), {} };
+        std::copy (burst.begin(), burst.end(), bus.left.begin());
+        bus.right = bus.left;
+        const auto out = runSpace (engine, bus, settings);
+        // Two-second windows: the modes of the eight combs beat against each other.
+        const auto early = rms (out.left, 48000, 144000);
+        return early > 0.0 ? rms (out.left, 192000, 288000) / early : 0.0;
+    };
+
+    // Feedback 0.999 with the damping low-pass nearly transparent at 200 Hz (0.9983 per pass,
+    // about 32 passes a second): three seconds later the tail keeps about 0.85 of its level.
+    EXPECT_GT (tailRatio (true), 0.6);
+    EXPECT_LT (tailRatio (false), 1e-3); // without freeze the short decay has died away
+}
+
+TEST (SpaceEngine, ShimmerAddsTheReverbAnOctaveUp)
+{
+    // A steady 500 Hz sine; the reverb settles fast (feedback about 0.59) and is linear without
+    // modulation, so its output is a 500 Hz sine. The shimmer adds that output read at double
+    // speed: a 1000 Hz component at 0.4 x H of its level, continuous within each ring lap.
+    constexpr double rate = 48000.0, frequency = 500.0;
+    constexpr int total = 120000, lapStart = 4 * 24000, begin = lapStart + 500, count = 19200;
+
+    auto render = [&] (float shimmer)
+    {
+        SpaceEngine engine;
+        engine.prepare (rate);
+        auto settings = plainReverb();
+        settings.decay = 0.5f;
+        settings.size = 0.0f;
+        settings.shimmer = shimmer;
+        const auto input = secondhalf::sine (total, frequency, rate, 0.5f);
+        return runSpace (engine, { input, input }, settings);
+    };
+
+    const auto plain = render (0.0f);
+    const auto shimmering = render (0.5f);
+    std::vector<float> added (static_cast<std::size_t> (count));
+    for (int i = 0; i < count; ++i)
+        added[static_cast<std::size_t> (i)] = shimmering.left[static_cast<std::size_t> (begin + i)] - plain.left[static_cast<std::size_t> (begin + i)];
+
+    const auto reverbLevel = amplitudeAt (plain.left.data() + begin, count, frequency, rate);
+    ASSERT_GT (reverbLevel, 0.01);
+    EXPECT_LT (amplitudeAt (plain.left.data() + begin, count, 2.0 * frequency, rate), 1e-3 * reverbLevel);
+
+    EXPECT_NEAR (amplitudeAt (added.data(), count, 2.0 * frequency, rate), 0.4 * 0.5 * reverbLevel, 0.01 * reverbLevel);
+    EXPECT_LT (amplitudeAt (added.data(), count, frequency, rate), 0.01 * reverbLevel);
+}
