@@ -11,10 +11,22 @@ using namespace testhelpers;
 namespace
 {
 const char* const listNames[] {
-    "001 Moonlit Fifths", "002 Dual Orbit Lead", "003 Angelic Thirds", "004 Reverse Ruze Delay",
-    "005 Infinite Freeze", "006 Desert Night Solo", "007 Dark Matter Rhythm", "008 Shimmer Cathedral",
-    "009 Lunar Blues", "010 Cosmic Slide", "011 Velvet Doubler", "012 Neon Phrygian",
-    "013 Aurora Lead", "014 Sunrise Lead", "015 Twilight Solo", "016 Eclipse Rhythm",
+    "001 Moonlit Fifths",
+    "002 Dual Orbit Lead",
+    "003 Angelic Thirds",
+    "004 Reverse Ruze Delay",
+    "005 Infinite Freeze",
+    "006 Desert Night Solo",
+    "007 Dark Matter Rhythm",
+    "008 Shimmer Cathedral",
+    "009 Lunar Blues",
+    "010 Cosmic Slide",
+    "011 Velvet Doubler",
+    "012 Neon Phrygian",
+    "013 Aurora Lead",
+    "014 Sunrise Lead",
+    "015 Twilight Solo",
+    "016 Eclipse Rhythm",
     "017 Stardust Shimmer"
 };
 
@@ -22,10 +34,10 @@ const char* const listNames[] {
 enum class T
 {
     frac, // the value itself
-    lin,  // lo + (hi - lo) x v
-    cut,  // v x 17920 + 80
-    sw,   // 1 above one half, else 0
-    idx   // the choice index itself
+    lin, // lo + (hi - lo) x v
+    cut, // v x 17920 + 80
+    sw, // 1 above one half, else 0
+    idx // the choice index itself
 };
 
 struct FieldRow
@@ -203,11 +215,11 @@ TEST (FactoryPresets, MoonlitFifthsWorkedExample)
     processor.setCurrentProgram (0);
     testing::internal::GetCapturedStderr();
 
-    EXPECT_EQ (plain (processor, Param::delayTime), 297.0f);                       // 20 + 1980 x 0.14 = 297.2
-    EXPECT_NEAR (plain (processor, Param::spaceDecay), 1.48f, 1.0e-5f);            // 0.5 + 11.5 x 0.085 = 1.4775
-    EXPECT_NEAR (plain (processor, Param::eqHighGain), 1.2f, 1.0e-5f);             // -12 + 24 x 0.55
+    EXPECT_EQ (plain (processor, Param::delayTime), 297.0f); // 20 + 1980 x 0.14 = 297.2
+    EXPECT_NEAR (plain (processor, Param::spaceDecay), 1.48f, 1.0e-5f); // 0.5 + 11.5 x 0.085 = 1.4775
+    EXPECT_NEAR (plain (processor, Param::eqHighGain), 1.2f, 1.0e-5f); // -12 + 24 x 0.55
     EXPECT_EQ (parameter (processor, Param::harmonyVoiceAInterval).getCurrentValueAsText(), "+5");
-    EXPECT_NEAR (plain (processor, Param::dualDetune), 3.0f, 1.0e-5f);             // 50 x 0.06
+    EXPECT_NEAR (plain (processor, Param::dualDetune), 3.0f, 1.0e-5f); // 50 x 0.06
     EXPECT_EQ (plain (processor, Param::mixKillDry), 0.0f);
     // The mode is unchanged (Stereo), so the delay macro has not run: ducking keeps its default.
     EXPECT_EQ (plain (processor, Param::delayDucking), 0.0f);

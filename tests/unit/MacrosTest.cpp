@@ -20,7 +20,8 @@ struct EventRecorder : juce::AudioProcessorParameter::Listener
         end
     };
 
-    explicit EventRecorder (VeltraneProcessor& p) : processor (p)
+    explicit EventRecorder (VeltraneProcessor& p)
+        : processor (p)
     {
         for (auto* param : processor.getParameters())
             param->addListener (this);
@@ -88,7 +89,8 @@ TEST_P (MacroItem, WritesItsRowAsGesturesAndNothingElse)
     for (std::size_t i = 0; i < veltrane::numParameters; ++i)
     {
         const auto p = static_cast<Param> (i);
-        const auto isTarget = std::any_of (row.writes.begin(), row.writes.end(), [p] (const auto& w) { return w.first == p; });
+        const auto isTarget = std::any_of (row.writes.begin(), row.writes.end(), [p] (const auto& w)
+                                           { return w.first == p; });
         if (p != row.choice && ! isTarget)
         {
             EXPECT_EQ (after[i], before[i]) << veltrane::parameterTable[i].id;
@@ -98,7 +100,8 @@ TEST_P (MacroItem, WritesItsRowAsGesturesAndNothingElse)
     // Each write is one complete gesture, in the row's order.
     std::vector<std::pair<int, EventRecorder::Kind>> targetEvents;
     for (const auto& event : recorder.events)
-        if (std::any_of (row.writes.begin(), row.writes.end(), [&event] (const auto& w) { return static_cast<int> (veltrane::index (w.first)) == event.first; }))
+        if (std::any_of (row.writes.begin(), row.writes.end(), [&event] (const auto& w)
+                         { return static_cast<int> (veltrane::index (w.first)) == event.first; }))
             targetEvents.push_back (event);
     EXPECT_EQ (targetEvents, expectedTargetEvents);
 
@@ -164,11 +167,11 @@ TEST (Macros, ChoiceValueIsRoundedHalfAwayFromZeroAndClamped)
         float expectedLowGain; // eq.lowGain of the item the value selects
     };
     const Case cases[] {
-        { 3.5f, -2.0f },  // 4, Air Lift
-        { 99.0f, 3.5f },  // clamped to 6, Cinematic Wide
-        { -3.0f, 0.0f },  // clamped to 0, Default
+        { 3.5f, -2.0f }, // 4, Air Lift
+        { 99.0f, 3.5f }, // clamped to 6, Cinematic Wide
+        { -3.0f, 0.0f }, // clamped to 0, Default
         { 2.49f, -1.5f }, // 2, Bright Lead
-        { 0.5f, 3.0f },   // 1, Warm Ruze
+        { 0.5f, 3.0f }, // 1, Warm Ruze
     };
 
     VeltraneProcessor processor;

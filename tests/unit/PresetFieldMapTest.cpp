@@ -1,5 +1,5 @@
-#include "ParameterTestHelpers.h"
 #include "processor/PresetFieldMap.h"
+#include "ParameterTestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,8 @@ juce::String singleParamDocument (const juce::String& id, const juce::String& va
 // A processor whose tree holds only mix.wet: for fields whose parameter the tree lacks.
 struct OneParameterProcessor : juce::AudioProcessor
 {
-    OneParameterProcessor() : state (*this, nullptr, "Veltrane", makeLayout()) {}
+    OneParameterProcessor()
+        : state (*this, nullptr, "Veltrane", makeLayout()) {}
 
     static juce::AudioProcessorValueTreeState::ParameterLayout makeLayout()
     {
@@ -94,16 +95,16 @@ TEST (PresetFieldMap, EachFieldReachesItsParameterThroughItsTransform)
         float expected; // plain value the parameter holds afterwards
     };
     const Case cases[] {
-        { "filter.env", "0.15", Param::filterEnvAmount, -0.7f },       // -1 + 2 x 0.15
+        { "filter.env", "0.15", Param::filterEnvAmount, -0.7f }, // -1 + 2 x 0.15
         { "filter.envAmount", "0.15", Param::filterEnvAmount, 0.15f }, // no key: the ID itself, plain
-        { "filter.cutoff", "1", Param::filterCutoff, 18000.0f },       // not the range's 20000
+        { "filter.cutoff", "1", Param::filterCutoff, 18000.0f }, // not the range's 20000
         { "filter.cutoff", "0", Param::filterCutoff, 80.0f },
-        { "filter.cutoff", "2", Param::filterCutoff, 20000.0f },       // 35920 Hz, clamped
+        { "filter.cutoff", "2", Param::filterCutoff, 20000.0f }, // 35920 Hz, clamped
         { "filter.resonance", "1", Param::filterResonance, 18.0f },
         { "input.gain", "0.75", Param::inputGain, 12.0f },
         { "output.gain", "0", Param::outputGain, -24.0f },
         { "output.limiter_on", "0.6", Param::outputLimiter, 1.0f },
-        { "output.limiter_on", "0.5", Param::outputLimiter, 0.0f },    // only above one half
+        { "output.limiter_on", "0.5", Param::outputLimiter, 0.0f }, // only above one half
         { "space.decay_time", "1", Param::spaceDecay, 12.0f },
         { "space.shimmer_height", "0.3", Param::spaceShimmer, 0.3f },
         { "space.shimmer_pan", "0.3", Param::spaceDiffusion, 0.3f },
@@ -112,7 +113,7 @@ TEST (PresetFieldMap, EachFieldReachesItsParameterThroughItsTransform)
         { "delay.feedback", "1", Param::delayFeedback, 0.95f },
         { "mix.kill_dry", "0", Param::mixKillDry, 0.0f },
         { "dual.delay", "0.5", Param::dualDelayMs, 15.0f },
-        { "dual.detune", "-1", Param::dualDetune, 0.0f },              // clamped
+        { "dual.detune", "-1", Param::dualDetune, 0.0f }, // clamped
         { "dynamics.threshold", "0.5", Param::compThreshold, -30.0f },
         { "dynamics.attack", "1", Param::compAttack, 200.0f },
         { "dynamics.makeup", "0.25", Param::compMakeup, 6.0f },
@@ -120,10 +121,10 @@ TEST (PresetFieldMap, EachFieldReachesItsParameterThroughItsTransform)
         { "eq.presence", "0.75", Param::eqPresenceGain, 6.0f },
         { "harmony.key", "9", Param::harmonyKey, 9.0f },
         { "filter.type", "5", Param::filterType, 5.0f },
-        { "master.width", "0.55", Param::masterWidth, 0.55f },         // a plain 0.55 of the 0..2 range
-        { "mix.wet", "1.7", Param::mixWet, 1.0f },                     // clamped
+        { "master.width", "0.55", Param::masterWidth, 0.55f }, // a plain 0.55 of the 0..2 range
+        { "mix.wet", "1.7", Param::mixWet, 1.0f }, // clamped
         { "dual.toneOffset", "-0.25", Param::dualToneOffset, -0.25f }, // parameter ID, no key
-        { "delay.time", "nan", Param::delayTime, 20.0f },              // no number: 0, then transformed
+        { "delay.time", "nan", Param::delayTime, 20.0f }, // no number: 0, then transformed
     };
 
     for (const auto& c : cases)
@@ -209,7 +210,7 @@ TEST (PresetFieldMap, AMacroChoiceInADocumentActsBeforeTheFollowingFields)
     </preset></VELTRANEFXP>)");
     EXPECT_TRUE (veltrane::applyPresetXml (processor.apvts, *document));
 
-    EXPECT_EQ (plain (processor, Param::delayTime), 1010.0f);              // the file's, written after the macro
-    EXPECT_FLOAT_EQ (plain (processor, Param::delayDucking), 0.15f);      // the macro's, written after the file's
-    EXPECT_EQ (plain (processor, Param::delayPingPong), 1.0f);            // the macro's
+    EXPECT_EQ (plain (processor, Param::delayTime), 1010.0f); // the file's, written after the macro
+    EXPECT_FLOAT_EQ (plain (processor, Param::delayDucking), 0.15f); // the macro's, written after the file's
+    EXPECT_EQ (plain (processor, Param::delayPingPong), 1.0f); // the macro's
 }
