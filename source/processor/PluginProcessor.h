@@ -171,5 +171,39 @@ private:
     // restored after its fields does not overwrite them.
     bool macrosSuspended = false;
 
+    // presets and macros
+public:
+    /** Applies a parsed preset document. A saved user preset (its `preset` element carries
+        values="plain") restores its plain values by parameter ID with the macros held off, so
+        it reproduces the saved settings exactly; any other document is read through the preset
+        field map like a factory preset. True when at least one field was applied; prints
+        nothing and requests no engine reset. */
+    bool applyPresetDocument (const juce::XmlElement& document);
+
+    /** Applies the XML text of a factory preset; on success writes "Preset loaded: " + listName
+        to standard error and requests an engine reset. A failure changes nothing. */
+    bool loadFactoryPresetText (const juce::String& xmlText, const juce::String& listName);
+
+    /** Writes the current settings as a user preset file: every parameter's plain value under
+        its ID, in ascending ID order, in a `preset` element named `name`. */
+    bool saveUserPreset (const juce::File& file, const juce::String& name);
+
+    /** Reads a preset file and applies it with applyPresetDocument. False when the file is
+        missing, not XML or holds nothing that applies. */
+    bool loadUserPreset (const juce::File& file);
+
+    /** The embedded document of a factory program, or an empty string. */
+    static juce::String getEmbeddedPresetXml (int index);
+
+private:
+    // The item each macro choice last held (in macroParameterIds order), so that re-selecting
+    // the current item writes nothing.
+    std::array<std::atomic<int>, std::size (macroParameterIds)> lastMacroIndex { {
+        { static_cast<int> (veltrane::spec (veltrane::Param::eqPreset).defaultValue) },
+        { static_cast<int> (veltrane::spec (veltrane::Param::masterStyle).defaultValue) },
+        { static_cast<int> (veltrane::spec (veltrane::Param::motionType).defaultValue) },
+        { static_cast<int> (veltrane::spec (veltrane::Param::delayMode).defaultValue) },
+    } };
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VeltraneProcessor)
 };

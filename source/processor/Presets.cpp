@@ -1,24 +1,75 @@
 #include "PluginProcessor.h"
+#include "PresetFieldMap.h"
+
+#include <BinaryData.h>
+
+#include <cstdio>
+
+namespace
+{
+// Resource names of the factory documents, in program order.
+constexpr const char* presetResourceNames[] {
+    "_001_Moonlit_Fifths_xml",
+    "_002_Dual_Orbit_Lead_xml",
+    "_003_Angelic_Thirds_xml",
+    "_004_Reverse_Ruze_Delay_xml",
+    "_005_Infinite_Freeze_Choir_xml",
+    "_006_Desert_Night_Solo_xml",
+    "_007_Dark_Matter_Rhythm_xml",
+    "_008_Shimmer_Cathedral_xml",
+    "_009_Lunar_Blues_xml",
+    "_010_Cosmic_Slide_xml",
+    "_011_Velvet_Doubler_xml",
+    "_012_Neon_Phrygian_xml",
+    "_013_Aurora_Lead_xml",
+    "_014_Sunrise_Lead_xml",
+    "_015_Twilight_Solo_xml",
+    "_016_Eclipse_Rhythm_xml",
+    "_017_Stardust_Shimmer_xml"
+};
+} // namespace
 
 const juce::StringArray& VeltraneProcessor::getFactoryPresetNames()
 {
     static const juce::StringArray names {
-        "001 Moonlit Fifths", "002 Dual Orbit Lead", "003 Angelic Thirds", "004 Reverse Ruze Delay",
-        "005 Infinite Freeze", "006 Desert Night Solo", "007 Dark Matter Rhythm", "008 Shimmer Cathedral",
-        "009 Lunar Blues", "010 Cosmic Slide", "011 Velvet Doubler", "012 Neon Phrygian",
-        "013 Aurora Lead", "014 Sunrise Lead", "015 Twilight Solo", "016 Eclipse Rhythm",
-        "017 Stardust Shimmer"
+        "001 Moonlit Fifths", "002 Dual Orbit Lead", "003 Angelic Thirds", "004 Reverse Ruze Delay", "005 Infinite Freeze", "006 Desert Night Solo", "007 Dark Matter Rhythm", "008 Shimmer Cathedral", "009 Lunar Blues", "010 Cosmic Slide", "011 Velvet Doubler", "012 Neon Phrygian", "013 Aurora Lead", "014 Sunrise Lead", "015 Twilight Solo", "016 Eclipse Rhythm", "017 Stardust Shimmer"
     };
     return names;
 }
 
-void VeltraneProcessor::setCurrentProgram (int index)
+juce::String VeltraneProcessor::getEmbeddedPresetXml (int index)
 {
-    currentProgram = juce::jlimit (0, getNumPrograms() - 1, index);
+    if (index < 0 || index >= static_cast<int> (std::size (presetResourceNames)))
+        return {};
+
+    int size = 0;
+    const auto* data = BinaryData::getNamedResource (presetResourceNames[index], size);
+    if (data == nullptr || size <= 0)
+        return {};
+
+    return juce::String::fromUTF8 (data, size);
 }
 
-void VeltraneProcessor::parameterChanged (const juce::String&, float)
+void VeltraneProcessor::setCurrentProgram (int index)
 {
-    if (macrosSuspended)
+    // The clamped index is kept whatever happens next, as hosts expect.
+    currentProgram = juce::jlimit (0, getNumPrograms() - 1, index);
+
+    const auto text = getEmbeddedPresetXml (currentProgram);
+    if (text.isEmpty())
         return;
+
+    loadFactoryPresetText (text, getProgramName (currentProgram));
+}
+
+bool VeltraneProcessor::loadFactoryPresetText (const juce::String& xmlText, const juce::String& listName)
+{
+    const auto document = juce::parseXML (xmlText);
+    if (document == nullptr || ! veltrane::applyPresetXml (apvts, *document))
+        return false;
+
+    std::fputs (("Preset loaded: " + listName + "\n").toRawUTF8(), stderr);
+    std::fflush (stderr);
+    resetRequested.store (true);
+    return true;
 }

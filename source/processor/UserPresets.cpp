@@ -1,0 +1,56 @@
+#include "PluginProcessor.h"
+#include "PresetFieldMap.h"
+
+namespace
+{
+// Saved user presets mark their `preset` element with this attribute: their ids are parameter
+// IDs and their values plain values, not the fractions of the factory format.
+constexpr const char* valuesAttribute = "values";
+constexpr const char* plainValues = "plain";
+} // namespace
+
+bool VeltraneProcessor::applyPresetDocument (const juce::XmlElement& document)
+{
+    const auto& preset = veltrane::findPresetElement (document);
+    if (preset.getStringAttribute (valuesAttribute) != plainValues)
+        return veltrane::applyPresetXml (apvts, document);
+
+    // A saved file lists the macro choices after fields their macros write (ascending ID
+    // order); held off, the macros cannot overwrite the saved values.
+    const juce::ScopedValueSetter<bool> holdMacros (macrosSuspended, true);
+    return veltrane::applyPlainPresetXml (apvts, document);
+}
+
+bool VeltraneProcessor::saveUserPreset (const juce::File& file, const juce::String& name)
+{
+    juce::XmlElement document ("VELTRANEFXP");
+    auto* preset = document.createNewChildElement ("preset");
+    preset->setAttribute ("name", name);
+    preset->setAttribute (valuesAttribute, plainValues);
+
+    // The state keeps its PARAM children in ascending ID order; the value strings are copied
+    // unchanged, so that reading them back gives the very same floats.
+    if (const auto state = apvts.copyState().createXml())
+    {
+        for (const auto* child : state->getChildIterator())
+        {
+            if (! child->getTagName().equalsIgnoreCase ("PARAM"))
+                continue;
+
+            auto* param = preset->createNewChildElement ("param");
+            param->setAttribute ("id", child->getStringAttribute ("id"));
+            param->setAttribute ("value", child->getStringAttribute ("value"));
+        }
+    }
+
+    return document.writeTo (file);
+}
+
+bool VeltraneProcessor::loadUserPreset (const juce::File& file)
+{
+    if (! file.existsAsFile())
+        return false;
+
+    const auto document = juce::parseXML (file);
+    return document != nullptr && applyPresetDocument (*document);
+}
