@@ -57,9 +57,33 @@ public:
     /** The per-user folder of preset files; created on every call if missing. */
     juce::File getUserPresetFolder() const;
 
+    // Presets
     /** List names of the factory presets, in program order. */
     static const juce::StringArray& getFactoryPresetNames();
 
+    /** The embedded document of a factory program, or an empty string. */
+    static juce::String getEmbeddedPresetXml (int index);
+
+    /** Applies a parsed preset document. A saved user preset (its `preset` element carries
+        values="plain") restores its plain values by parameter ID with the macros held off, so
+        it reproduces the saved settings exactly; any other document is read through the preset
+        field map like a factory preset. True when at least one field was applied; prints
+        nothing and requests no engine reset. */
+    bool applyPresetDocument (const juce::XmlElement& document);
+
+    /** Applies the XML text of a factory preset; on success writes "Preset loaded: " + listName
+        to standard error and requests an engine reset. A failure changes nothing. */
+    bool loadFactoryPresetText (const juce::String& xmlText, const juce::String& listName);
+
+    /** Writes the current settings as a user preset file: every parameter's plain value under
+        its ID, in ascending ID order, in a `preset` element named `name`. */
+    bool saveUserPreset (const juce::File& file, const juce::String& name);
+
+    /** Reads a preset file and applies it with applyPresetDocument. False when the file is
+        missing, not XML or holds nothing that applies. */
+    bool loadUserPreset (const juce::File& file);
+
+    // Shared with the editor and the message thread
     juce::AudioProcessorValueTreeState apvts;
 
     std::atomic<float> inputLevelL { 0.0f }, inputLevelR { 0.0f };
@@ -69,8 +93,17 @@ public:
         clears every engine and outputs one silent block when it finds it set. */
     std::atomic<bool> resetRequested { false };
 
-    /** The wet bus as the last block left it (for analysis and tests). */
+    /** The output's mid signal, decimated for the scope; the editor is its one reader. */
+    ScopeRing& getScopeRing() noexcept { return scopeRing; }
+
+    // Analysis (tests and tools)
+    /** The wet bus as the last processed block left it (assembled, then through the delay,
+        space and equaliser stages that are on). */
     const juce::AudioBuffer<float>& getWetBus() const noexcept { return wetBuffer; }
+
+    /** The motion value and target of the last processed block. */
+    float getMotionValue() const noexcept { return motionValue; }
+    int getMotionTarget() const noexcept { return motionTargetIndex; }
 
     /** The block size given to the last prepareToPlay (0 before the first). */
     int getPreparedBlockSize() const noexcept { return preparedBlockSize; }
@@ -103,6 +136,11 @@ private:
     void processMixAndMaster (juce::AudioBuffer<float>& buffer, int numSamples);
     void processOutput (juce::AudioBuffer<float>& buffer, int numSamples);
 
+    /** Recomputes the equaliser bands from the gain parameters (audio callbacks only). */
+    void updateEQCoefficients() noexcept;
+    /** The block's tempo from the host play head, if it reports one. */
+    std::optional<double> readHostBpm() const;
+
     std::array<std::atomic<float>*, veltrane::numParameters> rawValues {};
 
     // Engines
@@ -113,17 +151,10 @@ private:
     DualVoiceDSP dualVoice;
     DynamicsDSP dynamics;
     MasterDSP master;
+    Equaliser equaliser;
+    juce::dsp::Limiter<float> limiter;
 
-    // --- first-half block state ---
-public:
-    /** The motion value and target of the last processed block. */
-    float getMotionValue() const noexcept { return motionValue; }
-    int getMotionTarget() const noexcept { return motionTargetIndex; }
-    /** The wet bus as the last processed block left it (assembled, then through the delay,
-        space and equaliser stages that are on). */
-    const juce::AudioBuffer<float>& getWetBus() const noexcept { return wetBuffer; }
-
-private:
+    // Block state of the first half
     float motionPhase = 0.0f;
     float motionValue = 0.0f;
     int motionTargetIndex = 0;
@@ -142,22 +173,10 @@ private:
     };
     HeldCoordinates heldCoordinates;
 
-    // --- second-half block state ---
-    juce::dsp::Limiter<float> limiter;
-    Equaliser equaliser;
+    // Block state of the second half
     float outputPeakSmoothL = 0.0f, outputPeakSmoothR = 0.0f;
     ScopeRing scopeRing;
 
-    /** Recomputes the equaliser bands from the gain parameters (audio callbacks only). */
-    void updateEQCoefficients() noexcept;
-    /** The block's tempo from the host play head, if it reports one. */
-    std::optional<double> readHostBpm() const;
-
-public:
-    /** The output's mid signal, decimated for the scope; the editor is its one reader. */
-    ScopeRing& getScopeRing() noexcept { return scopeRing; }
-
-private:
     // Frame
     juce::dsp::Gain<float> inputGain, outputGain;
     juce::AudioBuffer<float> dualBuffer, harmonyBufferA, harmonyBufferB, wetBuffer;
@@ -165,37 +184,13 @@ private:
     double preparedSampleRate = 0.0;
     int preparedBlockSize = 0;
 
+    // Programs and macros (message thread)
     int currentProgram = 0;
 
-    // Message thread only: true while stored values are written back, so that a macro choice
-    // restored after its fields does not overwrite them.
+    // True while stored values are written back, so that a macro choice restored after its
+    // fields does not overwrite them.
     bool macrosSuspended = false;
 
-    // presets and macros
-public:
-    /** Applies a parsed preset document. A saved user preset (its `preset` element carries
-        values="plain") restores its plain values by parameter ID with the macros held off, so
-        it reproduces the saved settings exactly; any other document is read through the preset
-        field map like a factory preset. True when at least one field was applied; prints
-        nothing and requests no engine reset. */
-    bool applyPresetDocument (const juce::XmlElement& document);
-
-    /** Applies the XML text of a factory preset; on success writes "Preset loaded: " + listName
-        to standard error and requests an engine reset. A failure changes nothing. */
-    bool loadFactoryPresetText (const juce::String& xmlText, const juce::String& listName);
-
-    /** Writes the current settings as a user preset file: every parameter's plain value under
-        its ID, in ascending ID order, in a `preset` element named `name`. */
-    bool saveUserPreset (const juce::File& file, const juce::String& name);
-
-    /** Reads a preset file and applies it with applyPresetDocument. False when the file is
-        missing, not XML or holds nothing that applies. */
-    bool loadUserPreset (const juce::File& file);
-
-    /** The embedded document of a factory program, or an empty string. */
-    static juce::String getEmbeddedPresetXml (int index);
-
-private:
     // The item each macro choice last held (in macroParameterIds order), so that re-selecting
     // the current item writes nothing.
     std::array<std::atomic<int>, std::size (macroParameterIds)> lastMacroIndex { {

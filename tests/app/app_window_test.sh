@@ -36,8 +36,16 @@ echo "screenshot $screenshot: $colours colours"
 [ "$colours" -gt 8 ]
 
 # The settings file is named after the application.
-# JUCE quits cleanly on SIGINT and writes its settings on the way out.
-kill -INT "$pid"; wait "$pid" 2>/dev/null || true
+# Close the window as a user does, with the close button at the right end of its title bar; the
+# app then stores the processor state in its settings file and quits.
+eval "$(xdotool getwindowgeometry --shell "$window")"
+xdotool mousemove $((X + WIDTH - 14)) $((Y + 14)) click 1
+for _ in $(seq 1 50); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+done
+if kill -0 "$pid" 2>/dev/null; then echo "the close button did not quit the app"; exit 1; fi
+wait "$pid" 2>/dev/null || true
 settings="$(find "$home" -name 'Veltrane!.settings' | head -n1)"
 echo "settings file: ${settings:-none}"
 [ -n "$settings" ]

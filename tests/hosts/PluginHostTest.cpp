@@ -141,16 +141,24 @@ TEST_P (PluginHostTest, StateRestoresIntoAFreshInstance)
     auto first = create (48000.0, 512);
     ASSERT_NE (first, nullptr);
     auto& parameters = first->getParameters();
+    // The macro choices stay put: a macro rewrites other parameters inside the plug-in, which a
+    // host's cache of the values it sent would not show.
+    const juce::StringArray macroChoices { "EQ Preset", "Style", "Motion Type", "Delay Mode" };
     const int count = std::min (parameters.size(), 102);
     for (int i = 0; i < count; ++i)
-        parameters[i]->setValueNotifyingHost (std::fmod (0.137f * static_cast<float> (i + 1), 1.0f));
+        if (! macroChoices.contains (parameters[i]->getName (100)))
+            parameters[i]->setValueNotifyingHost (std::fmod (0.137f * static_cast<float> (i + 1), 1.0f));
 
-    // LV2 delivers parameter changes with the next run call, as a live host would.
+    // LV2 delivers parameter changes with a run call, as a live host would, and reports the
+    // values that macro choices wrote in response with the next one.
     first->prepareToPlay (48000.0, 512);
     juce::AudioBuffer<float> buffer (2, 512);
-    buffer.clear();
     juce::MidiBuffer midi;
-    first->processBlock (buffer, midi);
+    for (int block = 0; block < 2; ++block)
+    {
+        buffer.clear();
+        first->processBlock (buffer, midi);
+    }
 
     juce::MemoryBlock saved;
     first->getStateInformation (saved);
@@ -178,7 +186,7 @@ TEST_P (PluginHostTest, StateRestoresIntoAFreshInstance)
             continue;
         EXPECT_NEAR (restored, parameters[i]->getValue(), 0.02f) << parameters[i]->getName (100);
     }
-    EXPECT_GE (changed, 80);
+    EXPECT_GE (changed, 78);
 
     // ... and saving it again gives the same state.
     juce::MemoryBlock again;

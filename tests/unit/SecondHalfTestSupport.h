@@ -54,6 +54,11 @@ struct ProcessorRig
     {
         processor.setRateAndBufferSizeDetails (rate, block);
         processor.prepareToPlay (rate, block);
+
+        // The first half only passes the dry signal on: no dynamics, filter, motion or voices.
+        using veltrane::Param;
+        for (auto p : { Param::dynamicsEnabled, Param::filterEnabled, Param::motionEnabled, Param::harmonyEnabled, Param::dualEnabled })
+            set (p, 0.0f);
     }
 
     void set (veltrane::Param p, float value) { setParameter (processor, p, value); }
