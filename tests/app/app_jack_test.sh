@@ -3,13 +3,16 @@
 # goes through it comes out processed. Usage: app_jack_test.sh APP
 set -euo pipefail
 app="$1"
+if [ -z "${VELTRANE_INSIDE_XVFB:-}" ]; then
+    exec env VELTRANE_INSIDE_XVFB=1 xvfb-run -a "$0" "$@"
+fi
 here="$(cd "$(dirname "$0")" && pwd)"
 work="$(mktemp -d)"
 source "$here/jack_common.sh"
 
 cleanup() {
     [ -n "${app_pid:-}" ] && kill -INT "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null || true
-    [ -n "${clicks_pid:-}" ] && kill "$clicks_pid" 2>/dev/null || true
+    [ -n "${clicks_pid:-}" ] && kill "$clicks_pid" 2>/dev/null && wait "$clicks_pid" 2>/dev/null || true
     stop_jack
     rm -rf "$work"
 }
@@ -26,7 +29,7 @@ cat >"$work/home/.config/Veltrane!.settings" <<'XML'
 </PROPERTIES>
 XML
 
-HOME="$work/home" xvfb-run -a "$app" >"$work/app.log" 2>&1 &
+HOME="$work/home" "$app" >"$work/app.log" 2>&1 &
 app_pid=$!
 wait_for_port "Veltrane!:out_1"
 wait_for_port "Veltrane!:in_1"
