@@ -326,11 +326,10 @@ int run (const RenderOptions& options, std::ostream& out, std::ostream& err)
     }
     progress.finish();
 
-    const auto flushed = writer->flush();
-    writer.reset();
+    writer.reset(); // finishes the file (headers, codec trailers) and closes it
     processor.setPlayHead (nullptr);
 
-    if (! ok || ! flushed || ! temporary.moveFileTo (outputFile))
+    if (! ok || ! temporary.moveFileTo (outputFile))
     {
         temporary.deleteFile();
         err << "veltrane-render: " << (error.isNotEmpty() ? error : "cannot write " + outputFile.getFullPathName()) << '\n';
