@@ -194,6 +194,57 @@ TEST_P (PluginHostTest, StateRestoresIntoAFreshInstance)
     EXPECT_EQ (again, saved);
 }
 
+TEST_P (PluginHostTest, ProgramsLoadThroughTheHostsProgramList)
+{
+    auto instance = create (48000.0, 512);
+    ASSERT_NE (instance, nullptr);
+    instance->prepareToPlay (48000.0, 512);
+
+    auto* key = [&]() -> juce::AudioProcessorParameter*
+    {
+        for (auto* parameter : instance->getParameters())
+            if (parameter->getName (100) == "Key")
+                return parameter;
+        return nullptr;
+    }();
+    ASSERT_NE (key, nullptr);
+
+    int lunarBlues = -1;
+    for (int i = 0; i < instance->getNumPrograms(); ++i)
+        if (instance->getProgramName (i) == "009 Lunar Blues")
+            lunarBlues = i;
+    ASSERT_GE (lunarBlues, 0);
+
+    instance->setCurrentProgram (lunarBlues);
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    for (int block = 0; block < 3; ++block) // LV2 reports changed values with a run call
+    {
+        buffer.clear();
+        instance->processBlock (buffer, midi);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    }
+    if (juce::String (GetParam().name) == "LV2")
+    {
+        // The key is "A", item 9 of 12 (LV2 hosts see choices as normalised values).
+        EXPECT_NEAR (key->getValue(), 9.0f / 11.0f, 1.0e-4f);
+    }
+    else
+    {
+        // A VST3 plug-in without an open editor reports its changes when the host's run loop
+        // drives its timers; its own state (inside the host's wrapper) already holds the preset.
+        juce::MemoryBlock hostState;
+        instance->getStateInformation (hostState);
+        const auto hostXml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), static_cast<int> (hostState.getSize()));
+        ASSERT_NE (hostXml, nullptr);
+        juce::MemoryBlock component;
+        ASSERT_TRUE (component.fromBase64Encoding (hostXml->getChildElementAllSubText ("IComponent", {})));
+        const std::string bytes (static_cast<const char*> (component.getData()), component.getSize());
+        EXPECT_NE (bytes.find ("id=\"harmony.key\" value=\"9.0\""), std::string::npos);
+        EXPECT_NE (bytes.find ("id=\"harmony.scale\" value=\"8.0\""), std::string::npos); // Blues
+    }
+}
+
 TEST_P (PluginHostTest, EditorOpensAndCloses)
 {
     auto instance = create (48000.0, 512);
