@@ -42,16 +42,4 @@ jack_disconnect system:capture_2 "Veltrane!:in_2" || true
 jack_connect clicks:120_bpm "Veltrane!:in_1"
 jack_connect clicks:120_bpm "Veltrane!:in_2"
 
-jack_rec -f "$work/input.wav" -d 4 -b 24 clicks:120_bpm >/dev/null 2>&1 &
-rec_in=$!
-jack_rec -f "$work/output.wav" -d 4 -b 24 "Veltrane!:out_1" "Veltrane!:out_2" >/dev/null 2>&1
-wait "$rec_in"
-
-input_sounding="$(sounding_percent "$work/input.wav")"
-output_sounding="$(sounding_percent "$work/output.wav")"
-echo "input peak $(peak_of "$work/input.wav"), sounding ${input_sounding}% of the time"
-echo "output peak $(peak_of "$work/output.wav"), sounding ${output_sounding}% of the time"
-
-# Clicks alone sound in a few windows; through the voices, delay and reverb the output keeps sounding.
-[ "$input_sounding" -gt 0 ] && [ "$input_sounding" -lt 30 ]
-[ "$output_sounding" -gt 60 ]
+expect_processed_clicks "Veltrane!:out_1" "Veltrane!:out_2"

@@ -46,3 +46,20 @@ sounding_percent() {
 peak_of() {
     sox "$1" -n stat 2>&1 | awk '/Maximum amplitude/ { print $3 }'
 }
+
+# Records the clicks and the two given output ports for four seconds and checks that the output
+# is processed: clicks alone sound in a few windows, while through the voices, delay and reverb
+# the output keeps sounding between them.
+expect_processed_clicks() {
+    jack_rec -f "$work/input.wav" -d 4 -b 24 clicks:120_bpm >/dev/null 2>&1 &
+    local rec_in=$!
+    jack_rec -f "$work/output.wav" -d 4 -b 24 "$1" "$2" >/dev/null 2>&1
+    wait "$rec_in"
+
+    local input_sounding output_sounding
+    input_sounding="$(sounding_percent "$work/input.wav")"
+    output_sounding="$(sounding_percent "$work/output.wav")"
+    echo "input peak $(peak_of "$work/input.wav"), sounding ${input_sounding}% of the time"
+    echo "output peak $(peak_of "$work/output.wav"), sounding ${output_sounding}% of the time"
+    [ "$input_sounding" -gt 0 ] && [ "$input_sounding" -lt 30 ] && [ "$output_sounding" -gt 60 ]
+}

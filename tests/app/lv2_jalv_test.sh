@@ -54,14 +54,4 @@ start_clicks
 jack_connect clicks:120_bpm veltrane-jalv:audio_in_1
 jack_connect clicks:120_bpm veltrane-jalv:audio_in_2
 
-jack_rec -f "$work/input.wav" -d 4 -b 24 clicks:120_bpm >/dev/null 2>&1 &
-rec_in=$!
-jack_rec -f "$work/output.wav" -d 4 -b 24 veltrane-jalv:audio_out_1 veltrane-jalv:audio_out_2 >/dev/null 2>&1
-wait "$rec_in"
-
-input_sounding="$(sounding_percent "$work/input.wav")"
-output_sounding="$(sounding_percent "$work/output.wav")"
-echo "input peak $(peak_of "$work/input.wav"), sounding ${input_sounding}% of the time"
-echo "output peak $(peak_of "$work/output.wav"), sounding ${output_sounding}% of the time"
-[ "$input_sounding" -gt 0 ] && [ "$input_sounding" -lt 30 ]
-[ "$output_sounding" -gt 60 ]
+expect_processed_clicks veltrane-jalv:audio_out_1 veltrane-jalv:audio_out_2
