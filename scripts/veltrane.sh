@@ -16,24 +16,60 @@ packages=(
     libflac-dev libvorbis-dev libogg-dev libcurl4-openssl-dev
     libgtest-dev libbenchmark-dev clang libclang-rt-dev
     xvfb xauth imagemagick xdotool jackd2 jalv lilv-utils serdi sox time valgrind
+    # Debian 13 moved jack_lsp, jack_metro and the other JACK clients out of jackd2.
+    "jack-example-tools|jackd2"
 )
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
 
-install_dependencies() {
-    local missing=()
-    for package in "${packages[@]}"; do
-        if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
-            missing+=("$package")
+is_installed() {
+    dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"
+}
+
+# The first of NAME|NAME... that this Debian release offers.
+available_name() {
+    local name candidate
+    for name in ${1//|/ }; do
+        candidate="$(apt-cache policy "$name" 2>/dev/null | awk '/Candidate:/ { print $2 }')"
+        if [ -n "$candidate" ] && [ "$candidate" != "(none)" ]; then
+            echo "$name"
+            return 0
         fi
     done
-    if [ "${#missing[@]}" -gt 0 ]; then
-        echo "Installing: ${missing[*]}"
-        as_root apt-get update -qq
-        as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
-    fi
+    return 1
+}
+
+# An entry "a|b" names one package whose name differs between Debian releases: the first name
+# the release offers is the one to have.
+missing_packages() {
+    local entry name
+    for entry in "${packages[@]}"; do
+        if [ "$entry" = "${entry%%|*}" ]; then
+            name="$entry"
+        elif ! name="$(available_name "$entry")"; then
+            echo "$entry" # no package lists yet: decided after the update
+            continue
+        fi
+        is_installed "$name" || echo "$name"
+    done
+}
+
+install_dependencies() {
+    local missing entry name names=()
+    missing="$(missing_packages)"
+    [ -n "$missing" ] || return 0
+    as_root apt-get update -qq
+    for entry in $missing; do
+        if ! name="$(available_name "$entry")"; then
+            echo "No package for ${entry//|/ or } in this Debian release." >&2
+            exit 1
+        fi
+        names+=("$name")
+    done
+    echo "Installing: ${names[*]}"
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${names[@]}"
 }
 
 build() {
