@@ -1,18 +1,45 @@
 #include "PluginProcessor.h"
 
+#include <cmath>
+
 namespace
 {
 float magnitudeOrZero (const juce::AudioBuffer<float>& buffer, int channel, int numSamples)
 {
     return buffer.hasBeenCleared() ? 0.0f : buffer.getMagnitude (channel, 0, numSamples);
 }
+
+/** A NaN or infinity from the host would settle in every feedback path (delay lines, reverb,
+    filter and envelope states) and silence the session for good: such samples count as
+    silence. Finite samples are not touched, and a buffer without any is not written at all. */
+void silenceNonFiniteSamples (juce::AudioBuffer<float>& buffer, int numSamples) noexcept
+{
+    if (buffer.hasBeenCleared())
+        return;
+
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+    {
+        const auto* samples = buffer.getReadPointer (channel);
+        auto allFinite = true;
+        for (int i = 0; i < numSamples; ++i)
+            allFinite &= std::isfinite (samples[i]);
+
+        if (allFinite)
+            continue;
+
+        auto* writable = buffer.getWritePointer (channel);
+        for (int i = 0; i < numSamples; ++i)
+            if (! std::isfinite (writable[i]))
+                writable[i] = 0.0f;
+    }
+}
 } // namespace
 
 VeltraneProcessor::VeltraneProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      apvts (*this, nullptr, "Veltrane", createParameterLayout())
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+    , apvts (*this, nullptr, "Veltrane", createParameterLayout())
 {
     for (std::size_t i = 0; i < veltrane::numParameters; ++i)
     {
@@ -167,6 +194,8 @@ void VeltraneProcessor::processChunk (juce::AudioBuffer<float>& buffer)
             outputLevelR.store (magnitudeOrZero (buffer, 1, numSamples));
         return;
     }
+
+    silenceNonFiniteSamples (buffer, numSamples);
 
     inputGain.setGainDecibels (read (veltrane::Param::inputGain));
     {

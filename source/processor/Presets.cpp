@@ -1,5 +1,6 @@
 #include "PluginProcessor.h"
 #include "PresetFieldMap.h"
+#include "UntrustedXml.h"
 
 #include <BinaryData.h>
 
@@ -64,7 +65,7 @@ void VeltraneProcessor::setCurrentProgram (int index)
 
 bool VeltraneProcessor::loadFactoryPresetText (const juce::String& xmlText, const juce::String& listName)
 {
-    const auto document = juce::parseXML (xmlText);
+    const auto document = veltrane::parseUntrustedXml (xmlText);
     if (document == nullptr || ! veltrane::applyPresetXml (apvts, *document))
         return false;
 

@@ -1,5 +1,6 @@
 #include "PluginProcessor.h"
 #include "PresetFieldMap.h"
+#include "UntrustedXml.h"
 
 namespace
 {
@@ -48,9 +49,8 @@ bool VeltraneProcessor::saveUserPreset (const juce::File& file, const juce::Stri
 
 bool VeltraneProcessor::loadUserPreset (const juce::File& file)
 {
-    if (! file.existsAsFile())
-        return false;
-
-    const auto document = juce::parseXML (file);
+    // Read as text first: parsed straight from the file, a document could make the parser load
+    // other files (an endless device, say) through its document type declaration.
+    const auto document = veltrane::parsePresetFile (file);
     return document != nullptr && applyPresetDocument (*document);
 }
