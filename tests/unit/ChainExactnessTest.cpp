@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 using veltrane::reference::Case;
 
@@ -46,6 +48,9 @@ TEST_P (ChainExactness, MatchesTheReferenceRender)
     // Every reference carries sound; a silent one would make the ratio meaningless.
     ASSERT_GT (signal / static_cast<double> (reference.size()), 1.0e-10);
     const auto errorToSignalDb = 10.0 * std::log10 (std::max (error, 1.0e-300) / signal);
+    RecordProperty ("error_to_signal_db", std::to_string (errorToSignalDb));
+    if (std::getenv ("VELTRANE_PRINT_ERRORS") != nullptr)
+        std::printf ("%-32s %8.1f dB\n", c.fileName().c_str(), errorToSignalDb);
     EXPECT_LT (errorToSignalDb, -80.0) << c.fileName();
 }
 
