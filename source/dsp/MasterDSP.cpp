@@ -115,10 +115,10 @@ void MasterDSP::processMaster (juce::AudioBuffer<float>& main, int numSamples, f
         return;
 
     // The curve's drive: k, and the tanh styles divide by it again.
-    const auto k = style == softTube ? 1.0f + 3.0f * saturate
-                 : style == tape     ? 1.0f + saturate
-                 : style == wideCinema ? 1.0f + 1.5f * saturate
-                                       : 1.0f + 2.0f * saturate;
+    const auto k = style == softTube     ? 1.0f + 3.0f * saturate
+                   : style == tape       ? 1.0f + saturate
+                   : style == wideCinema ? 1.0f + 1.5f * saturate
+                                         : 1.0f + 2.0f * saturate;
     const auto kv = Float4::broadcast (k);
     const auto third = Float4::broadcast (3.0f);
     const auto shape = [style, kv, third] (Float4 y) noexcept
