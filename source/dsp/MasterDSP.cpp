@@ -30,21 +30,47 @@ void MasterDSP::mix (juce::AudioBuffer<float>& main, const juce::AudioBuffer<flo
     const auto t = 2.0f * (settings.tiltY - 0.5f);
     const auto amount = std::abs (t);
 
+    using veltrane::simd::Float4;
+    const auto keep = Float4::broadcast (1.0f - amount), amountV = Float4::broadcast (amount), two = Float4::broadcast (2.0f);
+    const auto wetGain = Float4::broadcast (settings.wetGain);
+    constexpr int chunk = 256;
+    alignas (16) float lowPassed[chunk];
+
     for (int c = 0; c < std::min (numChannels, 2); ++c)
     {
         auto* samples = main.getWritePointer (c);
         const auto* wetSamples = wet.getReadPointer (std::min (c, wet.getNumChannels() - 1));
         const auto gain = panGain[static_cast<std::size_t> (c)] * settings.dryGain;
+        const auto gainV = Float4::broadcast (gain);
         auto& lp = dryToneState[static_cast<std::size_t> (c)];
 
-        // The tilt filter runs even with the dry signal off, so its state stays current.
-        for (int i = 0; i < numSamples; ++i)
+        for (int start = 0; start < numSamples; start += chunk)
         {
-            const auto x = samples[i];
-            lp += 0.15f * (x - lp);
-            const auto y = t >= 0.0f ? x * (1.0f - amount) + lp * amount
-                                     : x * (1.0f - amount) + (2.0f * x - lp) * amount;
-            samples[i] = y * gain + wetSamples[i] * settings.wetGain;
+            const auto n = std::min (chunk, numSamples - start);
+            auto* x = samples + start;
+            const auto* w = wetSamples + start;
+
+            // The tilt filter runs even with the dry signal off, so its state stays current.
+            for (int i = 0; i < n; ++i)
+            {
+                lp += 0.15f * (x[i] - lp);
+                lowPassed[i] = lp;
+            }
+
+            int i = 0;
+            for (; i + 4 <= n; i += 4)
+            {
+                const auto xv = Float4::load (x + i), lpv = Float4::load (lowPassed + i);
+                const auto y = t >= 0.0f ? xv * keep + lpv * amountV
+                                         : xv * keep + (two * xv - lpv) * amountV;
+                (y * gainV + Float4::load (w + i) * wetGain).store (x + i);
+            }
+            for (; i < n; ++i)
+            {
+                const auto y = t >= 0.0f ? x[i] * (1.0f - amount) + lowPassed[i] * amount
+                                         : x[i] * (1.0f - amount) + (2.0f * x[i] - lowPassed[i]) * amount;
+                x[i] = y * gain + w[i] * settings.wetGain;
+            }
         }
     }
 }
