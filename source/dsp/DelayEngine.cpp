@@ -5,22 +5,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include <juce_dsp/juce_dsp.h>
+
 namespace
 {
 constexpr float toneQ = 0.707f;
-
-juce::dsp::IIR::Coefficients<float>::Ptr makePassThroughBiquad()
-{
-    // Second order from the start, so the first real coefficients never change the filter's
-    // order (which would make it reallocate its state).
-    return new juce::dsp::IIR::Coefficients<float> (1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f);
-}
 } // namespace
-
-DelayEngine::DelayEngine()
-    : toneFilterL (makePassThroughBiquad()), toneFilterR (makePassThroughBiquad())
-{
-}
 
 void DelayEngine::prepare (double newSampleRate)
 {
@@ -32,8 +22,8 @@ void DelayEngine::prepare (double newSampleRate)
     delayLineR.assign (static_cast<std::size_t> (maxDelaySamples), 0.0f);
     writePosL = writePosR = 0;
 
-    toneFilterL.reset();
-    toneFilterR.reset();
+    toneStates[0][0].reset();
+    toneStates[0][1].reset();
     setToneCutoff (5000.0f);
 }
 
@@ -43,8 +33,8 @@ void DelayEngine::reset() noexcept
     std::fill (delayLineR.begin(), delayLineR.end(), 0.0f);
     writePosL = writePosR = 0;
     duckEnvelope = 0.0f;
-    toneFilterL.reset();
-    toneFilterR.reset();
+    toneStates[0][0].reset();
+    toneStates[0][1].reset();
 }
 
 float DelayEngine::delayTimeMs (const Settings& settings) noexcept
@@ -87,9 +77,7 @@ void DelayEngine::setToneCutoff (float cutoffHz) noexcept
 {
     // Kept below Nyquist: at low sample rates the upper cutoffs would make the design unstable.
     const auto safeCutoff = std::min (cutoffHz, static_cast<float> (0.45 * sampleRate));
-    const auto coefficients = juce::dsp::IIR::ArrayCoefficients<float>::makeLowPass (sampleRate, safeCutoff, toneQ);
-    *toneFilterL.coefficients = coefficients;
-    *toneFilterR.coefficients = coefficients;
+    toneCoefficients[0] = veltrane::BiquadCoefficients::fromDesign (juce::dsp::IIR::ArrayCoefficients<float>::makeLowPass (sampleRate, safeCutoff, toneQ));
 }
 
 void DelayEngine::process (float* left, float* right, int numSamples, const Settings& settings) noexcept
@@ -102,46 +90,90 @@ void DelayEngine::process (float* left, float* right, int numSamples, const Sett
     setToneCutoff (toneCutoffHz (settings));
     const auto width = echoWidth (settings);
 
-    const auto dL = delayInSamples (timeMs);
-    const auto dR = delayInSamples (settings.pingPong ? timeMs / 2.0f : timeMs);
-    const auto ducking = settings.ducking;
-    const auto ducks = ducking > 0.001f;
+    BlockValues values;
+    values.feedback = fb;
+    values.width = width;
+    values.ducking = settings.ducking;
+    values.pingPong = settings.pingPong;
+    values.delayL = delayInSamples (timeMs);
+    values.delayR = delayInSamples (settings.pingPong ? timeMs / 2.0f : timeMs);
 
-    for (int i = 0; i < numSamples; ++i)
+    // Stretches in which no line position wraps and no read reaches a sample written in the
+    // same stretch: the reads of a stretch are then all of older data, so reading the whole
+    // stretch first, filtering it, and writing it afterwards computes what one sample at a
+    // time would.
+    for (int done = 0; done < numSamples;)
     {
-        const auto inL = left[i];
-        const auto inR = right != nullptr ? right[i] : inL;
+        const auto readL = writePosL >= values.delayL ? writePosL - values.delayL : writePosL - values.delayL + maxDelaySamples;
+        const auto readR = writePosR >= values.delayR ? writePosR - values.delayR : writePosR - values.delayR + maxDelaySamples;
+        const auto length = std::min ({ numSamples - done, maxStretch, values.delayL, values.delayR, maxDelaySamples - writePosL, maxDelaySamples - writePosR, maxDelaySamples - readL, maxDelaySamples - readR });
 
-        auto g = 1.0f;
-        if (ducks)
-        {
-            duckEnvelope = std::max (0.999f * duckEnvelope, std::max (std::abs (inL), std::abs (inR)));
-            g = 1.0f - ducking * std::min (4.0f * duckEnvelope, 1.0f);
-        }
+        std::copy_n (delayLineL.data() + readL, length, echoL.data());
+        std::copy_n (delayLineR.data() + readR, length, echoR.data());
+        processStretch (left + done, right != nullptr ? right + done : nullptr, length, values);
 
-        auto readL = writePosL - dL;
-        if (readL < 0)
-            readL += maxDelaySamples;
-        auto readR = writePosR - dR;
-        if (readR < 0)
-            readR += maxDelaySamples;
-
-        const auto eL = toneFilterL.processSample (delayLineL[static_cast<std::size_t> (readL)]);
-        const auto eR = toneFilterR.processSample (delayLineR[static_cast<std::size_t> (readR)]);
-
-        const auto sourceL = settings.pingPong ? eR : eL;
-        const auto sourceR = settings.pingPong ? eL : eR;
-        delayLineL[static_cast<std::size_t> (writePosL)] = inL + sourceL * fb * g;
-        delayLineR[static_cast<std::size_t> (writePosR)] = inR + sourceR * fb * g;
-        if (++writePosL >= maxDelaySamples)
+        if ((writePosL += length) >= maxDelaySamples)
             writePosL = 0;
-        if (++writePosR >= maxDelaySamples)
+        if ((writePosR += length) >= maxDelaySamples)
             writePosR = 0;
+        done += length;
+    }
+}
 
-        const auto mid = (eL + eR) * 0.5f;
-        const auto side = (eL - eR) * 0.5f * width;
-        left[i] += mid + side;
+void DelayEngine::processStretch (float* left, float* right, int numSamples, const BlockValues& values) noexcept
+{
+    using veltrane::simd::Float4;
+
+    auto* eL = echoL.data();
+    auto* eR = echoR.data();
+    veltrane::processStereoCascade (eL, eR, numSamples, toneCoefficients, toneStates);
+
+    const auto* inR = right != nullptr ? right : left;
+    auto* g = duckGain.data();
+    if (values.ducking > 0.001f)
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            duckEnvelope = std::max (0.999f * duckEnvelope, std::max (std::abs (left[i]), std::abs (inR[i])));
+            g[i] = 1.0f - values.ducking * std::min (4.0f * duckEnvelope, 1.0f);
+        }
+    }
+    else
+    {
+        std::fill_n (g, numSamples, 1.0f);
+    }
+
+    // With ping-pong each line is fed from the other's echo.
+    const auto* sourceL = values.pingPong ? eR : eL;
+    const auto* sourceR = values.pingPong ? eL : eR;
+    auto* lineL = delayLineL.data() + writePosL;
+    auto* lineR = delayLineR.data() + writePosR;
+
+    const auto fb = Float4::broadcast (values.feedback), width = Float4::broadcast (values.width), half = Float4::broadcast (0.5f);
+    int i = 0;
+    for (; i + 4 <= numSamples; i += 4)
+    {
+        const auto inL = Float4::load (left + i), inRv = Float4::load (inR + i), gain = Float4::load (g + i);
+        (inL + Float4::load (sourceL + i) * fb * gain).store (lineL + i);
+        (inRv + Float4::load (sourceR + i) * fb * gain).store (lineR + i);
+
+        const auto l = Float4::load (eL + i), r = Float4::load (eR + i);
+        const auto mid = (l + r) * half;
+        const auto side = (l - r) * half * width;
+        (inL + (mid + side)).store (left + i);
         if (right != nullptr)
-            right[i] += mid - side;
+            (inRv + (mid - side)).store (right + i);
+    }
+    for (; i < numSamples; ++i)
+    {
+        const auto inL = left[i], inRs = inR[i];
+        lineL[i] = inL + sourceL[i] * values.feedback * g[i];
+        lineR[i] = inRs + sourceR[i] * values.feedback * g[i];
+
+        const auto mid = (eL[i] + eR[i]) * 0.5f;
+        const auto side = (eL[i] - eR[i]) * 0.5f * values.width;
+        left[i] = inL + (mid + side);
+        if (right != nullptr)
+            right[i] = inRs + (mid - side);
     }
 }

@@ -1,7 +1,8 @@
 #pragma once
 
-#include <juce_dsp/juce_dsp.h>
+#include "Biquad.h"
 
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -35,8 +36,6 @@ public:
     static constexpr float syncedMinMs = 20.0f, syncedMaxMs = 2000.0f;
     static constexpr float maxFeedback = 0.92f;
 
-    DelayEngine();
-
     void prepare (double newSampleRate);
     void reset() noexcept;
 
@@ -58,9 +57,25 @@ public:
     std::vector<float> delayLineL, delayLineR;
     int writePosL = 0, writePosR = 0;
     int maxDelaySamples = 1;
-    juce::dsp::IIR::Filter<float> toneFilterL, toneFilterR;
+    /** The tone low-pass, shared by both lines, with one state per line (`[0][line]`); a
+        pass-through until the first preparation. */
+    std::array<veltrane::BiquadCoefficients, 1> toneCoefficients {};
+    std::array<std::array<veltrane::BiquadState, 2>, 1> toneStates {};
     float duckEnvelope = 0.0f;
 
 private:
+    static constexpr int maxStretch = 256;
+
+    struct BlockValues
+    {
+        float feedback, width, ducking;
+        int delayL, delayR;
+        bool pingPong;
+    };
+
     void setToneCutoff (float cutoffHz) noexcept;
+    void processStretch (float* left, float* right, int numSamples, const BlockValues& values) noexcept;
+
+    // The echoes read from the lines for the stretch being processed, and the ducking gains.
+    std::array<float, maxStretch> echoL {}, echoR {}, duckGain {};
 };

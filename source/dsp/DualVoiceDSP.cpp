@@ -1,5 +1,7 @@
 #include "DualVoiceDSP.h"
 
+#include "FastMath.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -61,15 +63,18 @@ int DualVoiceDSP::delayInSamples (float delayMs) const noexcept
 
 void DualVoiceDSP::process (const juce::AudioBuffer<float>& input, int numSamples, juce::AudioBuffer<float>& output, const Settings& settings, const Coordinates& coordinates) noexcept
 {
+    using veltrane::simd::Float4;
+
     if (! settings.enabled)
         return;
 
-    for (int channel = 0; channel < juce::jmin (2, output.getNumChannels()); ++channel)
-        output.clear (channel, 0, numSamples);
-
     const auto numInputChannels = input.getNumChannels();
     if (numSamples <= 0 || numInputChannels <= 0 || output.getNumChannels() < 2 || delayLineL.empty() || sampleRate <= 0.0)
+    {
+        for (int channel = 0; channel < juce::jmin (2, output.getNumChannels()); ++channel)
+            output.clear (channel, 0, numSamples);
         return;
+    }
 
     const auto detune = effectiveDetune (settings, coordinates);
     const auto width = effectiveWidth (settings, coordinates);
@@ -82,37 +87,91 @@ void DualVoiceDSP::process (const juce::AudioBuffer<float>& input, int numSample
     const auto detuneR = std::pow (2.0f, -detune / 2400.0f);
     const auto driftDepth = 0.002f * settings.drift;
 
-    const auto lengthL = static_cast<int> (delayLineL.size());
-    const auto lengthR = static_cast<int> (delayLineR.size());
     const auto* in0 = input.getReadPointer (0);
     const auto* in1 = numInputChannels >= 2 ? input.getReadPointer (1) : nullptr;
     auto* out0 = output.getWritePointer (0);
     auto* out1 = output.getWritePointer (1);
 
-    for (int i = 0; i < numSamples; ++i)
+    // Pieces no longer than the lines, so that no position is written twice in one piece.
+    const auto pieceLength = std::min ({ maxPiece, static_cast<int> (delayLineL.size()), static_cast<int> (delayLineR.size()) });
+    auto* x = pieceInput.data();
+    auto* yL = pieceLeft.data();
+    auto* yR = pieceRight.data();
+    auto* phaseL = pieceSineL.data();
+    auto* phaseR = pieceSineR.data();
+
+    for (int start = 0; start < numSamples; start += pieceLength)
     {
-        const auto x = in1 != nullptr ? (in0[i] + in1[i]) / 2.0f : in0[i];
+        const auto n = std::min (pieceLength, numSamples - start);
 
-        advanceWrapped (driftPhaseL, increment);
-        advanceWrapped (driftPhaseR, 1.03f * increment);
+        for (int i = 0; i < n; ++i)
+        {
+            x[i] = in1 != nullptr ? (in0[start + i] + in1[start + i]) / 2.0f : in0[start + i];
+            advanceWrapped (driftPhaseL, increment);
+            advanceWrapped (driftPhaseR, 1.03f * increment);
+            phaseL[i] = driftPhaseL;
+            phaseR[i] = driftPhaseR;
+        }
 
-        delayLineL[static_cast<std::size_t> (writeIndexL)] = x;
-        delayLineR[static_cast<std::size_t> (writeIndexR)] = x;
+        // The level drift swings by at most 0.2 %, so the fast sine's last-bit errors vanish
+        // in it.
+        for (int i = 0; i < n; i += 4)
+        {
+            veltrane::fastmath::sin (Float4::load (phaseL + i)).store (phaseL + i);
+            veltrane::fastmath::sin (Float4::load (phaseR + i)).store (phaseR + i);
+        }
 
-        const auto delayedL = delayLineL[static_cast<std::size_t> ((writeIndexL - d + lengthL) % lengthL)];
-        const auto delayedR = delayLineR[static_cast<std::size_t> ((writeIndexR - d + lengthR) % lengthR)];
+        // A sample d behind lies in the line (written before this piece) or in this piece.
+        readDelayed (delayLineL, writeIndexL, d, x, yL, n);
+        readDelayed (delayLineR, writeIndexR, d, x, yR, n);
+        writeToLine (delayLineL, writeIndexL, x, n);
+        writeToLine (delayLineR, writeIndexR, x, n);
 
-        const auto yL = delayedL * (1.0f + driftDepth * std::sin (driftPhaseL) * detuneL);
-        const auto yR = delayedR * (1.0f + driftDepth * std::sin (driftPhaseR) * detuneR);
-
-        const auto mid = (yL + yR) / 2.0f;
-        const auto side = (yL - yR) / 2.0f * width;
-        out0[i] = mid + side;
-        out1[i] = mid - side;
-
-        if (++writeIndexL >= lengthL)
-            writeIndexL = 0;
-        if (++writeIndexR >= lengthR)
-            writeIndexR = 0;
+        const auto depthL = Float4::broadcast (driftDepth), rL = Float4::broadcast (detuneL), rR = Float4::broadcast (detuneR);
+        const auto one = Float4::broadcast (1.0f), two = Float4::broadcast (2.0f), w = Float4::broadcast (width);
+        int i = 0;
+        for (; i + 4 <= n; i += 4)
+        {
+            const auto left = Float4::load (yL + i) * (one + depthL * Float4::load (phaseL + i) * rL);
+            const auto right = Float4::load (yR + i) * (one + depthL * Float4::load (phaseR + i) * rR);
+            const auto mid = (left + right) / two;
+            const auto side = (left - right) / two * w;
+            (mid + side).store (out0 + start + i);
+            (mid - side).store (out1 + start + i);
+        }
+        for (; i < n; ++i)
+        {
+            const auto left = yL[i] * (1.0f + driftDepth * phaseL[i] * detuneL);
+            const auto right = yR[i] * (1.0f + driftDepth * phaseR[i] * detuneR);
+            const auto mid = (left + right) / 2.0f;
+            const auto side = (left - right) / 2.0f * width;
+            out0[start + i] = mid + side;
+            out1[start + i] = mid - side;
+        }
     }
+}
+
+void DualVoiceDSP::readDelayed (const std::vector<float>& line, int writeIndex, int delay, const float* piece, float* out, int count) noexcept
+{
+    const auto length = static_cast<int> (line.size());
+    const auto fromLine = std::min (delay, count);
+    auto position = writeIndex - delay;
+    if (position < 0)
+        position += length;
+    const auto first = std::min (fromLine, length - position);
+    std::copy_n (line.data() + position, first, out);
+    std::copy_n (line.data(), fromLine - first, out + first);
+    if (count > fromLine)
+        std::copy_n (piece, count - fromLine, out + fromLine);
+}
+
+void DualVoiceDSP::writeToLine (std::vector<float>& line, int& writeIndex, const float* piece, int count) noexcept
+{
+    const auto length = static_cast<int> (line.size());
+    const auto first = std::min (count, length - writeIndex);
+    std::copy_n (piece, first, line.data() + writeIndex);
+    std::copy_n (piece + first, count - first, line.data());
+    writeIndex += count;
+    if (writeIndex >= length)
+        writeIndex -= length;
 }

@@ -2,6 +2,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <array>
 #include <vector>
 
 /** The "dual" voice: a short-delayed copy of the mono input whose level drifts slightly and
@@ -44,4 +45,15 @@ public:
     int writeIndexL = 0, writeIndexR = 0;
     float driftPhaseL = 0.0f;
     float driftPhaseR = juce::MathConstants<float>::pi;
+
+private:
+    static constexpr int maxPiece = 256;
+
+    /** The samples `delay` behind each of `count` new ones: from the line for the first ones,
+        from the new piece itself after that. */
+    static void readDelayed (const std::vector<float>& line, int writeIndex, int delay, const float* piece, float* out, int count) noexcept;
+    static void writeToLine (std::vector<float>& line, int& writeIndex, const float* piece, int count) noexcept;
+
+    // Working memory of one piece: the mono input, each side's delayed signal and drift sine.
+    std::array<float, maxPiece> pieceInput {}, pieceLeft {}, pieceRight {}, pieceSineL {}, pieceSineR {};
 };

@@ -1,5 +1,8 @@
 #include "DynamicsDSP.h"
 
+#include "FastMath.h"
+
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -39,6 +42,9 @@ DynamicsDSP::Coefficients DynamicsDSP::computeCoefficients (const Settings& sett
 
 void DynamicsDSP::process (juce::AudioBuffer<float>& buffer, int numSamples, const Settings& settings) noexcept
 {
+    using veltrane::simd::Float4;
+    namespace simd = veltrane::simd;
+
     const auto numChannels = buffer.getNumChannels();
     if (! settings.enabled || numSamples <= 0 || numChannels <= 0)
         return;
@@ -46,21 +52,49 @@ void DynamicsDSP::process (juce::AudioBuffer<float>& buffer, int numSamples, con
     const auto c = computeCoefficients (settings);
     auto* const* channels = buffer.getArrayOfWritePointers();
 
-    for (int i = 0; i < numSamples; ++i)
+    constexpr int chunk = 256;
+    alignas (16) float gateLevels[chunk], compLevels[chunk];
+    const auto gateLevel = Float4::broadcast (c.gateLevel), threshold = Float4::broadcast (c.thresholdLevel);
+    const auto exponent = Float4::broadcast (c.exponent), makeup = Float4::broadcast (c.makeup);
+    const auto one = Float4::broadcast (1.0f), zero = Float4::zero();
+
+    for (int start = 0; start < numSamples; start += chunk)
     {
-        const auto s = std::abs (channels[0][i]);
+        const auto n = std::min (chunk, numSamples - start);
 
-        gateEnvelope = s > gateEnvelope ? s : c.release * gateEnvelope;
+        // Both detectors follow the left channel as it comes in (a sample's gain never affects
+        // a later detection), so they run over the chunk first and the gains follow four at a
+        // time.
+        const auto* detector = channels[0] + start;
+        for (int i = 0; i < n; ++i)
+        {
+            const auto s = std::abs (detector[i]);
 
-        // The release decays toward zero, not toward the input.
-        compEnvelope = s > compEnvelope ? c.attack * compEnvelope + (1.0f - c.attack) * s
-                                        : c.release * compEnvelope;
+            gateEnvelope = s > gateEnvelope ? s : c.release * gateEnvelope;
 
-        const auto gateFactor = gateEnvelope < c.gateLevel ? 0.0f : 1.0f;
-        const auto compGain = compEnvelope > c.thresholdLevel ? std::pow (compEnvelope / c.thresholdLevel, c.exponent) : 1.0f;
-        const auto gain = gateFactor * compGain * c.makeup;
+            // The release decays toward zero, not toward the input.
+            compEnvelope = s > compEnvelope ? c.attack * compEnvelope + (1.0f - c.attack) * s
+                                            : c.release * compEnvelope;
+            gateLevels[i] = gateEnvelope;
+            compLevels[i] = compEnvelope;
+        }
+
+        for (int i = 0; i < n; i += 4)
+        {
+            const auto gateFactor = simd::select (simd::lessThan (Float4::load (gateLevels + i), gateLevel), zero, one);
+            const auto level = Float4::load (compLevels + i);
+            const auto compGain = simd::select (simd::greaterThan (level, threshold), veltrane::fastmath::pow (level / threshold, exponent), one);
+            (gateFactor * compGain * makeup).store (gateLevels + i);
+        }
 
         for (int channel = 0; channel < numChannels; ++channel)
-            channels[channel][i] *= gain;
+        {
+            auto* samples = channels[channel] + start;
+            int i = 0;
+            for (; i + 4 <= n; i += 4)
+                (Float4::load (samples + i) * Float4::load (gateLevels + i)).store (samples + i);
+            for (; i < n; ++i)
+                samples[i] *= gateLevels[i];
+        }
     }
 }

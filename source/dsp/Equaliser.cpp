@@ -1,17 +1,13 @@
 #include "Equaliser.h"
 
+#include <juce_dsp/juce_dsp.h>
+
 #include <algorithm>
 
 namespace
 {
-using Coefficients = juce::dsp::IIR::Coefficients<float>;
 using ArrayCoefficients = juce::dsp::IIR::ArrayCoefficients<float>;
-
-Coefficients::Ptr makePassThroughBiquad()
-{
-    // Second order from the start, so updating in place never changes a filter's order.
-    return new Coefficients (1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f);
-}
+using veltrane::BiquadCoefficients;
 
 // Keeps a band below Nyquist: at very low sample rates the design would otherwise break down.
 float belowNyquist (float frequency, double sampleRate) noexcept
@@ -19,18 +15,6 @@ float belowNyquist (float frequency, double sampleRate) noexcept
     return std::min (frequency, static_cast<float> (0.45 * sampleRate));
 }
 } // namespace
-
-Equaliser::Equaliser()
-    : lowShelf (makePassThroughBiquad()), midPeak (makePassThroughBiquad()), highShelf (makePassThroughBiquad())
-{
-    for (auto& chain : chains)
-    {
-        chain.get<0>().coefficients = lowShelf;
-        chain.get<1>().coefficients = midPeak;
-        chain.get<2>().coefficients = highShelf;
-        chain.reset();
-    }
-}
 
 void Equaliser::updateCoefficients (double sampleRate, float lowGainDb, float midGainDb, float highGainDb) noexcept
 {
@@ -41,28 +25,32 @@ void Equaliser::updateCoefficients (double sampleRate, float lowGainDb, float mi
     const auto mid = juce::Decibels::decibelsToGain (midGainDb);
     const auto high = juce::Decibels::decibelsToGain (highGainDb);
 
-    *lowShelf = ArrayCoefficients::makeLowShelf (sampleRate, belowNyquist (lowFrequency, sampleRate), lowQ, low);
-    *midPeak = ArrayCoefficients::makePeakFilter (sampleRate, belowNyquist (midFrequency, sampleRate), midQ, mid);
-    *highShelf = ArrayCoefficients::makeHighShelf (sampleRate, belowNyquist (highFrequency, sampleRate), highQ, high);
+    bands[0] = BiquadCoefficients::fromDesign (ArrayCoefficients::makeLowShelf (sampleRate, belowNyquist (lowFrequency, sampleRate), lowQ, low));
+    bands[1] = BiquadCoefficients::fromDesign (ArrayCoefficients::makePeakFilter (sampleRate, belowNyquist (midFrequency, sampleRate), midQ, mid));
+    bands[2] = BiquadCoefficients::fromDesign (ArrayCoefficients::makeHighShelf (sampleRate, belowNyquist (highFrequency, sampleRate), highQ, high));
 }
 
 void Equaliser::reset() noexcept
 {
-    for (auto& chain : chains)
-        chain.reset();
+    for (auto& band : states)
+        for (auto& state : band)
+            state.reset();
 }
 
 void Equaliser::process (juce::AudioBuffer<float>& bus, int numSamples) noexcept
 {
-    if (numSamples <= 0)
+    const auto channels = std::min (bus.getNumChannels(), numChannels);
+    if (numSamples <= 0 || channels <= 0)
         return;
 
-    juce::dsp::AudioBlock<float> block (bus);
-    const auto channels = std::min (static_cast<int> (block.getNumChannels()), numChannels);
-    for (int channel = 0; channel < channels; ++channel)
-    {
-        auto channelBlock = block.getSingleChannelBlock (static_cast<std::size_t> (channel))
-                                .getSubBlock (0, static_cast<std::size_t> (numSamples));
-        chains[static_cast<std::size_t> (channel)].process (juce::dsp::ProcessContextReplacing<float> (channelBlock));
-    }
+    // Both channels through the three bands in one pass.
+    if (channels == 2)
+        veltrane::processStereoCascade (bus.getWritePointer (0), bus.getWritePointer (1), numSamples, bands, states);
+    else
+        veltrane::processMonoCascade (bus.getWritePointer (0), numSamples, bands, states, 0);
+
+    // Each filter flushes states near zero after a block, as the framework's filters do.
+    for (auto& band : states)
+        for (int channel = 0; channel < channels; ++channel)
+            band[static_cast<std::size_t> (channel)].snapToZero();
 }

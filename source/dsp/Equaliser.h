@@ -1,6 +1,8 @@
 #pragma once
 
-#include <juce_dsp/juce_dsp.h>
+#include "Biquad.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
 
@@ -15,8 +17,6 @@ public:
     static constexpr float highFrequency = 8000.0f, highQ = 0.7f;
     static constexpr int numChannels = 2;
 
-    Equaliser();
-
     /** Recomputes the three bands in place (no allocation); the filter states are kept. */
     void updateCoefficients (double sampleRate, float lowGainDb, float midGainDb, float highGainDb) noexcept;
 
@@ -27,9 +27,7 @@ public:
     void process (juce::AudioBuffer<float>& bus, int numSamples) noexcept;
 
 private:
-    using Filter = juce::dsp::IIR::Filter<float>;
-    using Chain = juce::dsp::ProcessorChain<Filter, Filter, Filter>;
-
-    juce::dsp::IIR::Coefficients<float>::Ptr lowShelf, midPeak, highShelf;
-    std::array<Chain, numChannels> chains;
+    // Low shelf, peak, high shelf, in processing order; pass-through until the first update.
+    std::array<veltrane::BiquadCoefficients, 3> bands {};
+    std::array<std::array<veltrane::BiquadState, numChannels>, 3> states {};
 };

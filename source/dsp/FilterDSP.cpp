@@ -1,10 +1,41 @@
 #include "FilterDSP.h"
 
+#include "FastMath.h"
+
+#include <juce_dsp/juce_dsp.h>
+
 #include <cmath>
 
 namespace
 {
 using Designs = juce::dsp::IIR::ArrayCoefficients<float>;
+using veltrane::BiquadCoefficients;
+
+template <std::size_t N>
+void resetStates (std::array<FilterDSP::SectionState, N>& states) noexcept
+{
+    for (auto& section : states)
+        for (auto& channel : section)
+            channel.reset();
+}
+
+/** Runs sections in series over channels 0 and 1 (or 0 alone); the states are then flushed
+    near zero as the framework's filters flush them after every block. */
+template <std::size_t N>
+void runSections (float* left, float* right, int numSamples, const std::array<BiquadCoefficients, N>& coefficients, std::array<FilterDSP::SectionState, N>& states) noexcept
+{
+    if (right != nullptr)
+        veltrane::processStereoCascade (left, right, numSamples, coefficients, states);
+    else
+        veltrane::processMonoCascade (left, numSamples, coefficients, states, 0);
+
+    for (auto& section : states)
+    {
+        section[0].snapToZero();
+        if (right != nullptr)
+            section[1].snapToZero();
+    }
+}
 } // namespace
 
 FilterDSP::FilterDSP()
@@ -19,26 +50,20 @@ void FilterDSP::prepare (double newSampleRate, int newBlockSize)
     blockSize = newBlockSize;
     channelCount = 2;
 
-    // A second-order design before the per-channel states are built, so the states are sized
-    // for it and changing coefficients later never reallocates.
-    const auto initial = Designs::makeLowPass (sampleRate > 0.0 ? sampleRate : 44100.0, 1000.0f, 0.7071f);
-    for (auto* section : { &lowPassChain.get<0>(), &lowPassChain.get<1>(), &highPassSection, &bandPassSection, &notchSection })
-        *section->state = initial;
+    // Every section starts from a 1 kHz low-pass until its type first plays.
+    const auto initial = BiquadCoefficients::fromDesign (Designs::makeLowPass (sampleRate > 0.0 ? sampleRate : 44100.0, 1000.0f, 0.7071f));
+    for (auto* coefficients : { &lowPassCoefficients, &highPassCoefficients, &bandPassCoefficients, &notchCoefficients })
+        (*coefficients)[0] = initial;
 
-    const juce::dsp::ProcessSpec spec { sampleRate, static_cast<juce::uint32> (juce::jmax (1, blockSize)), static_cast<juce::uint32> (channelCount) };
-    lowPassChain.prepare (spec);
-    highPassSection.prepare (spec);
-    bandPassSection.prepare (spec);
-    notchSection.prepare (spec);
-    envelope = 0.0f;
+    reset();
 }
 
 void FilterDSP::reset() noexcept
 {
-    lowPassChain.reset();
-    highPassSection.reset();
-    bandPassSection.reset();
-    notchSection.reset();
+    resetStates (lowPassStates);
+    resetStates (highPassStates);
+    resetStates (bandPassStates);
+    resetStates (notchStates);
     envelope = 0.0f;
 }
 
@@ -75,26 +100,22 @@ float FilterDSP::driveSample (float sample, float drive) noexcept
 
 void FilterDSP::updateCoefficients (int type, float frequency, float q) noexcept
 {
-    // Coefficients are written into the existing objects: the section states carry on, so a
-    // cutoff sweep does not click.
+    // Only the coefficients change: the section states carry on, so a cutoff sweep does not
+    // click.
     switch (type)
     {
         case lowPass12:
         case lowPass24:
-        {
-            const auto design = Designs::makeLowPass (sampleRate, frequency, q);
-            *lowPassChain.get<0>().state = design;
-            *lowPassChain.get<1>().state = design;
+            lowPassCoefficients[0] = BiquadCoefficients::fromDesign (Designs::makeLowPass (sampleRate, frequency, q));
             break;
-        }
         case highPass:
-            *highPassSection.state = Designs::makeHighPass (sampleRate, frequency, q);
+            highPassCoefficients[0] = BiquadCoefficients::fromDesign (Designs::makeHighPass (sampleRate, frequency, q));
             break;
         case bandPass:
-            *bandPassSection.state = Designs::makeBandPass (sampleRate, frequency, q);
+            bandPassCoefficients[0] = BiquadCoefficients::fromDesign (Designs::makeBandPass (sampleRate, frequency, q));
             break;
         case notch:
-            *notchSection.state = Designs::makeNotch (sampleRate, frequency, q);
+            notchCoefficients[0] = BiquadCoefficients::fromDesign (Designs::makeNotch (sampleRate, frequency, q));
             break;
         default:
             break;
@@ -115,37 +136,51 @@ void FilterDSP::process (juce::AudioBuffer<float>& buffer, int numSamples, const
     if (numSamples <= 0 || numChannels <= 0)
         return;
 
+    // The sections hold states for the two prepared channels; any further channel is silent
+    // by the time it gets here.
+    auto* left = buffer.getWritePointer (0);
+    auto* right = juce::jmin (numChannels, channelCount) > 1 ? buffer.getWritePointer (1) : nullptr;
+
     if (settings.drive > 0.001f)
+    {
+        using veltrane::simd::Float4;
+        const auto d = 1.0f + 8.0f * settings.drive;
+        const auto dv = Float4::broadcast (d);
         for (int channel = 0; channel < numChannels; ++channel)
         {
             auto* samples = buffer.getWritePointer (channel);
-            for (int i = 0; i < numSamples; ++i)
+            int i = 0;
+            for (; i + 4 <= numSamples; i += 4)
+                (veltrane::fastmath::tanh (dv * Float4::load (samples + i)) / dv).store (samples + i);
+            for (; i < numSamples; ++i)
                 samples[i] = driveSample (samples[i], settings.drive);
         }
-
-    // The sections hold states for the two prepared channels; any further channel is silent
-    // by the time it gets here.
-    auto block = juce::dsp::AudioBlock<float> (buffer)
-                     .getSubsetChannelBlock (0, static_cast<size_t> (juce::jmin (numChannels, channelCount)))
-                     .getSubBlock (0, static_cast<size_t> (numSamples));
-    const juce::dsp::ProcessContextReplacing<float> context (block);
+    }
 
     switch (settings.type)
     {
         case lowPass12:
-            lowPassChain.get<0>().process (context);
+        {
+            // The first low-pass section alone.
+            std::array<SectionState, 1> first { lowPassStates[0] };
+            runSections (left, right, numSamples, lowPassCoefficients, first);
+            lowPassStates[0] = first[0];
             break;
+        }
         case lowPass24:
-            lowPassChain.process (context);
+        {
+            const std::array<veltrane::BiquadCoefficients, 2> both { lowPassCoefficients[0], lowPassCoefficients[0] };
+            runSections (left, right, numSamples, both, lowPassStates);
             break;
+        }
         case highPass:
-            highPassSection.process (context);
+            runSections (left, right, numSamples, highPassCoefficients, highPassStates);
             break;
         case bandPass:
-            bandPassSection.process (context);
+            runSections (left, right, numSamples, bandPassCoefficients, bandPassStates);
             break;
         case notch:
-            notchSection.process (context);
+            runSections (left, right, numSamples, notchCoefficients, notchStates);
             break;
         default:
             break; // comb and formant: the drive is the whole effect

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "Biquad.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
-#include <juce_dsp/juce_dsp.h>
+
+#include <array>
 
 /** Multimode filter on the main buffer: a tanh drive, then one second-order section (two in
     series for the 24 dB low-pass). Each section keeps one state per channel and shares its
@@ -30,7 +33,8 @@ public:
         float envAmount = 0.0f; // no envelope follower runs behind it
     };
 
-    using Section = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>, juce::dsp::IIR::Coefficients<float>>;
+    /** One state per channel of a section (`[channel]`). */
+    using SectionState = std::array<veltrane::BiquadState, 2>;
 
     FilterDSP();
 
@@ -49,8 +53,11 @@ public:
     /** The drive curve: tanh (d x s) / d with d = 1 + 8 x drive. */
     static float driveSample (float sample, float drive) noexcept;
 
-    juce::dsp::ProcessorChain<Section, Section> lowPassChain;
-    Section highPassSection, bandPassSection, notchSection;
+    // The five sections: two low-pass sections in series (sharing their coefficients), then one
+    // each for high-pass, band-pass and notch. Each keeps its state while another type plays.
+    std::array<veltrane::BiquadCoefficients, 1> lowPassCoefficients, highPassCoefficients, bandPassCoefficients, notchCoefficients;
+    std::array<SectionState, 2> lowPassStates {};
+    std::array<SectionState, 1> highPassStates {}, bandPassStates {}, notchStates {};
     double sampleRate = 44100.0;
     int blockSize = 512;
     int channelCount = 2;

@@ -57,22 +57,42 @@ void HarmonyVoice::setRatio (float newRatio) noexcept
     ratio = newRatio;
 }
 
+namespace
+{
+// The ring length is a power of two, so the mathematical modulo (into 0 .. N - 1, also for
+// negative indices) is a mask on the two's complement index.
+static_assert ((HarmonyVoice::ringSize & (HarmonyVoice::ringSize - 1)) == 0);
+
+inline std::size_t wrap (std::int64_t index) noexcept
+{
+    return static_cast<std::size_t> (static_cast<std::uint64_t> (index) & (HarmonyVoice::ringSize - 1));
+}
+} // namespace
+
 float HarmonyVoice::process (float m) noexcept
 {
-    constexpr std::int64_t n = ringSize;
-    const auto wrap = [] (std::int64_t index)
-    { return static_cast<std::size_t> (((index % n) + n) % n); };
+    float out;
+    process (&m, &out, 1);
+    return out;
+}
 
-    ringBuffer[wrap (writeCounter)] = m;
+void HarmonyVoice::process (const float* in, float* out, int count) noexcept
+{
+    auto* ring = ringBuffer.data();
+    const auto speed = static_cast<double> (ratio);
+    for (int i = 0; i < count; ++i)
+    {
+        ring[wrap (writeCounter)] = in[i];
 
-    // The read head moves 1 / ratio samples per output sample, so the voice plays at 1 / ratio
-    // of the input speed; no crossfade smooths its jumps around the ring.
-    const auto p = readAnchor + static_cast<double> (writeCounter - anchorCounter) / static_cast<double> (ratio);
-    const auto q = static_cast<std::int64_t> (p);
-    const auto f = static_cast<float> (p - static_cast<double> (q));
+        // The read head moves 1 / ratio samples per output sample, so the voice plays at 1 / ratio
+        // of the input speed; no crossfade smooths its jumps around the ring.
+        const auto p = readAnchor + static_cast<double> (writeCounter - anchorCounter) / speed;
+        const auto q = static_cast<std::int64_t> (p);
+        const auto f = static_cast<float> (p - static_cast<double> (q));
 
-    ++writeCounter;
-    return ringBuffer[wrap (q)] * (1.0f - f) + ringBuffer[wrap (q + 1)] * f;
+        ++writeCounter;
+        out[i] = ring[wrap (q)] * (1.0f - f) + ring[wrap (q + 1)] * f;
+    }
 }
 
 //==============================================================================
@@ -183,16 +203,26 @@ void HarmonyEngine::process (const juce::AudioBuffer<float>& input, int numSampl
     auto* b1 = voiceBBuffer.getWritePointer (1);
     const auto spread = settings.spread;
 
-    for (int i = 0; i < numSamples; ++i)
+    // Each voice has its own ring, so voice A can run over a piece before voice B does.
+    for (int start = 0; start < numSamples; start += maxPiece)
     {
-        const auto m = in1 != nullptr ? (in0[i] + in1[i]) / 2.0f : in0[i];
+        const auto n = std::min (maxPiece, numSamples - start);
+        auto* m = pieceInput.data();
+        for (int i = 0; i < n; ++i)
+            m[i] = in1 != nullptr ? (in0[start + i] + in1[start + i]) / 2.0f : in0[start + i];
+
+        voiceA.process (m, pieceA.data(), n);
+        voiceB.process (m, pieceB.data(), n);
 
         // Voice A leans left, voice B right; spread 1 puts them hard left and hard right.
-        const auto a = voiceA.process (m) * settings.levelA;
-        const auto b = voiceB.process (m) * settings.levelB;
-        a0[i] = a;
-        a1[i] = a * (1.0f - spread);
-        b0[i] = b * (1.0f - spread);
-        b1[i] = b;
+        for (int i = 0; i < n; ++i)
+        {
+            const auto a = pieceA[static_cast<std::size_t> (i)] * settings.levelA;
+            const auto b = pieceB[static_cast<std::size_t> (i)] * settings.levelB;
+            a0[start + i] = a;
+            a1[start + i] = a * (1.0f - spread);
+            b0[start + i] = b * (1.0f - spread);
+            b1[start + i] = b;
+        }
     }
 }

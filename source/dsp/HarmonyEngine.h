@@ -24,6 +24,9 @@ struct HarmonyVoice
     /** Writes m into the ring and returns the read head's sample for it. */
     float process (float m) noexcept;
 
+    /** process() for each of `count` samples: out[i] = process (in[i]). */
+    void process (const float* in, float* out, int count) noexcept;
+
     std::vector<float> ringBuffer;
     std::vector<float> secondBuffer; // kept with the voice for a future grain stage; unused
     std::vector<float> windowTable; // Hann window for the same stage; unused
@@ -100,4 +103,9 @@ public:
     HarmonyVoice voiceA, voiceB;
     float wobblePhaseA = 0.0f;
     float wobblePhaseB = 0.35f;
+
+private:
+    static constexpr int maxPiece = 256;
+    // The mono input of a piece of the block and the two voices' ring outputs for it.
+    std::array<float, maxPiece> pieceInput {}, pieceA {}, pieceB {};
 };

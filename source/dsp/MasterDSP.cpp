@@ -1,5 +1,8 @@
 #include "MasterDSP.h"
 
+#include "FastMath.h"
+
+#include <algorithm>
 #include <cmath>
 
 void MasterDSP::prepare (double newSampleRate) noexcept
@@ -27,21 +30,47 @@ void MasterDSP::mix (juce::AudioBuffer<float>& main, const juce::AudioBuffer<flo
     const auto t = 2.0f * (settings.tiltY - 0.5f);
     const auto amount = std::abs (t);
 
+    using veltrane::simd::Float4;
+    const auto keep = Float4::broadcast (1.0f - amount), amountV = Float4::broadcast (amount), two = Float4::broadcast (2.0f);
+    const auto wetGain = Float4::broadcast (settings.wetGain);
+    constexpr int chunk = 256;
+    alignas (16) float lowPassed[chunk];
+
     for (int c = 0; c < std::min (numChannels, 2); ++c)
     {
         auto* samples = main.getWritePointer (c);
         const auto* wetSamples = wet.getReadPointer (std::min (c, wet.getNumChannels() - 1));
         const auto gain = panGain[static_cast<std::size_t> (c)] * settings.dryGain;
+        const auto gainV = Float4::broadcast (gain);
         auto& lp = dryToneState[static_cast<std::size_t> (c)];
 
-        // The tilt filter runs even with the dry signal off, so its state stays current.
-        for (int i = 0; i < numSamples; ++i)
+        for (int start = 0; start < numSamples; start += chunk)
         {
-            const auto x = samples[i];
-            lp += 0.15f * (x - lp);
-            const auto y = t >= 0.0f ? x * (1.0f - amount) + lp * amount
-                                     : x * (1.0f - amount) + (2.0f * x - lp) * amount;
-            samples[i] = y * gain + wetSamples[i] * settings.wetGain;
+            const auto n = std::min (chunk, numSamples - start);
+            auto* x = samples + start;
+            const auto* w = wetSamples + start;
+
+            // The tilt filter runs even with the dry signal off, so its state stays current.
+            for (int i = 0; i < n; ++i)
+            {
+                lp += 0.15f * (x[i] - lp);
+                lowPassed[i] = lp;
+            }
+
+            int i = 0;
+            for (; i + 4 <= n; i += 4)
+            {
+                const auto xv = Float4::load (x + i), lpv = Float4::load (lowPassed + i);
+                const auto y = t >= 0.0f ? xv * keep + lpv * amountV
+                                         : xv * keep + (two * xv - lpv) * amountV;
+                (y * gainV + Float4::load (w + i) * wetGain).store (x + i);
+            }
+            for (; i < n; ++i)
+            {
+                const auto y = t >= 0.0f ? x[i] * (1.0f - amount) + lowPassed[i] * amount
+                                         : x[i] * (1.0f - amount) + (2.0f * x[i] - lowPassed[i]) * amount;
+                x[i] = y * gain + w[i] * settings.wetGain;
+            }
         }
     }
 }
@@ -98,33 +127,86 @@ float MasterDSP::saturateSample (float y, int style, float s) noexcept
 
 void MasterDSP::processMaster (juce::AudioBuffer<float>& main, int numSamples, float saturate, float glue, int style) noexcept
 {
+    using veltrane::simd::Float4;
+
     const auto numChannels = main.getNumChannels();
     if (numChannels < 1 || numSamples < 1)
         return;
 
     const auto release = sampleRate > 0.0 ? static_cast<float> (std::exp (-1.0 / (0.05 * sampleRate))) : 0.0f;
     const auto glueOn = glue > 0.001f;
-    const auto exponent = -0.4f * glue;
+    const auto exponent = Float4::broadcast (-0.4f * glue);
     const auto shapes = style != clean && saturate > 0.001f;
-    auto* const* channels = main.getArrayOfWritePointers();
+    if (! glueOn && ! shapes)
+        return;
 
-    for (int i = 0; i < numSamples; ++i)
+    // The curve's drive: k, and the tanh styles divide by it again.
+    const auto k = style == softTube     ? 1.0f + 3.0f * saturate
+                   : style == tape       ? 1.0f + saturate
+                   : style == wideCinema ? 1.0f + 1.5f * saturate
+                                         : 1.0f + 2.0f * saturate;
+    const auto kv = Float4::broadcast (k);
+    const auto third = Float4::broadcast (3.0f);
+    const auto shape = [style, kv, third] (Float4 y) noexcept
     {
-        auto gg = 1.0f;
+        if (style == tape)
+        {
+            const auto ky = kv * y;
+            return ky - ky * ky * ky / third;
+        }
+        return veltrane::fastmath::tanh (kv * y) / kv;
+    };
+
+    auto* const* channels = main.getArrayOfWritePointers();
+    constexpr int chunk = 256;
+    alignas (16) float gains[chunk];
+
+    for (int start = 0; start < numSamples; start += chunk)
+    {
+        const auto n = std::min (chunk, numSamples - start);
+
+        // The glue detector listens to channel 0 before this sample is scaled, so the envelope
+        // runs over the whole chunk first; the gains are then taken four at a time.
         if (glueOn)
         {
-            const auto a = std::abs (channels[0][i]);
-            glueEnvelope = a > glueEnvelope ? a : glueEnvelope * release;
-            if (glueEnvelope > glueThreshold)
-                gg = std::pow (8.0f * glueEnvelope, exponent);
+            const auto* detector = channels[0] + start;
+            for (int i = 0; i < n; ++i)
+            {
+                const auto a = std::abs (detector[i]);
+                glueEnvelope = a > glueEnvelope ? a : glueEnvelope * release;
+                gains[i] = glueEnvelope;
+            }
+            const auto threshold = Float4::broadcast (glueThreshold), eight = Float4::broadcast (8.0f), one = Float4::broadcast (1.0f);
+            for (int i = 0; i < n; i += 4)
+            {
+                const auto envelope = Float4::load (gains + i);
+                const auto above = veltrane::simd::greaterThan (envelope, threshold);
+                veltrane::simd::select (above, veltrane::fastmath::pow (eight * envelope, exponent), one).store (gains + i);
+            }
         }
 
         for (int c = 0; c < numChannels; ++c)
         {
-            auto y = channels[c][i] * gg;
-            if (shapes)
-                y = saturateSample (y, style, saturate);
-            channels[c][i] = y;
+            auto* samples = channels[c] + start;
+            int i = 0;
+            for (; i + 4 <= n; i += 4)
+            {
+                auto y = Float4::load (samples + i);
+                if (glueOn)
+                    y = y * Float4::load (gains + i);
+                if (shapes)
+                    y = shape (y);
+                y.store (samples + i);
+            }
+            for (; i < n; ++i)
+            {
+                auto y = samples[i];
+                if (glueOn)
+                    y *= gains[i];
+                if (shapes)
+                    y = saturateSample (y, style, saturate);
+                samples[i] = y;
+            }
         }
     }
 }

@@ -1,7 +1,12 @@
 #include "SpaceEngine.h"
 
+#include "FastMath.h"
+
 #include <algorithm>
 #include <cmath>
+
+namespace simd = veltrane::simd;
+namespace fastmath = veltrane::fastmath;
 
 namespace
 {
@@ -119,66 +124,249 @@ void SpaceEngine::process (float* left, float* right, int numSamples, const Sett
             comb.damping = controls.damping;
         }
 
-    const auto phaseStep = pi / static_cast<float> (sampleRate);
-    const auto modScale = controls.modulation * 0.005f;
-    const auto shimmerOn = controls.shimmer > 0.001f;
-    const auto shimmerGain = 0.4f * controls.shimmer;
-    const auto shimmerLength = static_cast<int> (shimmerBufferL.size());
-    const auto shimmerLengthF = static_cast<float> (shimmerLength);
+    const ChunkControls chunkControls { pi / static_cast<float> (sampleRate),
+                                        controls.modulation * 0.005f,
+                                        0.4f * controls.shimmer,
+                                        controls.shimmer > 0.001f };
 
+    for (int start = 0; start < numSamples; start += maxChunk)
+        processChunk (left + start, right != nullptr ? right + start : nullptr, std::min (maxChunk, numSamples - start), chunkControls);
+}
+
+void SpaceEngine::processChunk (float* left, float* right, int numSamples, const ChunkControls& controls) noexcept
+{
+    using simd::Float4;
+    auto* x = chunkInput.data();
+    auto* m = chunkModulation.data();
+
+    // Both sides get the same mono input; the oscillator phase moves exactly as one sample at a
+    // time would move it, and the sines of the phases are then taken together.
+    const auto* inR = right != nullptr ? right : left;
     for (int i = 0; i < numSamples; ++i)
     {
-        const auto inL = left[i];
-        const auto inR = right != nullptr ? right[i] : inL;
+        x[i] = inputGain * (left[i] + inR[i]);
 
-        modPhase += phaseStep;
+        modPhase += controls.phaseStep;
         if (modPhase > twoPi)
             modPhase -= twoPi;
-        const auto m = std::sin (modPhase) * modScale;
+        m[i] = modPhase;
+    }
+    // The modulation recirculates in the combs, where even a steady error of a few parts in
+    // 10^7 in its sine would add up: the sine is taken to float precision.
+    fastmath::preciseSin (m, m, numSamples);
+    for (int i = 0; i < numSamples; ++i)
+        m[i] *= controls.modScale;
 
-        const auto x = inputGain * (inL + inR);
-        auto accL = 0.0f, accR = 0.0f;
-        for (std::size_t k = 0; k < numCombs; ++k)
+    processCombBank (combsL, x, m, 1.0f, chunkLeft.data(), numSamples);
+    processCombBank (combsR, x, m, -1.0f, chunkRight.data(), numSamples);
+    processAllPassChain (allPassesL, chunkLeft.data(), numSamples);
+    processAllPassChain (allPassesR, chunkRight.data(), numSamples);
+
+    if (controls.shimmerOn)
+    {
+        // The read head moves two samples per sample from position 0, so it only ever stands on
+        // whole samples and its interpolation weight on the next sample is always zero.
+        const auto length = static_cast<int> (shimmerBufferL.size());
+        auto readPos = static_cast<int> (shimmerReadPos);
+        auto* ringL = shimmerBufferL.data();
+        auto* ringR = shimmerBufferR.data();
+        for (int i = 0; i < numSamples; ++i)
         {
-            const auto outL = combsL[k].process (x + m * accL);
-            const auto outR = combsR[k].process (x - m * accR);
-            accL += outL;
-            accR += outR;
-        }
+            ringL[shimmerWritePosL] = chunkLeft[static_cast<std::size_t> (i)];
+            ringR[shimmerWritePosR] = chunkRight[static_cast<std::size_t> (i)];
 
-        auto yL = accL;
-        for (auto& allPass : allPassesL)
-            yL = allPass.process (yL);
-        auto yR = accR;
-        for (auto& allPass : allPassesR)
-            yR = allPass.process (yR);
+            readPos += 2;
+            if (readPos >= length)
+                readPos -= length;
+            chunkLeft[static_cast<std::size_t> (i)] += controls.shimmerGain * ringL[readPos];
+            chunkRight[static_cast<std::size_t> (i)] += controls.shimmerGain * ringR[readPos];
 
-        if (shimmerOn)
-        {
-            shimmerBufferL[static_cast<std::size_t> (shimmerWritePosL)] = yL;
-            shimmerBufferR[static_cast<std::size_t> (shimmerWritePosR)] = yR;
-
-            // The head reads twice as fast as the ring is written: the output an octave up.
-            shimmerReadPos += 2.0f;
-            if (shimmerReadPos >= shimmerLengthF)
-                shimmerReadPos -= shimmerLengthF;
-
-            const auto i0 = std::min (static_cast<int> (shimmerReadPos), shimmerLength - 1);
-            const auto frac = shimmerReadPos - static_cast<float> (i0);
-            const auto i1 = (i0 + 1) % shimmerLength;
-            const auto sL = shimmerBufferL[static_cast<std::size_t> (i0)] * (1.0f - frac) + shimmerBufferL[static_cast<std::size_t> (i1)] * frac;
-            const auto sR = shimmerBufferR[static_cast<std::size_t> (i0)] * (1.0f - frac) + shimmerBufferR[static_cast<std::size_t> (i1)] * frac;
-            yL += shimmerGain * sL;
-            yR += shimmerGain * sR;
-
-            if (++shimmerWritePosL >= shimmerLength)
+            if (++shimmerWritePosL >= length)
                 shimmerWritePosL = 0;
-            if (++shimmerWritePosR >= shimmerLength)
+            if (++shimmerWritePosR >= length)
                 shimmerWritePosR = 0;
         }
+        shimmerReadPos = static_cast<float> (readPos);
+    }
 
-        left[i] = yL;
-        if (right != nullptr)
-            right[i] = yR;
+    std::copy (chunkLeft.begin(), chunkLeft.begin() + numSamples, left);
+    if (right != nullptr)
+        std::copy (chunkRight.begin(), chunkRight.begin() + numSamples, right);
+}
+
+namespace
+{
+using simd::Float4;
+
+template <bool subtract>
+Float4 combInput (Float4 x, Float4 m, Float4 sum) noexcept
+{
+    return subtract ? x - m * sum : x + m * sum;
+}
+
+/** Four samples of four combs, whose memories start at `at[0..3]`: each comb's input is the
+    common input plus or minus m times the running sum of the outputs before it. */
+template <bool subtract>
+inline void combQuad (float* a0, float* a1, float* a2, float* a3, Float4 x, Float4 m, Float4& sum, Float4& store, Float4 oneMinusDamping, Float4 damping, Float4 feedback) noexcept
+{
+    // Rows: one comb, four samples.
+    auto o0 = Float4::load (a0), o1 = Float4::load (a1), o2 = Float4::load (a2), o3 = Float4::load (a3);
+    auto in0 = combInput<subtract> (x, m, sum);
+    sum = sum + o0;
+    auto in1 = combInput<subtract> (x, m, sum);
+    sum = sum + o1;
+    auto in2 = combInput<subtract> (x, m, sum);
+    sum = sum + o2;
+    auto in3 = combInput<subtract> (x, m, sum);
+    sum = sum + o3;
+
+    // Rows: one sample, four combs; the damping low-passes step through the four samples.
+    simd::transpose (o0, o1, o2, o3);
+    simd::transpose (in0, in1, in2, in3);
+    store = o0 * oneMinusDamping + store * damping;
+    auto w0 = in0 + store * feedback;
+    store = o1 * oneMinusDamping + store * damping;
+    auto w1 = in1 + store * feedback;
+    store = o2 * oneMinusDamping + store * damping;
+    auto w2 = in2 + store * feedback;
+    store = o3 * oneMinusDamping + store * damping;
+    auto w3 = in3 + store * feedback;
+
+    simd::transpose (w0, w1, w2, w3);
+    w0.store (a0);
+    w1.store (a1);
+    w2.store (a2);
+    w3.store (a3);
+}
+
+template <bool subtract, std::size_t numCombs>
+void runCombBank (std::array<SpaceEngine::CombFilter, numCombs>& bank, const float* x, const float* m, float* sum, int numSamples) noexcept
+{
+    static_assert (numCombs == 8);
+
+    // A comb reads its oldest sample and writes the new one in the same place, so within a
+    // stretch in which no comb wraps around every read is of data from before the stretch. The
+    // reads and the running sums then go four samples at a time, and only the damping
+    // low-passes step sample by sample, four combs side by side.
+    alignas (16) std::array<float, numCombs> stores, oneMinusDamping, damping, feedback;
+    for (std::size_t k = 0; k < numCombs; ++k)
+    {
+        stores[k] = bank[k].filterStore;
+        oneMinusDamping[k] = 1.0f - bank[k].damping;
+        damping[k] = bank[k].damping;
+        feedback[k] = bank[k].feedback;
+    }
+    const auto c1Low = Float4::load (oneMinusDamping.data()), c1High = Float4::load (oneMinusDamping.data() + 4);
+    const auto dLow = Float4::load (damping.data()), dHigh = Float4::load (damping.data() + 4);
+    const auto fbLow = Float4::load (feedback.data()), fbHigh = Float4::load (feedback.data() + 4);
+
+    for (int done = 0; done < numSamples;)
+    {
+        auto length = numSamples - done;
+        std::array<float*, numCombs> at;
+        for (std::size_t k = 0; k < numCombs; ++k)
+        {
+            length = std::min (length, static_cast<int> (bank[k].buffer.size()) - bank[k].index);
+            at[k] = bank[k].buffer.data() + bank[k].index;
+        }
+
+        auto storeLow = Float4::load (stores.data()), storeHigh = Float4::load (stores.data() + 4);
+        auto *p0 = at[0], *p1 = at[1], *p2 = at[2], *p3 = at[3], *p4 = at[4], *p5 = at[5], *p6 = at[6], *p7 = at[7];
+        const auto *xAt = x + done, *mAt = m + done;
+        auto* si = sum + done;
+        int i = 0;
+        for (; i + 4 <= length; i += 4)
+        {
+            const auto xv = Float4::load (xAt + i), mv = Float4::load (mAt + i);
+            auto s = Float4::zero();
+            combQuad<subtract> (p0 + i, p1 + i, p2 + i, p3 + i, xv, mv, s, storeLow, c1Low, dLow, fbLow);
+            combQuad<subtract> (p4 + i, p5 + i, p6 + i, p7 + i, xv, mv, s, storeHigh, c1High, dHigh, fbHigh);
+            s.store (si + i);
+        }
+        storeLow.store (stores.data());
+        storeHigh.store (stores.data() + 4);
+
+        // The last few samples of the stretch one at a time, in the comb-by-comb order.
+        for (; i < length; ++i)
+        {
+            const auto xi = x[done + i], mi = m[done + i];
+            auto s = 0.0f;
+            for (std::size_t k = 0; k < numCombs; ++k)
+            {
+                const auto in = subtract ? xi - mi * s : xi + mi * s;
+                const auto out = at[k][i];
+                stores[k] = out * oneMinusDamping[k] + stores[k] * damping[k];
+                at[k][i] = in + stores[k] * feedback[k];
+                s += out;
+            }
+            sum[done + i] = s;
+        }
+
+        for (auto& comb : bank)
+            if ((comb.index += length) >= static_cast<int> (comb.buffer.size()))
+                comb.index = 0;
+        done += length;
+    }
+
+    for (std::size_t k = 0; k < numCombs; ++k)
+        bank[k].filterStore = stores[k];
+}
+} // namespace
+
+void SpaceEngine::processCombBank (std::array<CombFilter, numCombs>& bank, const float* x, const float* m, float sign, float* sum, int numSamples) noexcept
+{
+    if (sign < 0.0f)
+        runCombBank<true> (bank, x, m, sum, numSamples);
+    else
+        runCombBank<false> (bank, x, m, sum, numSamples);
+}
+
+void SpaceEngine::processAllPassChain (std::array<AllPassFilter, numAllPasses>& chain, float* samples, int numSamples) noexcept
+{
+    using simd::Float4;
+
+    // As with the combs: inside a stretch where no all-pass wraps, each reads data from before
+    // the stretch, so the four run in series four samples at a time.
+    for (int done = 0; done < numSamples;)
+    {
+        auto length = numSamples - done;
+        std::array<float*, numAllPasses> at;
+        std::array<Float4, numAllPasses> feedback;
+        for (std::size_t k = 0; k < numAllPasses; ++k)
+        {
+            length = std::min (length, static_cast<int> (chain[k].buffer.size()) - chain[k].index);
+            at[k] = chain[k].buffer.data() + chain[k].index;
+            feedback[k] = Float4::broadcast (chain[k].feedback);
+        }
+
+        auto* y = samples + done;
+        int i = 0;
+        for (; i + 4 <= length; i += 4)
+        {
+            auto v = Float4::load (y + i);
+            for (std::size_t k = 0; k < numAllPasses; ++k)
+            {
+                const auto b = Float4::load (at[k] + i);
+                (v + feedback[k] * b).store (at[k] + i);
+                v = b - v;
+            }
+            v.store (y + i);
+        }
+        for (; i < length; ++i)
+        {
+            auto v = y[i];
+            for (std::size_t k = 0; k < numAllPasses; ++k)
+            {
+                const auto b = at[k][i];
+                at[k][i] = v + chain[k].feedback * b;
+                v = b - v;
+            }
+            y[i] = v;
+        }
+
+        for (auto& allPass : chain)
+            if ((allPass.index += length) >= static_cast<int> (allPass.buffer.size()))
+                allPass.index = 0;
+        done += length;
     }
 }

@@ -94,4 +94,24 @@ public:
     float shimmerReadPos = 0.0f;
     float modPhase = 0.0f;
     double sampleRate = 44100.0;
+
+private:
+    /** The block is worked through in pieces of at most this many samples, stage by stage. */
+    static constexpr int maxChunk = 256;
+
+    struct ChunkControls
+    {
+        float phaseStep, modScale, shimmerGain;
+        bool shimmerOn;
+    };
+
+    void processChunk (float* left, float* right, int numSamples, const ChunkControls& controls) noexcept;
+
+    /** Runs a comb bank over the chunk: comb k's input is x + sign x m x (sum of the outputs of
+        combs 0 to k - 1); `sum` receives the sum of all eight outputs. */
+    static void processCombBank (std::array<CombFilter, numCombs>& bank, const float* x, const float* m, float sign, float* sum, int numSamples) noexcept;
+    static void processAllPassChain (std::array<AllPassFilter, numAllPasses>& chain, float* samples, int numSamples) noexcept;
+
+    // Per-chunk working memory: the combs' common input, the modulation, and each side's signal.
+    std::array<float, maxChunk> chunkInput {}, chunkModulation {}, chunkLeft {}, chunkRight {};
 };
