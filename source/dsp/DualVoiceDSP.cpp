@@ -104,9 +104,14 @@ void DualVoiceDSP::process (const juce::AudioBuffer<float>& input, int numSample
     {
         const auto n = std::min (pieceLength, numSamples - start);
 
+        if (in1 != nullptr)
+            for (int i = 0; i < n; ++i)
+                x[i] = (in0[start + i] + in1[start + i]) / 2.0f;
+        else
+            std::copy_n (in0 + start, n, x);
+
         for (int i = 0; i < n; ++i)
         {
-            x[i] = in1 != nullptr ? (in0[start + i] + in1[start + i]) / 2.0f : in0[start + i];
             advanceWrapped (driftPhaseL, increment);
             advanceWrapped (driftPhaseR, 1.03f * increment);
             phaseL[i] = driftPhaseL;

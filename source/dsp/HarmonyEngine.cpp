@@ -80,19 +80,22 @@ void HarmonyVoice::process (const float* in, float* out, int count) noexcept
 {
     auto* ring = ringBuffer.data();
     const auto speed = static_cast<double> (ratio);
+    // writeCounter - anchorCounter as a double, counted up exactly (far below 2^53).
+    auto sinceAnchor = static_cast<double> (writeCounter - anchorCounter);
     for (int i = 0; i < count; ++i)
     {
-        ring[wrap (writeCounter)] = in[i];
+        ring[wrap (writeCounter + i)] = in[i];
 
         // The read head moves 1 / ratio samples per output sample, so the voice plays at 1 / ratio
         // of the input speed; no crossfade smooths its jumps around the ring.
-        const auto p = readAnchor + static_cast<double> (writeCounter - anchorCounter) / speed;
+        const auto p = readAnchor + sinceAnchor / speed;
         const auto q = static_cast<std::int64_t> (p);
         const auto f = static_cast<float> (p - static_cast<double> (q));
+        sinceAnchor += 1.0;
 
-        ++writeCounter;
         out[i] = ring[wrap (q)] * (1.0f - f) + ring[wrap (q + 1)] * f;
     }
+    writeCounter += count;
 }
 
 //==============================================================================

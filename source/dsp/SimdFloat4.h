@@ -27,6 +27,7 @@ inline namespace sse2
 
         static Float4 load (const float* p) noexcept { return { _mm_loadu_ps (p) }; }
         static Float4 broadcast (float x) noexcept { return { _mm_set1_ps (x) }; }
+        static Float4 set (float a, float b, float c, float d) noexcept { return { _mm_setr_ps (a, b, c, d) }; }
         static Float4 zero() noexcept { return { _mm_setzero_ps() }; }
         void store (float* p) const noexcept { _mm_storeu_ps (p, v); }
     };
@@ -89,6 +90,12 @@ inline namespace sse2
     inline Float4 pair (float a, float b) noexcept { return { _mm_setr_ps (a, b, a, b) }; }
     inline float lane0 (Float4 a) noexcept { return _mm_cvtss_f32 (a.v); }
     inline float lane1 (Float4 a) noexcept { return _mm_cvtss_f32 (_mm_shuffle_ps (a.v, a.v, _MM_SHUFFLE (1, 1, 1, 1))); }
+    inline float lane2 (Float4 a) noexcept { return _mm_cvtss_f32 (_mm_movehl_ps (a.v, a.v)); }
+    inline float lane3 (Float4 a) noexcept { return _mm_cvtss_f32 (_mm_shuffle_ps (a.v, a.v, _MM_SHUFFLE (3, 3, 3, 3))); }
+    /** [a2, a3, b0, b1] */
+    inline Float4 upperLowerPairs (Float4 a, Float4 b) noexcept { return { _mm_shuffle_ps (a.v, b.v, _MM_SHUFFLE (1, 0, 3, 2)) }; }
+    /** [a2, a3, b2, b3] */
+    inline Float4 upperPairs (Float4 a, Float4 b) noexcept { return { _mm_movehl_ps (b.v, a.v) }; }
 } // namespace sse2
 #else
 inline namespace portable
@@ -104,6 +111,7 @@ inline namespace portable
             return r;
         }
         static Float4 broadcast (float x) noexcept { return { { x, x, x, x } }; }
+        static Float4 set (float a, float b, float c, float d) noexcept { return { { a, b, c, d } }; }
         static Float4 zero() noexcept { return broadcast (0.0f); }
         void store (float* p) const noexcept { std::memcpy (p, v, sizeof (v)); }
     };
@@ -251,6 +259,10 @@ inline namespace portable
     inline Float4 pair (float a, float b) noexcept { return { { a, b, a, b } }; }
     inline float lane0 (Float4 a) noexcept { return a.v[0]; }
     inline float lane1 (Float4 a) noexcept { return a.v[1]; }
+    inline float lane2 (Float4 a) noexcept { return a.v[2]; }
+    inline float lane3 (Float4 a) noexcept { return a.v[3]; }
+    inline Float4 upperLowerPairs (Float4 a, Float4 b) noexcept { return { { a.v[2], a.v[3], b.v[0], b.v[1] } }; }
+    inline Float4 upperPairs (Float4 a, Float4 b) noexcept { return { { a.v[2], a.v[3], b.v[2], b.v[3] } }; }
 } // namespace portable
 #endif
 } // namespace veltrane::simd

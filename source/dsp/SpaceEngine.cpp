@@ -143,9 +143,9 @@ void SpaceEngine::processChunk (float* left, float* right, int numSamples, const
     // time would move it, and the sines of the phases are then taken together.
     const auto* inR = right != nullptr ? right : left;
     for (int i = 0; i < numSamples; ++i)
-    {
         x[i] = inputGain * (left[i] + inR[i]);
-
+    for (int i = 0; i < numSamples; ++i)
+    {
         modPhase += controls.phaseStep;
         if (modPhase > twoPi)
             modPhase -= twoPi;
@@ -163,35 +163,76 @@ void SpaceEngine::processChunk (float* left, float* right, int numSamples, const
     processAllPassChain (allPassesR, chunkRight.data(), numSamples);
 
     if (controls.shimmerOn)
-    {
-        // The read head moves two samples per sample from position 0, so it only ever stands on
-        // whole samples and its interpolation weight on the next sample is always zero.
-        const auto length = static_cast<int> (shimmerBufferL.size());
-        auto readPos = static_cast<int> (shimmerReadPos);
-        auto* ringL = shimmerBufferL.data();
-        auto* ringR = shimmerBufferR.data();
-        for (int i = 0; i < numSamples; ++i)
-        {
-            ringL[shimmerWritePosL] = chunkLeft[static_cast<std::size_t> (i)];
-            ringR[shimmerWritePosR] = chunkRight[static_cast<std::size_t> (i)];
-
-            readPos += 2;
-            if (readPos >= length)
-                readPos -= length;
-            chunkLeft[static_cast<std::size_t> (i)] += controls.shimmerGain * ringL[readPos];
-            chunkRight[static_cast<std::size_t> (i)] += controls.shimmerGain * ringR[readPos];
-
-            if (++shimmerWritePosL >= length)
-                shimmerWritePosL = 0;
-            if (++shimmerWritePosR >= length)
-                shimmerWritePosR = 0;
-        }
-        shimmerReadPos = static_cast<float> (readPos);
-    }
+        addShimmer (numSamples, controls.shimmerGain);
 
     std::copy (chunkLeft.begin(), chunkLeft.begin() + numSamples, left);
     if (right != nullptr)
         std::copy (chunkRight.begin(), chunkRight.begin() + numSamples, right);
+}
+
+void SpaceEngine::addShimmer (int numSamples, float gain) noexcept
+{
+    // The read head moves two samples per sample from position 0, so it only ever stands on
+    // whole samples and its interpolation weight on the next sample is always zero.
+    const auto length = static_cast<int> (shimmerBufferL.size());
+    auto readPos = static_cast<int> (shimmerReadPos);
+    auto* ringL = shimmerBufferL.data();
+    auto* ringR = shimmerBufferR.data();
+    auto* yL = chunkLeft.data();
+    auto* yR = chunkRight.data();
+
+    for (int i = 0; i < numSamples;)
+    {
+        // A stretch in which neither head wraps (the reads, two loads of four per four samples,
+        // stay inside the ring) and no read lands on a sample written in the stretch (the read
+        // head, behind the write head, catches up with it by one sample per sample): its reads
+        // are all of older samples, so they can go first, four at a time.
+        auto stretch = std::min ({ numSamples - i, length - shimmerWritePosL, length - shimmerWritePosR, (length - 2 - readPos) / 2 });
+        for (const auto writePos : { shimmerWritePosL, shimmerWritePosR })
+            if (const auto lead = writePos - readPos - 2; lead >= 0)
+                stretch = std::min (stretch, (lead + 1) / 2);
+        stretch -= stretch % 4;
+
+        if (stretch == 0)
+        {
+            ringL[shimmerWritePosL] = yL[i];
+            ringR[shimmerWritePosR] = yR[i];
+            readPos += 2;
+            if (readPos >= length)
+                readPos -= length;
+            yL[i] += gain * ringL[readPos];
+            yR[i] += gain * ringR[readPos];
+            if (++shimmerWritePosL >= length)
+                shimmerWritePosL = 0;
+            if (++shimmerWritePosR >= length)
+                shimmerWritePosR = 0;
+            ++i;
+            continue;
+        }
+
+        const auto g = simd::Float4::broadcast (gain);
+        for (int j = 0; j < stretch; j += 4)
+        {
+            const auto* fromL = ringL + readPos + 2 + 2 * j;
+            const auto* fromR = ringR + readPos + 2 + 2 * j;
+            const auto sL = simd::evenLanes (simd::Float4::load (fromL), simd::Float4::load (fromL + 4));
+            const auto sR = simd::evenLanes (simd::Float4::load (fromR), simd::Float4::load (fromR + 4));
+            const auto l = simd::Float4::load (yL + i + j), r = simd::Float4::load (yR + i + j);
+            l.store (ringL + shimmerWritePosL + j);
+            r.store (ringR + shimmerWritePosR + j);
+            (l + g * sL).store (yL + i + j);
+            (r + g * sR).store (yR + i + j);
+        }
+        readPos += 2 * stretch;
+        shimmerWritePosL += stretch;
+        shimmerWritePosR += stretch;
+        if (shimmerWritePosL >= length)
+            shimmerWritePosL = 0;
+        if (shimmerWritePosR >= length)
+            shimmerWritePosR = 0;
+        i += stretch;
+    }
+    shimmerReadPos = static_cast<float> (readPos);
 }
 
 namespace

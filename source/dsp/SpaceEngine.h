@@ -106,6 +106,8 @@ private:
     };
 
     void processChunk (float* left, float* right, int numSamples, const ChunkControls& controls) noexcept;
+    /** Writes both sides' chunk into the shimmer rings and adds the octave-up read to them. */
+    void addShimmer (int numSamples, float gain) noexcept;
 
     /** Runs a comb bank over the chunk: comb k's input is x + sign x m x (sum of the outputs of
         combs 0 to k - 1); `sum` receives the sum of all eight outputs. */
