@@ -211,7 +211,7 @@ TEST (StateMutation, ValuesThatAreNoNumbersKeepThePreviousValueAndInfinitiesClam
     EXPECT_EQ (parametersOutOfRange (processor), "");
 }
 
-TEST (StateMutation, DeepNestingAndEntityDeclarationsAreRefusedAndShallowExtrasAccepted)
+TEST (StateMutation, ParserTrapsAreRefusedAndHarmlessExtrasAccepted)
 {
     VeltraneProcessor processor;
     const auto valid = stateOf (processor);
@@ -241,6 +241,10 @@ TEST (StateMutation, DeepNestingAndEntityDeclarationsAreRefusedAndShallowExtrasA
         { "extras nested 20 deep", withInside (nested (20, true)), true },
         { "nested 100,000 deep", withInside (nested (100000, true)), false },
         { "unclosed, 100,000 deep", withInside (nested (100000, false)), false },
+        { "character references in an extra element", withInside ("<x note=\"&#65;&#x42;\"/>"), true },
+        { "a processing instruction inside the root, then text", withInside ("<?x?>text"), false },
+        { "a character reference cut off at the end", Mutator::wrap (text.substr (0, rootEnd) + "&#x"), false },
+        { "a character reference to no character", withInside ("<x note=\"&#0;\"/>"), false },
         { "a document type with entities",
           Mutator::wrap ("<?xml version=\"1.0\"?><!DOCTYPE Veltrane [<!ENTITY a \"&&a;\"><!ENTITY b \"<PARAM id='input.gain' value='5'/>\">]>"
                          + text.substr (text.find ("<Veltrane"), rootEnd - text.find ("<Veltrane")) + "&a;&b;</Veltrane>"),
@@ -298,6 +302,7 @@ TEST (PresetMutation, EndlessHugeAndEntityDeclaringFilesAreRefusedAndOrdinaryOne
     const Case cases[] {
         { "the saved preset", saved, true },
         { "with a byte-order mark", write ("bom.xml", "\xef\xbb\xbf" + text), true },
+        { "with Latin-1 bytes that are no UTF-8", write ("latin1.xml", std::string (text).replace (text.find ("\"Saved\""), 7, "\"Caf\xe9 \xc3\"")), true },
         { "an external document type on an endless device", write ("device.xml", "<!DOCTYPE VELTRANEFXP SYSTEM \"/dev/zero\">" + body), false },
         { "self-referencing entities",
           write ("entities.xml", "<!DOCTYPE VELTRANEFXP [<!ENTITY a \"&&a;\">]>" + body.substr (0, body.rfind ("</VELTRANEFXP>")) + "&a;</VELTRANEFXP>"),

@@ -2,7 +2,7 @@
 
 // Seeded mutations of valid state blocks and preset documents, the kinds of damage files and
 // hosts deliver: flipped bits, cut-off ends, random bytes, foreign roots, numbers that are no
-// numbers, absurd nesting, spliced and duplicated pieces, lying length fields.
+// numbers, absurd nesting, spliced, duplicated and hostile pieces, lying length fields.
 
 #include <cstdint>
 #include <cstring>
@@ -228,9 +228,16 @@ private:
         return text.substr (0, inside + 1) + opening + (chance (2) ? closing : std::string()) + text.substr (inside + 1);
     }
 
-    /** A random piece cut out, or moved elsewhere. */
+    /** A random piece cut out, or moved elsewhere, or a fragment the parser finds hard
+        (processing instructions, cut-off or absurd character references, open sections). */
     std::string spliceText (std::string text)
     {
+        static const char* const fragments[] { "<?x?>text", "<?xml version=\"1.0\"?> ", "&#x", "&#", "&#0;", "&#xFFFFFFFF;", "&#99999999999;", "&amp", "<![CDATA[", "<!--", "]]>", "-->", "<", "\"", "\xc3", "\xf0\x9f" };
+        if (chance (3))
+        {
+            text.insert (below (text.size() + 1), fragments[below (std::size (fragments))]);
+            return text;
+        }
         if (text.size() < 2)
             return text;
         const auto begin = below (text.size());
