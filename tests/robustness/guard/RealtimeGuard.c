@@ -166,8 +166,6 @@ RT_REAL (free);
 RT_REAL (aligned_alloc);
 RT_REAL (posix_memalign);
 RT_REAL (memalign);
-RT_REAL (valloc);
-RT_REAL (pvalloc);
 RT_REAL (pthread_mutex_lock);
 RT_REAL (pthread_mutex_timedlock);
 RT_REAL (pthread_rwlock_rdlock);
@@ -222,8 +220,6 @@ static void resolveAll (void)
     RT_RESOLVE (aligned_alloc);
     RT_RESOLVE (posix_memalign);
     RT_RESOLVE (memalign);
-    RT_RESOLVE (valloc);
-    RT_RESOLVE (pvalloc);
     RT_RESOLVE (pthread_mutex_lock);
     RT_RESOLVE (pthread_mutex_timedlock);
     RT_RESOLVE (pthread_rwlock_rdlock);
@@ -447,24 +443,6 @@ void* memalign (size_t alignment, size_t size)
 
     const int entered = enter (RT_GUARD_ALLOCATION, "memalign");
     void* result = real_memalign (alignment, size);
-    leave (entered);
-    return result;
-}
-
-void* valloc (size_t size)
-{
-    RT_ENSURE (valloc);
-    const int entered = enter (RT_GUARD_ALLOCATION, "valloc");
-    void* result = real_valloc != 0 ? real_valloc (size) : NULL;
-    leave (entered);
-    return result;
-}
-
-void* pvalloc (size_t size)
-{
-    RT_ENSURE (pvalloc);
-    const int entered = enter (RT_GUARD_ALLOCATION, "pvalloc");
-    void* result = real_pvalloc != 0 ? real_pvalloc (size) : NULL;
     leave (entered);
     return result;
 }
