@@ -1,4 +1,5 @@
-/* The C library side of the real-time guard (see RealtimeGuard.h).
+/* The C library side of the real-time guard (see RealtimeGuard.h): the thread state, the
+   counters and the allocator; RealtimeGuardSync.c and RealtimeGuardFiles.c add the rest.
 
    Every function here has the C library's own name and signature, so the executable's
    definition is the one the whole process calls (the test binary exports its symbols). Each
@@ -8,28 +9,15 @@
    dlsym may itself allocate while the lookups are made; those few early allocations come from
    a small static arena that is never given back, so no lookup ever needs a lookup. */
 
-#ifndef _GNU_SOURCE
-    #define _GNU_SOURCE
-#endif
 #undef _FORTIFY_SOURCE
+#include "RealtimeGuardInternal.h"
 
-#include "RealtimeGuard.h"
-
-#include <dlfcn.h>
 #include <errno.h>
 #include <execinfo.h>
-#include <fcntl.h>
 #include <malloc.h>
-#include <pthread.h>
-#include <sched.h>
-#include <semaphore.h>
-#include <stdarg.h>
 #include <stdatomic.h>
-#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <time.h>
-#include <unistd.h>
 
 /* ------------------------------------------------------------------------------------------ */
 /* Thread state and counters */
@@ -121,8 +109,8 @@ static void record (enum RtGuardKind kind, const char* function)
 }
 
 /* Counts the call when the thread is armed and this is not a call made by a forwarded call;
-   returns whether it entered, so that the matching leave() can end the hook. */
-static inline int enter (enum RtGuardKind kind, const char* function)
+   returns whether it entered, so that the matching rt_guard_leave can end the hook. */
+int rt_guard_enter (enum RtGuardKind kind, const char* function)
 {
     if (armedDepth <= 0 || insideHook > 0)
         return 0;
@@ -132,7 +120,7 @@ static inline int enter (enum RtGuardKind kind, const char* function)
     return 1;
 }
 
-static inline void leave (int entered)
+void rt_guard_leave (int entered)
 {
     if (entered)
         --insideHook;
@@ -155,9 +143,7 @@ void rt_guard_note_null_release (void)
 }
 
 /* ------------------------------------------------------------------------------------------ */
-/* The real functions */
-
-#define RT_REAL(name) static __typeof__ (&name) real_##name
+/* The real allocator */
 
 RT_REAL (malloc);
 RT_REAL (calloc);
@@ -166,55 +152,14 @@ RT_REAL (free);
 RT_REAL (aligned_alloc);
 RT_REAL (posix_memalign);
 RT_REAL (memalign);
-RT_REAL (valloc);
-RT_REAL (pvalloc);
-RT_REAL (pthread_mutex_lock);
-RT_REAL (pthread_mutex_timedlock);
-RT_REAL (pthread_rwlock_rdlock);
-RT_REAL (pthread_rwlock_wrlock);
-RT_REAL (pthread_spin_lock);
-RT_REAL (pthread_cond_wait);
-RT_REAL (pthread_cond_timedwait);
-RT_REAL (sem_wait);
-RT_REAL (sem_timedwait);
-RT_REAL (nanosleep);
-RT_REAL (clock_nanosleep);
-RT_REAL (usleep);
-RT_REAL (sleep);
-RT_REAL (open);
-RT_REAL (open64);
-RT_REAL (openat);
-RT_REAL (creat);
-RT_REAL (fopen);
-RT_REAL (fopen64);
-RT_REAL (freopen);
-RT_REAL (read);
-RT_REAL (write);
-RT_REAL (pread);
-RT_REAL (pwrite);
-RT_REAL (close);
-RT_REAL (fsync);
-RT_REAL (fclose);
-RT_REAL (fread);
-RT_REAL (fwrite);
-RT_REAL (fputs);
-RT_REAL (puts);
-RT_REAL (fputc);
-RT_REAL (fflush);
-RT_REAL (vfprintf);
 
-static atomic_int resolveState; /* 0 not yet, 1 resolving, 2 done */
+static atomic_int allocationResolveState; /* 0 not yet, 1 resolving, 2 done */
 
-static void* lookUp (const char* name) { return dlsym (RTLD_NEXT, name); }
-
-#define RT_RESOLVE(name) real_##name = (__typeof__ (real_##name)) lookUp (#name)
-
-static void resolveAll (void)
+void rt_guard_resolve_allocation (void)
 {
     int expected = 0;
-    if (! atomic_compare_exchange_strong (&resolveState, &expected, 1))
+    if (! atomic_compare_exchange_strong (&allocationResolveState, &expected, 1))
         return; /* done, or in progress on this (the only) thread during start-up */
-
     RT_RESOLVE (malloc);
     RT_RESOLVE (calloc);
     RT_RESOLVE (realloc);
@@ -222,58 +167,23 @@ static void resolveAll (void)
     RT_RESOLVE (aligned_alloc);
     RT_RESOLVE (posix_memalign);
     RT_RESOLVE (memalign);
-    RT_RESOLVE (valloc);
-    RT_RESOLVE (pvalloc);
-    RT_RESOLVE (pthread_mutex_lock);
-    RT_RESOLVE (pthread_mutex_timedlock);
-    RT_RESOLVE (pthread_rwlock_rdlock);
-    RT_RESOLVE (pthread_rwlock_wrlock);
-    RT_RESOLVE (pthread_spin_lock);
-    RT_RESOLVE (pthread_cond_wait);
-    RT_RESOLVE (pthread_cond_timedwait);
-    RT_RESOLVE (sem_wait);
-    RT_RESOLVE (sem_timedwait);
-    RT_RESOLVE (nanosleep);
-    RT_RESOLVE (clock_nanosleep);
-    RT_RESOLVE (usleep);
-    RT_RESOLVE (sleep);
-    RT_RESOLVE (open);
-    RT_RESOLVE (open64);
-    RT_RESOLVE (openat);
-    RT_RESOLVE (creat);
-    RT_RESOLVE (fopen);
-    RT_RESOLVE (fopen64);
-    RT_RESOLVE (freopen);
-    RT_RESOLVE (read);
-    RT_RESOLVE (write);
-    RT_RESOLVE (pread);
-    RT_RESOLVE (pwrite);
-    RT_RESOLVE (close);
-    RT_RESOLVE (fsync);
-    RT_RESOLVE (fclose);
-    RT_RESOLVE (fread);
-    RT_RESOLVE (fwrite);
-    RT_RESOLVE (fputs);
-    RT_RESOLVE (puts);
-    RT_RESOLVE (fputc);
-    RT_RESOLVE (fflush);
-    RT_RESOLVE (vfprintf);
-
-    atomic_store (&resolveState, 2);
+    atomic_store (&allocationResolveState, 2);
 }
 
-#define RT_ENSURE(name)        \
-    do                         \
-    {                          \
-        if (real_##name == 0)  \
-            resolveAll();      \
+#define RT_ENSURE(name)                    \
+    do                                     \
+    {                                      \
+        if (real_##name == 0)              \
+            rt_guard_resolve_allocation(); \
     } while (0)
 
 /* Resolves everything before main and loads the unwinder that backtrace() needs, so that the
    first recorded event does not load a library on an armed thread. */
 __attribute__ ((constructor (101))) static void rtGuardStartUp (void)
 {
-    resolveAll();
+    rt_guard_resolve_allocation();
+    rt_guard_resolve_sync();
+    rt_guard_resolve_files();
     void* frames[4];
     (void) backtrace (frames, 4);
 }
@@ -286,7 +196,7 @@ enum
     arenaSize = 256 * 1024,
     arenaHeader = 16
 };
-static _Alignas (16) unsigned char arena[arenaSize];
+static _Alignas(16) unsigned char arena[arenaSize];
 static atomic_size_t arenaUsed;
 
 static int inArena (const void* pointer)
@@ -355,9 +265,9 @@ void* malloc (size_t size)
     if (real_malloc == 0)
         return arenaAllocate (size, 16);
 
-    const int entered = enter (RT_GUARD_ALLOCATION, "malloc");
+    const int entered = rt_guard_enter (RT_GUARD_ALLOCATION, "malloc");
     void* result = real_malloc (size);
-    leave (entered);
+    rt_guard_leave (entered);
     return result;
 }
 
@@ -367,9 +277,9 @@ void* calloc (size_t count, size_t size)
     if (real_calloc == 0)
         return count != 0 && size > (size_t) -1 / count ? NULL : arenaAllocate (count * size, 16);
 
-    const int entered = enter (RT_GUARD_ALLOCATION, "calloc");
+    const int entered = rt_guard_enter (RT_GUARD_ALLOCATION, "calloc");
     void* result = real_calloc (count, size);
-    leave (entered);
+    rt_guard_leave (entered);
     return result;
 }
 
@@ -390,9 +300,9 @@ void* realloc (void* pointer, size_t size)
     if (real_realloc == 0)
         return arenaAllocate (size, 16);
 
-    const int entered = enter (RT_GUARD_ALLOCATION, "realloc");
+    const int entered = rt_guard_enter (RT_GUARD_ALLOCATION, "realloc");
     void* result = real_realloc (pointer, size);
-    leave (entered);
+    rt_guard_leave (entered);
     return result;
 }
 
@@ -407,9 +317,9 @@ void free (void* pointer)
         return;
 
     RT_ENSURE (free);
-    const int entered = enter (RT_GUARD_ALLOCATION, "free");
+    const int entered = rt_guard_enter (RT_GUARD_ALLOCATION, "free");
     real_free (pointer);
-    leave (entered);
+    rt_guard_leave (entered);
 }
 
 void* aligned_alloc (size_t alignment, size_t size)
@@ -418,9 +328,9 @@ void* aligned_alloc (size_t alignment, size_t size)
     if (real_aligned_alloc == 0)
         return arenaAllocate (size, alignment);
 
-    const int entered = enter (RT_GUARD_ALLOCATION, "aligned_alloc");
+    const int entered = rt_guard_enter (RT_GUARD_ALLOCATION, "aligned_alloc");
     void* result = real_aligned_alloc (alignment, size);
-    leave (entered);
+    rt_guard_leave (entered);
     return result;
 }
 
@@ -433,9 +343,9 @@ int posix_memalign (void** pointer, size_t alignment, size_t size)
         return *pointer != NULL ? 0 : ENOMEM;
     }
 
-    const int entered = enter (RT_GUARD_ALLOCATION, "posix_memalign");
+    const int entered = rt_guard_enter (RT_GUARD_ALLOCATION, "posix_memalign");
     const int result = real_posix_memalign (pointer, alignment, size);
-    leave (entered);
+    rt_guard_leave (entered);
     return result;
 }
 
@@ -445,245 +355,8 @@ void* memalign (size_t alignment, size_t size)
     if (real_memalign == 0)
         return arenaAllocate (size, alignment);
 
-    const int entered = enter (RT_GUARD_ALLOCATION, "memalign");
+    const int entered = rt_guard_enter (RT_GUARD_ALLOCATION, "memalign");
     void* result = real_memalign (alignment, size);
-    leave (entered);
-    return result;
-}
-
-void* valloc (size_t size)
-{
-    RT_ENSURE (valloc);
-    const int entered = enter (RT_GUARD_ALLOCATION, "valloc");
-    void* result = real_valloc != 0 ? real_valloc (size) : NULL;
-    leave (entered);
-    return result;
-}
-
-void* pvalloc (size_t size)
-{
-    RT_ENSURE (pvalloc);
-    const int entered = enter (RT_GUARD_ALLOCATION, "pvalloc");
-    void* result = real_pvalloc != 0 ? real_pvalloc (size) : NULL;
-    leave (entered);
-    return result;
-}
-
-/* ------------------------------------------------------------------------------------------ */
-/* Everything else follows one pattern: note, forward, return. Before the lookups are done
-   (only ever during start-up, on one thread) a lock succeeds at once and the rest fail. */
-
-#define RT_FORWARD(kind, name, fallback, call) \
-    RT_ENSURE (name);                          \
-    if (real_##name == 0)                      \
-        return fallback;                       \
-    const int entered = enter (kind, #name);   \
-    __typeof__ (call) result = call;           \
-    leave (entered);                           \
-    return result
-
-int pthread_mutex_lock (pthread_mutex_t* mutex)
-{
-    RT_FORWARD (RT_GUARD_LOCK, pthread_mutex_lock, 0, real_pthread_mutex_lock (mutex));
-}
-
-int pthread_mutex_timedlock (pthread_mutex_t* restrict mutex, const struct timespec* restrict timeout)
-{
-    RT_FORWARD (RT_GUARD_LOCK, pthread_mutex_timedlock, 0, real_pthread_mutex_timedlock (mutex, timeout));
-}
-
-int pthread_rwlock_rdlock (pthread_rwlock_t* lock)
-{
-    RT_FORWARD (RT_GUARD_LOCK, pthread_rwlock_rdlock, 0, real_pthread_rwlock_rdlock (lock));
-}
-
-int pthread_rwlock_wrlock (pthread_rwlock_t* lock)
-{
-    RT_FORWARD (RT_GUARD_LOCK, pthread_rwlock_wrlock, 0, real_pthread_rwlock_wrlock (lock));
-}
-
-int pthread_spin_lock (pthread_spinlock_t* lock)
-{
-    RT_FORWARD (RT_GUARD_LOCK, pthread_spin_lock, 0, real_pthread_spin_lock (lock));
-}
-
-int pthread_cond_wait (pthread_cond_t* restrict condition, pthread_mutex_t* restrict mutex)
-{
-    RT_FORWARD (RT_GUARD_WAIT, pthread_cond_wait, EINVAL, real_pthread_cond_wait (condition, mutex));
-}
-
-int pthread_cond_timedwait (pthread_cond_t* restrict condition, pthread_mutex_t* restrict mutex, const struct timespec* restrict timeout)
-{
-    RT_FORWARD (RT_GUARD_WAIT, pthread_cond_timedwait, EINVAL, real_pthread_cond_timedwait (condition, mutex, timeout));
-}
-
-int sem_wait (sem_t* semaphore)
-{
-    RT_FORWARD (RT_GUARD_WAIT, sem_wait, -1, real_sem_wait (semaphore));
-}
-
-int sem_timedwait (sem_t* restrict semaphore, const struct timespec* restrict timeout)
-{
-    RT_FORWARD (RT_GUARD_WAIT, sem_timedwait, -1, real_sem_timedwait (semaphore, timeout));
-}
-
-int nanosleep (const struct timespec* duration, struct timespec* remaining)
-{
-    RT_FORWARD (RT_GUARD_SLEEP, nanosleep, -1, real_nanosleep (duration, remaining));
-}
-
-int clock_nanosleep (clockid_t clock, int flags, const struct timespec* duration, struct timespec* remaining)
-{
-    RT_FORWARD (RT_GUARD_SLEEP, clock_nanosleep, EINVAL, real_clock_nanosleep (clock, flags, duration, remaining));
-}
-
-int usleep (useconds_t microseconds)
-{
-    RT_FORWARD (RT_GUARD_SLEEP, usleep, -1, real_usleep (microseconds));
-}
-
-unsigned int sleep (unsigned int seconds)
-{
-    RT_FORWARD (RT_GUARD_SLEEP, sleep, seconds, real_sleep (seconds));
-}
-
-/* open and its relatives take a mode only when they create a file. */
-static mode_t modeArgument (int flags, va_list arguments)
-{
-    return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE ? (mode_t) va_arg (arguments, int) : 0;
-}
-
-int open (const char* path, int flags, ...)
-{
-    va_list arguments;
-    va_start (arguments, flags);
-    const mode_t mode = modeArgument (flags, arguments);
-    va_end (arguments);
-    RT_FORWARD (RT_GUARD_FILE_IO, open, -1, real_open (path, flags, mode));
-}
-
-int open64 (const char* path, int flags, ...)
-{
-    va_list arguments;
-    va_start (arguments, flags);
-    const mode_t mode = modeArgument (flags, arguments);
-    va_end (arguments);
-    RT_FORWARD (RT_GUARD_FILE_IO, open64, -1, real_open64 (path, flags, mode));
-}
-
-int openat (int directory, const char* path, int flags, ...)
-{
-    va_list arguments;
-    va_start (arguments, flags);
-    const mode_t mode = modeArgument (flags, arguments);
-    va_end (arguments);
-    RT_FORWARD (RT_GUARD_FILE_IO, openat, -1, real_openat (directory, path, flags, mode));
-}
-
-int creat (const char* path, mode_t mode)
-{
-    RT_FORWARD (RT_GUARD_FILE_IO, creat, -1, real_creat (path, mode));
-}
-
-FILE* fopen (const char* restrict path, const char* restrict mode)
-{
-    RT_FORWARD (RT_GUARD_FILE_IO, fopen, NULL, real_fopen (path, mode));
-}
-
-FILE* fopen64 (const char* restrict path, const char* restrict mode)
-{
-    RT_FORWARD (RT_GUARD_FILE_IO, fopen64, NULL, real_fopen64 (path, mode));
-}
-
-FILE* freopen (const char* restrict path, const char* restrict mode, FILE* restrict stream)
-{
-    RT_FORWARD (RT_GUARD_FILE_IO, freopen, NULL, real_freopen (path, mode, stream));
-}
-
-ssize_t read (int descriptor, void* buffer, size_t count)
-{
-    RT_FORWARD (RT_GUARD_FILE_IO, read, -1, real_read (descriptor, buffer, count));
-}
-
-ssize_t write (int descriptor, const void* buffer, size_t count)
-{
-    RT_FORWARD (RT_GUARD_FILE_IO, write, -1, real_write (descriptor, buffer, count));
-}
-
-ssize_t pread (int descriptor, void* buffer, size_t count, off_t offset)
-{
-    RT_FORWARD (RT_GUARD_FILE_IO, pread, -1, real_pread (descriptor, buffer, count, offset));
-}
-
-ssize_t pwrite (int descriptor, const void* buffer, size_t count, off_t offset)
-{
-    RT_FORWARD (RT_GUARD_FILE_IO, pwrite, -1, real_pwrite (descriptor, buffer, count, offset));
-}
-
-int close (int descriptor)
-{
-    RT_FORWARD (RT_GUARD_FILE_IO, close, -1, real_close (descriptor));
-}
-
-int fsync (int descriptor)
-{
-    RT_FORWARD (RT_GUARD_FILE_IO, fsync, -1, real_fsync (descriptor));
-}
-
-int fclose (FILE* stream)
-{
-    RT_FORWARD (RT_GUARD_FILE_IO, fclose, EOF, real_fclose (stream));
-}
-
-size_t fread (void* restrict buffer, size_t size, size_t count, FILE* restrict stream)
-{
-    RT_FORWARD (RT_GUARD_FILE_IO, fread, 0, real_fread (buffer, size, count, stream));
-}
-
-size_t fwrite (const void* restrict buffer, size_t size, size_t count, FILE* restrict stream)
-{
-    RT_FORWARD (RT_GUARD_FILE_IO, fwrite, 0, real_fwrite (buffer, size, count, stream));
-}
-
-int fputs (const char* restrict text, FILE* restrict stream)
-{
-    RT_FORWARD (RT_GUARD_FILE_IO, fputs, EOF, real_fputs (text, stream));
-}
-
-int puts (const char* text)
-{
-    RT_FORWARD (RT_GUARD_FILE_IO, puts, EOF, real_puts (text));
-}
-
-int fputc (int character, FILE* stream)
-{
-    RT_FORWARD (RT_GUARD_FILE_IO, fputc, EOF, real_fputc (character, stream));
-}
-
-int fflush (FILE* stream)
-{
-    RT_FORWARD (RT_GUARD_FILE_IO, fflush, EOF, real_fflush (stream));
-}
-
-int vfprintf (FILE* restrict stream, const char* restrict format, va_list arguments)
-{
-    RT_FORWARD (RT_GUARD_FILE_IO, vfprintf, -1, real_vfprintf (stream, format, arguments));
-}
-
-int fprintf (FILE* restrict stream, const char* restrict format, ...)
-{
-    va_list arguments;
-    va_start (arguments, format);
-    const int result = vfprintf (stream, format, arguments);
-    va_end (arguments);
-    return result;
-}
-
-int printf (const char* restrict format, ...)
-{
-    va_list arguments;
-    va_start (arguments, format);
-    const int result = vfprintf (stdout, format, arguments);
-    va_end (arguments);
+    rt_guard_leave (entered);
     return result;
 }

@@ -66,7 +66,6 @@ TEST_P (ProcessingGrid, EveryBlockSizeWithDefaultsPresetsAndRandomSetsIsRealtime
     const Stimulus stimulus (sampleRate);
     juce::AudioBuffer<float> storage (2, 2 * gridBlockSizes[std::size (gridBlockSizes) - 1]);
     VeltraneProcessor processor;
-    processor.setPlayConfigDetails (2, 2, sampleRate, gridBlockSizes[0]);
 
     RunTally tally;
     long long combinations = 0;

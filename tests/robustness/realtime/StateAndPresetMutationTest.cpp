@@ -130,7 +130,8 @@ TEST (StateMutation, TenThousandDamagedStatesAndPresetsAreHandledSafely)
 
             // A damaged state block.
             {
-                const auto& original = originals.states[mutator.below (originals.states.size())];
+                const auto which = mutator.below (originals.states.size());
+                const auto& original = originals.states[which];
                 const auto bytes = mutator.mutateStateBlock (original, static_cast<Mutator::Kind> (kind));
                 const auto before = snapshot (processor);
                 processor.setStateInformation (bytes.data(), static_cast<int> (bytes.size()));
@@ -141,7 +142,8 @@ TEST (StateMutation, TenThousandDamagedStatesAndPresetsAreHandledSafely)
 
             // A damaged preset document, read from a file or applied as a parsed document.
             {
-                const auto& original = originals.presets[mutator.below (originals.presets.size())];
+                const auto which = mutator.below (originals.presets.size());
+                const auto& original = originals.presets[which];
                 const auto text = mutator.mutateDocument (original, static_cast<Mutator::Kind> (kind));
                 const auto before = snapshot (processor);
                 bool accepted = false;

@@ -115,6 +115,14 @@ inline std::string describeGuardEvents()
                 name = status == 0 && demangled != nullptr ? demangled : info.dli_sname;
                 std::free (demangled);
             }
+            else if (info.dli_fname != nullptr)
+            {
+                // A hidden symbol: `addr2line -f -C -e <file> <offset>` names it.
+                std::ostringstream where;
+                where << info.dli_fname << " +0x" << std::hex
+                      << static_cast<std::size_t> (static_cast<const char*> (frames[i]) - static_cast<const char*> (info.dli_fbase));
+                name = where.str();
+            }
             out << "      #" << i << " " << frames[i] << " " << name << "\n";
         }
     }

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <iostream>
 #include <random>
 #include <thread>
 
@@ -126,6 +127,8 @@ TEST (ThreadSafety, TheMessageThreadChangesEverythingWhileTheAudioThreadRuns)
 
         EXPECT_GE (audio.blocksProcessed(), rounds * 4);
         EXPECT_EQ (audio.nonFiniteSamples(), 0);
+        std::cout << "[ threads  ] " << audio.blocksProcessed() << " audio blocks of " << blockSize << " samples against " << parameterWrites
+                  << " parameter writes, " << rounds / 10 << " program changes, " << rounds / 15 << " state restores" << std::endl;
     }
 
     EXPECT_EQ (parameterWrites, static_cast<long long> (rounds) * parameters.size());
