@@ -6,45 +6,21 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
+#include <malloc.h>
 
 using namespace veltrane::scenarios;
 
 //==============================================================================
-// Live heap bytes, counted by the global allocation functions of this program.
 namespace
 {
-std::atomic<std::int64_t> liveBytes { 0 };
-
-void* allocate (std::size_t size)
+/** Bytes the C heap has handed out and not taken back (operator new and the framework's heap
+    blocks both end up there; large blocks are mapped separately and counted too). */
+std::int64_t liveHeapBytes()
 {
-    // A header in front of every block keeps its size for the matching delete.
-    auto* block = static_cast<std::max_align_t*> (std::malloc (size + sizeof (std::max_align_t)));
-    if (block == nullptr)
-        throw std::bad_alloc();
-    *reinterpret_cast<std::size_t*> (block) = size;
-    liveBytes += static_cast<std::int64_t> (size);
-    return block + 1;
-}
-
-void release (void* pointer) noexcept
-{
-    if (pointer == nullptr)
-        return;
-    auto* block = static_cast<std::max_align_t*> (pointer) - 1;
-    liveBytes -= static_cast<std::int64_t> (*reinterpret_cast<std::size_t*> (block));
-    std::free (block);
+    const auto info = mallinfo2();
+    return static_cast<std::int64_t> (info.uordblks + info.hblkhd);
 }
 } // namespace
-
-void* operator new (std::size_t size) { return allocate (size); }
-void* operator new[] (std::size_t size) { return allocate (size); }
-void operator delete (void* pointer) noexcept { release (pointer); }
-void operator delete[] (void* pointer) noexcept { release (pointer); }
-void operator delete (void* pointer, std::size_t) noexcept { release (pointer); }
-void operator delete[] (void* pointer, std::size_t) noexcept { release (pointer); }
 
 //==============================================================================
 namespace
@@ -97,13 +73,13 @@ void measureMemory (benchmark::State& state, double rate)
     std::int64_t total = 0, prepared = 0;
     for (auto _ : state)
     {
-        const auto before = liveBytes.load();
+        const auto before = liveHeapBytes();
         auto processor = std::make_unique<VeltraneProcessor>();
-        const auto constructed = liveBytes.load();
+        const auto constructed = liveHeapBytes();
         processor->setRateAndBufferSizeDetails (rate, blockSize);
         processor->prepareToPlay (rate, blockSize);
-        total = liveBytes.load() - before;
-        prepared = liveBytes.load() - constructed;
+        total = liveHeapBytes() - before;
+        prepared = liveHeapBytes() - constructed;
         benchmark::DoNotOptimize (processor.get());
     }
     // Everything the processor holds (parameters included), and what preparation added.

@@ -33,42 +33,60 @@ void MasterDSP::mix (juce::AudioBuffer<float>& main, const juce::AudioBuffer<flo
     using veltrane::simd::Float4;
     const auto keep = Float4::broadcast (1.0f - amount), amountV = Float4::broadcast (amount), two = Float4::broadcast (2.0f);
     const auto wetGain = Float4::broadcast (settings.wetGain);
+    const auto channels = std::min (numChannels, 2);
     constexpr int chunk = 256;
-    alignas (16) float lowPassed[chunk];
+    alignas (16) float lowPassed[2][chunk];
 
-    for (int c = 0; c < std::min (numChannels, 2); ++c)
+    for (int start = 0; start < numSamples; start += chunk)
     {
-        auto* samples = main.getWritePointer (c);
-        const auto* wetSamples = wet.getReadPointer (std::min (c, wet.getNumChannels() - 1));
-        const auto gain = panGain[static_cast<std::size_t> (c)] * settings.dryGain;
-        const auto gainV = Float4::broadcast (gain);
-        auto& lp = dryToneState[static_cast<std::size_t> (c)];
+        const auto n = std::min (chunk, numSamples - start);
 
-        for (int start = 0; start < numSamples; start += chunk)
+        // The tilt filter runs even with the dry signal off, so its state stays current. Both
+        // channels' filters step in one loop, so their recursions overlap.
+        auto* x0 = main.getWritePointer (0) + start;
+        if (channels == 2)
         {
-            const auto n = std::min (chunk, numSamples - start);
-            auto* x = samples + start;
-            const auto* w = wetSamples + start;
-
-            // The tilt filter runs even with the dry signal off, so its state stays current.
+            auto* x1 = main.getWritePointer (1) + start;
+            auto lp0 = dryToneState[0], lp1 = dryToneState[1];
             for (int i = 0; i < n; ++i)
             {
-                lp += 0.15f * (x[i] - lp);
-                lowPassed[i] = lp;
+                lp0 += 0.15f * (x0[i] - lp0);
+                lp1 += 0.15f * (x1[i] - lp1);
+                lowPassed[0][i] = lp0;
+                lowPassed[1][i] = lp1;
             }
+            dryToneState = { lp0, lp1 };
+        }
+        else
+        {
+            auto& lp = dryToneState[0];
+            for (int i = 0; i < n; ++i)
+            {
+                lp += 0.15f * (x0[i] - lp);
+                lowPassed[0][i] = lp;
+            }
+        }
+
+        for (int c = 0; c < channels; ++c)
+        {
+            auto* x = main.getWritePointer (c) + start;
+            const auto* w = wet.getReadPointer (std::min (c, wet.getNumChannels() - 1)) + start;
+            const auto* lowPass = lowPassed[c];
+            const auto gain = panGain[static_cast<std::size_t> (c)] * settings.dryGain;
+            const auto gainV = Float4::broadcast (gain);
 
             int i = 0;
             for (; i + 4 <= n; i += 4)
             {
-                const auto xv = Float4::load (x + i), lpv = Float4::load (lowPassed + i);
+                const auto xv = Float4::load (x + i), lpv = Float4::load (lowPass + i);
                 const auto y = t >= 0.0f ? xv * keep + lpv * amountV
                                          : xv * keep + (two * xv - lpv) * amountV;
                 (y * gainV + Float4::load (w + i) * wetGain).store (x + i);
             }
             for (; i < n; ++i)
             {
-                const auto y = t >= 0.0f ? x[i] * (1.0f - amount) + lowPassed[i] * amount
-                                         : x[i] * (1.0f - amount) + (2.0f * x[i] - lowPassed[i]) * amount;
+                const auto y = t >= 0.0f ? x[i] * (1.0f - amount) + lowPass[i] * amount
+                                         : x[i] * (1.0f - amount) + (2.0f * x[i] - lowPass[i]) * amount;
                 x[i] = y * gain + w[i] * settings.wetGain;
             }
         }

@@ -7,15 +7,18 @@
 #if (defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)) && ! defined(VELTRANE_SIMD_SCALAR)
 #include <emmintrin.h>
 #define VELTRANE_SIMD_SSE2 1
+#define VELTRANE_SIMD_BACKEND sse2
 #else
 #define VELTRANE_SIMD_SSE2 0
+#define VELTRANE_SIMD_BACKEND portable
 #endif
 
 /** Four floats processed together: SSE2 on x86-64 (every x86-64 processor has it, so the build
     needs no special flags), plain loops elsewhere. Each lane does exactly what the scalar
     operation would, so a loop over Float4 computes the same values as the scalar loop it
     replaces. Masks are Float4 values whose lanes are all ones or all zeros. The backend lives in
-    its own inline namespace, so translation units built for different backends never mix. */
+    its own inline namespace (VELTRANE_SIMD_BACKEND, which the code built on it uses too), so
+    translation units built for different backends never mix. */
 namespace veltrane::simd
 {
 #if VELTRANE_SIMD_SSE2

@@ -1,4 +1,7 @@
 #include "dsp/DelayEngine.h"
+#include "SecondHalfTestSupport.h"
+
+#include <juce_dsp/juce_dsp.h>
 
 #include <gtest/gtest.h>
 
@@ -232,4 +235,102 @@ TEST (DelayEngine, FeedbackReturnsAsTheDuckerReleases)
     EXPECT_NEAR (out.left[hold + echo + 100], repeatAt (100), 1e-3f); // still ducked: 0
     EXPECT_NEAR (out.left[hold + echo + 4000], repeatAt (4000), 1e-3f); // released: about 0.434
     EXPECT_GT (repeatAt (4000), 0.43f);
+}
+
+namespace
+{
+/** The engine's algorithm one sample at a time, on the engine's own lines and filter states:
+    the form in which it is easiest to read, against which the block-wise version is checked. */
+void processOneSampleAtATime (DelayEngine& e, float* left, float* right, int numSamples, const DelayEngine::Settings& settings)
+{
+    const auto timeMs = DelayEngine::delayTimeMs (settings);
+    const auto fb = DelayEngine::feedbackAmount (settings);
+    const auto cutoff = std::min (DelayEngine::toneCutoffHz (settings), static_cast<float> (0.45 * e.sampleRate));
+    const auto tone = veltrane::BiquadCoefficients::fromDesign (juce::dsp::IIR::ArrayCoefficients<float>::makeLowPass (e.sampleRate, cutoff, 0.707f));
+    const auto width = DelayEngine::echoWidth (settings);
+    const auto dL = e.delayInSamples (timeMs);
+    const auto dR = e.delayInSamples (settings.pingPong ? timeMs / 2.0f : timeMs);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto inL = left[i];
+        const auto inR = right != nullptr ? right[i] : inL;
+        auto g = 1.0f;
+        if (settings.ducking > 0.001f)
+        {
+            e.duckEnvelope = std::max (0.999f * e.duckEnvelope, std::max (std::abs (inL), std::abs (inR)));
+            g = 1.0f - settings.ducking * std::min (4.0f * e.duckEnvelope, 1.0f);
+        }
+        auto readL = e.writePosL - dL;
+        if (readL < 0)
+            readL += e.maxDelaySamples;
+        auto readR = e.writePosR - dR;
+        if (readR < 0)
+            readR += e.maxDelaySamples;
+        const auto eL = e.toneStates[0][0].process (tone, e.delayLineL[static_cast<std::size_t> (readL)]);
+        const auto eR = e.toneStates[0][1].process (tone, e.delayLineR[static_cast<std::size_t> (readR)]);
+        const auto sourceL = settings.pingPong ? eR : eL;
+        const auto sourceR = settings.pingPong ? eL : eR;
+        e.delayLineL[static_cast<std::size_t> (e.writePosL)] = inL + sourceL * fb * g;
+        e.delayLineR[static_cast<std::size_t> (e.writePosR)] = inR + sourceR * fb * g;
+        if (++e.writePosL >= e.maxDelaySamples)
+            e.writePosL = 0;
+        if (++e.writePosR >= e.maxDelaySamples)
+            e.writePosR = 0;
+        const auto mid = (eL + eR) * 0.5f;
+        const auto side = (eL - eR) * 0.5f * width;
+        left[i] += mid + side;
+        if (right != nullptr)
+            right[i] += mid - side;
+    }
+}
+} // namespace
+
+TEST (DelayEngine, BlockWiseProcessingComputesWhatOneSampleAtATimeComputes)
+{
+    struct Case
+    {
+        float timeMs;
+        bool pingPong;
+        float ducking;
+        bool mono;
+    };
+    // Delays of a few samples (shorter than any block), the usual range, and the full line,
+    // whose read position is the next one to be written.
+    const Case cases[] { { 0.05f, false, 0.0f, false }, { 0.1f, true, 0.5f, false }, { 7.0f, true, 0.0f, false }, { 375.0f, false, 0.3f, false }, { 375.0f, true, 0.0f, true }, { 2000.0f, false, 0.0f, false }, { 2000.0f, true, 0.8f, false } };
+    constexpr int blockSizes[] { 1, 3, 4, 5, 17, 64, 255, 256, 257, 511, 512, 1000 };
+
+    for (const auto& c : cases)
+    {
+        DelayEngine blockWise, reference;
+        blockWise.prepare (48000.0);
+        reference.prepare (48000.0);
+        DelayEngine::Settings settings;
+        settings.timeMs = c.timeMs;
+        settings.pingPong = c.pingPong;
+        settings.ducking = c.ducking;
+        settings.feedback = 0.7f;
+        settings.tone = 0.4f;
+
+        constexpr int total = 3 * 48000;
+        auto left = secondhalf::sine (total, 220.0, 48000.0, 0.4f), right = secondhalf::sine (total, 330.0, 48000.0, 0.2f);
+        for (int i = 0; i < total; i += 7919) // bursts for the ducker
+            left[static_cast<std::size_t> (i)] = 0.9f;
+        auto expectedL = left, expectedR = right;
+        processOneSampleAtATime (reference, expectedL.data(), c.mono ? nullptr : expectedR.data(), total, settings);
+        for (int start = 0, b = 0; start < total; ++b)
+        {
+            const auto n = std::min (blockSizes[b % 12], total - start);
+            blockWise.process (left.data() + start, c.mono ? nullptr : right.data() + start, n, settings);
+            start += n;
+        }
+
+        int mismatches = 0;
+        for (std::size_t i = 0; i < left.size(); ++i)
+            mismatches += (left[i] != expectedL[i]) + (right[i] != expectedR[i]);
+        EXPECT_EQ (mismatches, 0) << c.timeMs << " ms, ping-pong " << c.pingPong << ", mono " << c.mono;
+        EXPECT_EQ (blockWise.writePosL, reference.writePosL);
+        EXPECT_EQ (blockWise.duckEnvelope, reference.duckEnvelope);
+        EXPECT_EQ (blockWise.toneStates[0][1].s1, reference.toneStates[0][1].s1);
+    }
 }

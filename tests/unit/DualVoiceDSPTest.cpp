@@ -1,6 +1,9 @@
 #include "dsp/DualVoiceDSP.h"
+#include "dsp/FastMath.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace
 {
@@ -150,4 +153,88 @@ TEST (DualVoiceDSP, HoldsStillWhileOffAndResetClearsTheLines)
     EXPECT_EQ (dual.driftPhaseR, juce::MathConstants<float>::pi);
     dual.process (silence, 300, later, steadySettings(), {});
     EXPECT_EQ (later.getMagnitude (0, 300), 0.0f);
+}
+
+namespace
+{
+/** The doubler one sample at a time, on its own lines and phases (the drift sine taken by the
+    same four-lane function the engine uses): checks the block-wise reads and writes. */
+void processOneSampleAtATime (DualVoiceDSP& e, const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output, int numSamples, const DualVoiceDSP::Settings& settings, const DualVoiceDSP::Coordinates& coordinates)
+{
+    constexpr auto twoPi = juce::MathConstants<float>::twoPi;
+    const auto detune = DualVoiceDSP::effectiveDetune (settings, coordinates);
+    const auto width = DualVoiceDSP::effectiveWidth (settings, coordinates);
+    const auto d = e.delayInSamples (DualVoiceDSP::effectiveDelayMs (settings, coordinates));
+    const auto increment = twoPi * 0.8f / static_cast<float> (e.sampleRate);
+    const auto rL = std::pow (2.0f, detune / 2400.0f), rR = std::pow (2.0f, -detune / 2400.0f);
+    const auto depth = 0.002f * settings.drift;
+    const auto sine = [] (float phase)
+    { return veltrane::simd::lane0 (veltrane::fastmath::sin (veltrane::simd::Float4::broadcast (phase))); };
+    const auto length = static_cast<int> (e.delayLineL.size());
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto x = input.getNumChannels() > 1 ? (input.getSample (0, i) + input.getSample (1, i)) / 2.0f : input.getSample (0, i);
+        for (auto* phase : { &e.driftPhaseL, &e.driftPhaseR })
+        {
+            *phase += phase == &e.driftPhaseL ? increment : 1.03f * increment;
+            while (*phase >= twoPi)
+                *phase -= twoPi;
+        }
+        e.delayLineL[static_cast<std::size_t> (e.writeIndexL)] = x;
+        e.delayLineR[static_cast<std::size_t> (e.writeIndexR)] = x;
+        const auto yL = e.delayLineL[static_cast<std::size_t> ((e.writeIndexL - d + length) % length)] * (1.0f + depth * sine (e.driftPhaseL) * rL);
+        const auto yR = e.delayLineR[static_cast<std::size_t> ((e.writeIndexR - d + length) % length)] * (1.0f + depth * sine (e.driftPhaseR) * rR);
+        const auto mid = (yL + yR) / 2.0f;
+        const auto side = (yL - yR) / 2.0f * width;
+        output.setSample (0, i, mid + side);
+        output.setSample (1, i, mid - side);
+        e.writeIndexL = (e.writeIndexL + 1) % length;
+        e.writeIndexR = (e.writeIndexR + 1) % length;
+    }
+}
+} // namespace
+
+TEST (DualVoiceDSP, BlockWiseProcessingComputesWhatOneSampleAtATimeComputes)
+{
+    // The shortest delay, a usual one and the longest (one sample short of the line), from a
+    // stereo and a mono input, in blocks of awkward sizes.
+    constexpr int blockSizes[] { 1, 3, 4, 5, 17, 64, 255, 256, 257, 511, 512, 1000 };
+    for (const auto delayMs : { 0.0f, 6.0f, 30.0f })
+        for (const auto channels : { 1, 2 })
+        {
+            DualVoiceDSP blockWise, reference;
+            blockWise.prepare (sampleRate);
+            reference.prepare (sampleRate);
+            DualVoiceDSP::Settings settings;
+            settings.delayMs = delayMs;
+            settings.drift = 1.0f;
+            settings.detuneCents = 50.0f;
+            const DualVoiceDSP::Coordinates coordinates { 0.5f, 0.5f, 1.0f };
+
+            constexpr int total = 48000;
+            juce::AudioBuffer<float> input (channels, total), expected (2, total), output (2, total);
+            for (int c = 0; c < channels; ++c)
+                for (int i = 0; i < total; ++i)
+                    input.setSample (c, i, std::sin (0.01f * static_cast<float> ((c + 1) * i)) * 0.5f);
+
+            processOneSampleAtATime (reference, input, expected, total, settings, coordinates);
+            for (int start = 0, b = 0; start < total; ++b)
+            {
+                const auto n = std::min (blockSizes[b % 12], total - start);
+                const juce::AudioBuffer<float> in (const_cast<float* const*> (input.getArrayOfReadPointers()), channels, start, n);
+                juce::AudioBuffer<float> out (output.getArrayOfWritePointers(), 2, start, n);
+                blockWise.process (in, n, out, settings, coordinates);
+                start += n;
+            }
+
+            int mismatches = 0;
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < total; ++i)
+                    mismatches += output.getSample (c, i) != expected.getSample (c, i);
+            EXPECT_EQ (mismatches, 0) << delayMs << " ms, " << channels << " input channels";
+            EXPECT_EQ (blockWise.writeIndexR, reference.writeIndexR);
+            EXPECT_EQ (blockWise.driftPhaseR, reference.driftPhaseR);
+            EXPECT_EQ (blockWise.delayLineL, reference.delayLineL);
+        }
 }

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
 namespace
 {
 constexpr double sampleRate = 48000.0;
@@ -247,4 +251,42 @@ TEST (HarmonyEngine, StandsStillWhileOffAndResetRestoresTheStart)
     EXPECT_EQ (engine.wobblePhaseB, 0.35f);
     EXPECT_EQ (engine.voiceB.ringBuffer[100], 0.0f);
     EXPECT_NEAR (engine.voiceA.windowTable[1023], 0.5f - 0.5f * std::cos (2.0f * 3.14159265f * 1023.0f / 2047.0f), 1e-6f);
+}
+
+TEST (HarmonyEngine, VoiceBlocksReadWhatTheRingFormulaGives)
+{
+    // The read position (w - anchor) / r + offset with the mathematical modulo into the ring,
+    // as written out per sample, against the voice processing blocks of changing ratio; the
+    // first 2047 samples read from negative positions.
+    HarmonyVoice voice, reference;
+    voice.prepare();
+    reference.prepare();
+    constexpr std::int64_t n = HarmonyVoice::ringSize;
+    const auto wrap = [] (std::int64_t index)
+    { return static_cast<std::size_t> (((index % n) + n) % n); };
+
+    std::vector<float> in (512), out (512);
+    int counter = 0;
+    for (const auto ratio : { 0.5f, 0.749f, 1.0f, 2.0f, 1.3348f, 0.5f })
+    {
+        voice.setRatio (ratio);
+        reference.setRatio (ratio);
+        for (int block = 0; block < 12; ++block)
+        {
+            for (auto& x : in)
+                x = std::sin (0.0137f * static_cast<float> (counter++));
+            voice.process (in.data(), out.data(), 512);
+            for (int i = 0; i < 512; ++i)
+            {
+                auto& r = reference;
+                r.ringBuffer[wrap (r.writeCounter)] = in[static_cast<std::size_t> (i)];
+                const auto p = r.readAnchor + static_cast<double> (r.writeCounter - r.anchorCounter) / static_cast<double> (r.ratio);
+                const auto q = static_cast<std::int64_t> (p);
+                const auto f = static_cast<float> (p - static_cast<double> (q));
+                ++r.writeCounter;
+                ASSERT_EQ (out[static_cast<std::size_t> (i)], r.ringBuffer[wrap (q)] * (1.0f - f) + r.ringBuffer[wrap (q + 1)] * f) << ratio << ", sample " << r.writeCounter;
+            }
+        }
+    }
+    EXPECT_EQ (voice.writeCounter, reference.writeCounter);
 }

@@ -1,5 +1,6 @@
 #include "dsp/SpaceEngine.h"
 #include "SecondHalfTestSupport.h"
+#include "dsp/FastMath.h"
 
 #include <gtest/gtest.h>
 
@@ -205,4 +206,111 @@ TEST (SpaceEngine, ShimmerAddsTheReverbAnOctaveUp)
 
     EXPECT_NEAR (amplitudeAt (added.data(), count, 2.0 * frequency, rate), 0.4 * 0.5 * reverbLevel, 0.01 * reverbLevel);
     EXPECT_LT (amplitudeAt (added.data(), count, frequency, rate), 0.01 * reverbLevel);
+}
+
+namespace
+{
+/** The engine's algorithm one sample at a time, on the engine's own memories: the form in
+    which it is easiest to read, against which the block-wise version is checked. */
+void processOneSampleAtATime (SpaceEngine& e, float* left, float* right, int numSamples, const SpaceEngine::Settings& settings)
+{
+    const auto controls = SpaceEngine::computeControls (settings, e.sampleRate);
+    for (auto* bank : { &e.combsL, &e.combsR })
+        for (auto& comb : *bank)
+        {
+            comb.feedback = controls.combFeedback;
+            comb.damping = controls.damping;
+        }
+
+    constexpr auto twoPi = 6.283185307179586f;
+    const auto phaseStep = 3.141592653589793f / static_cast<float> (e.sampleRate);
+    const auto length = static_cast<int> (e.shimmerBufferL.size());
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto inL = left[i], inR = right[i];
+        e.modPhase += phaseStep;
+        if (e.modPhase > twoPi)
+            e.modPhase -= twoPi;
+        float sine;
+        veltrane::fastmath::preciseSin (&e.modPhase, &sine, 1);
+        const auto m = sine * (controls.modulation * 0.005f);
+
+        const auto x = SpaceEngine::inputGain * (inL + inR);
+        auto accL = 0.0f, accR = 0.0f;
+        for (std::size_t k = 0; k < SpaceEngine::numCombs; ++k)
+        {
+            const auto outL = e.combsL[k].process (x + m * accL);
+            const auto outR = e.combsR[k].process (x - m * accR);
+            accL += outL;
+            accR += outR;
+        }
+        auto yL = accL, yR = accR;
+        for (auto& allPass : e.allPassesL)
+            yL = allPass.process (yL);
+        for (auto& allPass : e.allPassesR)
+            yR = allPass.process (yR);
+
+        if (controls.shimmer > 0.001f)
+        {
+            e.shimmerBufferL[static_cast<std::size_t> (e.shimmerWritePosL)] = yL;
+            e.shimmerBufferR[static_cast<std::size_t> (e.shimmerWritePosR)] = yR;
+            e.shimmerReadPos += 2.0f;
+            if (e.shimmerReadPos >= static_cast<float> (length))
+                e.shimmerReadPos -= static_cast<float> (length);
+            const auto i0 = std::min (static_cast<int> (e.shimmerReadPos), length - 1);
+            const auto frac = e.shimmerReadPos - static_cast<float> (i0);
+            const auto i1 = static_cast<std::size_t> ((i0 + 1) % length);
+            const auto at = static_cast<std::size_t> (i0);
+            yL += 0.4f * controls.shimmer * (e.shimmerBufferL[at] * (1.0f - frac) + e.shimmerBufferL[i1] * frac);
+            yR += 0.4f * controls.shimmer * (e.shimmerBufferR[at] * (1.0f - frac) + e.shimmerBufferR[i1] * frac);
+            if (++e.shimmerWritePosL >= length)
+                e.shimmerWritePosL = 0;
+            if (++e.shimmerWritePosR >= length)
+                e.shimmerWritePosR = 0;
+        }
+        left[i] = yL;
+        right[i] = yR;
+    }
+}
+} // namespace
+
+TEST (SpaceEngine, BlockWiseProcessingComputesWhatOneSampleAtATimeComputes)
+{
+    // Rates whose shortest all-pass (and at 8 kHz the shortest comb) is shorter than a block;
+    // blocks of every awkward size; two seconds, so the shimmer head laps the ring several times.
+    constexpr int blockSizes[] { 1, 3, 4, 5, 17, 64, 255, 256, 257, 511, 512, 1000 };
+    for (const auto rate : { 8000.0, 22050.0, 48000.0, 96000.0 })
+        for (const auto shimmer : { 0.0f, 0.6f })
+        {
+            SpaceEngine blockWise, reference;
+            blockWise.prepare (rate);
+            reference.prepare (rate);
+            auto settings = SpaceEngine::Settings {};
+            settings.shimmer = shimmer;
+            settings.shimmerZ = 0.5f;
+            settings.modDepth = 0.8f;
+            settings.decay = 4.0f;
+
+            const auto total = static_cast<int> (2.0 * rate);
+            auto left = secondhalf::sine (total, 311.0, rate, 0.4f), right = secondhalf::sine (total, 463.0, rate, 0.3f);
+            auto expectedL = left, expectedR = right;
+            processOneSampleAtATime (reference, expectedL.data(), expectedR.data(), total, settings);
+            for (int start = 0, b = 0; start < total; ++b)
+            {
+                const auto n = std::min (blockSizes[b % 12], total - start);
+                blockWise.process (left.data() + start, right.data() + start, n, settings);
+                start += n;
+            }
+
+            int mismatches = 0;
+            for (std::size_t i = 0; i < left.size(); ++i)
+                mismatches += (left[i] != expectedL[i]) + (right[i] != expectedR[i]);
+            EXPECT_EQ (mismatches, 0) << rate << " Hz, shimmer " << shimmer;
+            EXPECT_EQ (blockWise.modPhase, reference.modPhase);
+            EXPECT_EQ (blockWise.shimmerReadPos, reference.shimmerReadPos);
+            EXPECT_EQ (blockWise.shimmerWritePosL, reference.shimmerWritePosL);
+            EXPECT_EQ (blockWise.combsR[7].index, reference.combsR[7].index);
+            EXPECT_EQ (blockWise.combsR[7].filterStore, reference.combsR[7].filterStore);
+            EXPECT_EQ (blockWise.allPassesL[3].index, reference.allPassesL[3].index);
+        }
 }
