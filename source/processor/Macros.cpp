@@ -71,7 +71,7 @@ void VeltraneProcessor::parameterChanged (const juce::String& parameterID, float
     // Each write is a complete gesture of its own, so hosts and controls see it as one edit.
     const auto write = [this] (Param target, float plainValue)
     {
-        const auto& id = veltrane::spec (target).id;
+        const auto& id = veltrane::definition (target).id;
         auto* parameter = apvts.getParameter (juce::String (id.data(), id.size()));
         if (parameter == nullptr)
             return;

@@ -7,21 +7,21 @@ juce::String toJuceString (std::string_view text)
     return juce::String (text.data(), text.size());
 }
 
-std::unique_ptr<juce::RangedAudioParameter> makeParameter (const veltrane::ParameterSpec& spec)
+std::unique_ptr<juce::RangedAudioParameter> makeParameter (const veltrane::ParameterDefinition& definition)
 {
-    const auto id = juce::ParameterID { toJuceString (spec.id), 0 };
-    const auto name = toJuceString (spec.name);
+    const auto id = juce::ParameterID { toJuceString (definition.id), 0 };
+    const auto name = toJuceString (definition.name);
 
-    switch (spec.kind)
+    switch (definition.kind)
     {
         case veltrane::ParameterKind::toggle:
-            return std::make_unique<juce::AudioParameterBool> (id, name, spec.defaultValue > 0.5f);
+            return std::make_unique<juce::AudioParameterBool> (id, name, definition.defaultValue > 0.5f);
 
         case veltrane::ParameterKind::choice:
             return std::make_unique<juce::AudioParameterChoice> (id,
                                                                  name,
-                                                                 juce::StringArray::fromTokens (toJuceString (spec.choices), "|", {}),
-                                                                 static_cast<int> (spec.defaultValue));
+                                                                 juce::StringArray::fromTokens (toJuceString (definition.choices), "|", {}),
+                                                                 static_cast<int> (definition.defaultValue));
 
         case veltrane::ParameterKind::floating:
             break;
@@ -29,8 +29,8 @@ std::unique_ptr<juce::RangedAudioParameter> makeParameter (const veltrane::Param
 
     return std::make_unique<juce::AudioParameterFloat> (id,
                                                         name,
-                                                        juce::NormalisableRange<float> (spec.minimum, spec.maximum, spec.step, spec.skew, false),
-                                                        spec.defaultValue);
+                                                        juce::NormalisableRange<float> (definition.minimum, definition.maximum, definition.step, definition.skew, false),
+                                                        definition.defaultValue);
 }
 } // namespace
 
@@ -38,8 +38,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout VeltraneProcessor::createPar
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
 
-    for (const auto& spec : veltrane::parameterTable)
-        layout.add (makeParameter (spec));
+    for (const auto& definition : veltrane::parameterTable)
+        layout.add (makeParameter (definition));
 
     return layout;
 }

@@ -13,7 +13,7 @@ enum class ParameterKind
     choice
 };
 
-struct ParameterSpec
+struct ParameterDefinition
 {
     std::string_view id;
     std::string_view name;
@@ -141,7 +141,7 @@ enum class Param : std::size_t
 
 inline constexpr std::array parameterTable {
 #define VELTRANE_PARAM_SPEC(handle, id, name, kind, lo, hi, step, skew, def, items) \
-    ParameterSpec { id, name, ParameterKind::kind, float (lo), float (hi), float (step), float (skew), float (def), items },
+    ParameterDefinition { id, name, ParameterKind::kind, float (lo), float (hi), float (step), float (skew), float (def), items },
     VELTRANE_PARAMETERS (VELTRANE_PARAM_SPEC)
 #undef VELTRANE_PARAM_SPEC
 };
@@ -149,7 +149,7 @@ inline constexpr std::array parameterTable {
 inline constexpr std::size_t numParameters = parameterTable.size();
 static_assert (numParameters == 102);
 
-constexpr const ParameterSpec& spec (Param p) noexcept { return parameterTable[static_cast<std::size_t> (p)]; }
+constexpr const ParameterDefinition& definition (Param p) noexcept { return parameterTable[static_cast<std::size_t> (p)]; }
 constexpr std::size_t index (Param p) noexcept { return static_cast<std::size_t> (p); }
 
 /** Index of the parameter with this ID, or -1. */

@@ -101,9 +101,9 @@ void VeltraneProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     preparedSampleRate = sampleRate;
     preparedBlockSize = juce::jmax (1, samplesPerBlock);
 
-    const juce::dsp::ProcessSpec spec { sampleRate, static_cast<juce::uint32> (preparedBlockSize), 2 };
-    inputGain.prepare (spec);
-    outputGain.prepare (spec);
+    const juce::dsp::ProcessSpec processSpec { sampleRate, static_cast<juce::uint32> (preparedBlockSize), 2 };
+    inputGain.prepare (processSpec);
+    outputGain.prepare (processSpec);
     inputGain.setRampDurationSeconds (0.0);
     outputGain.setRampDurationSeconds (0.0);
 
@@ -115,7 +115,7 @@ void VeltraneProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     dynamics.prepare (sampleRate);
     master.prepare (sampleRate);
     equaliser.reset();
-    limiter.prepare (spec);
+    limiter.prepare (processSpec);
     limiter.setThreshold (-0.3f);
     limiter.setRelease (50.0f);
 

@@ -194,10 +194,10 @@ private:
     // The item each macro choice last held (in macroParameterIds order), so that re-selecting
     // the current item writes nothing.
     std::array<std::atomic<int>, std::size (macroParameterIds)> lastMacroIndex { {
-        { static_cast<int> (veltrane::spec (veltrane::Param::eqPreset).defaultValue) },
-        { static_cast<int> (veltrane::spec (veltrane::Param::masterStyle).defaultValue) },
-        { static_cast<int> (veltrane::spec (veltrane::Param::motionType).defaultValue) },
-        { static_cast<int> (veltrane::spec (veltrane::Param::delayMode).defaultValue) },
+        { static_cast<int> (veltrane::definition (veltrane::Param::eqPreset).defaultValue) },
+        { static_cast<int> (veltrane::definition (veltrane::Param::masterStyle).defaultValue) },
+        { static_cast<int> (veltrane::definition (veltrane::Param::motionType).defaultValue) },
+        { static_cast<int> (veltrane::definition (veltrane::Param::delayMode).defaultValue) },
     } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VeltraneProcessor)

@@ -153,7 +153,7 @@ inline StereoSignal makeSignal (SignalKind kind, int numSamples, double rate)
 
 inline void setPlainValue (VeltraneProcessor& processor, veltrane::Param p, float plainValue)
 {
-    const auto id = veltrane::spec (p).id;
+    const auto id = veltrane::definition (p).id;
     auto* parameter = processor.apvts.getParameter (juce::String (id.data(), id.size()));
     jassert (parameter != nullptr);
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));

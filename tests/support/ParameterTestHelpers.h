@@ -13,14 +13,14 @@ inline juce::String toString (std::string_view text) { return juce::String (text
 
 inline juce::RangedAudioParameter& parameter (VeltraneProcessor& processor, veltrane::Param p)
 {
-    auto* found = processor.apvts.getParameter (toString (veltrane::spec (p).id));
+    auto* found = processor.apvts.getParameter (toString (veltrane::definition (p).id));
     jassert (found != nullptr);
     return *found;
 }
 
 inline float plain (VeltraneProcessor& processor, veltrane::Param p)
 {
-    return processor.apvts.getRawParameterValue (toString (veltrane::spec (p).id))->load();
+    return processor.apvts.getRawParameterValue (toString (veltrane::definition (p).id))->load();
 }
 
 /** Writes a plain value the way a control would: normalised, notifying host and listeners. */
@@ -59,7 +59,7 @@ inline bool isMacroChoice (veltrane::Param p)
     choice, the other state of a switch, 37 % (or 61 %) of a float's range. */
 inline float nonDefaultValue (VeltraneProcessor& processor, veltrane::Param p)
 {
-    const auto& s = veltrane::spec (p);
+    const auto& s = veltrane::definition (p);
     switch (s.kind)
     {
         case veltrane::ParameterKind::toggle:

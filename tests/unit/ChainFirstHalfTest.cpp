@@ -15,7 +15,7 @@ constexpr int blockSize = 480;
 
 void setParameter (VeltraneProcessor& processor, Param p, float value)
 {
-    const auto& id = veltrane::spec (p).id;
+    const auto& id = veltrane::definition (p).id;
     auto* parameter = processor.apvts.getParameter (juce::String (id.data(), id.size()));
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
 }

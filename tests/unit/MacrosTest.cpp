@@ -40,12 +40,12 @@ struct EventRecorder : juce::AudioProcessorParameter::Listener
     std::vector<std::pair<int, Kind>> events;
 };
 
-int itemCount (Param choice) { return static_cast<int> (veltrane::spec (choice).maximum) + 1; }
+int itemCount (Param choice) { return static_cast<int> (veltrane::definition (choice).maximum) + 1; }
 
 // A value of a macro target that no macro row writes, so that the macro's write is visible.
 float sentinelFor (VeltraneProcessor& processor, Param target, float rowValue)
 {
-    const auto& s = veltrane::spec (target);
+    const auto& s = veltrane::definition (target);
     if (s.kind == veltrane::ParameterKind::toggle)
         return rowValue > 0.5f ? 0.0f : 1.0f;
     return stored (processor, target, s.minimum + 0.123f * (s.maximum - s.minimum));
@@ -79,7 +79,7 @@ TEST_P (MacroItem, WritesItsRowAsGesturesAndNothingElse)
     std::vector<std::pair<int, EventRecorder::Kind>> expectedTargetEvents;
     for (const auto& [target, value] : row.writes)
     {
-        EXPECT_NEAR (plain (processor, target), value, 1.0e-4f) << veltrane::spec (target).id;
+        EXPECT_NEAR (plain (processor, target), value, 1.0e-4f) << veltrane::definition (target).id;
         const auto index = static_cast<int> (veltrane::index (target));
         expectedTargetEvents.insert (expectedTargetEvents.end(), { { index, EventRecorder::begin }, { index, EventRecorder::value }, { index, EventRecorder::end } });
     }
@@ -115,7 +115,7 @@ TEST_P (MacroItem, WritesItsRowAsGesturesAndNothingElse)
 
 std::string macroItemName (const testing::TestParamInfo<MacroRow>& item)
 {
-    const auto module = toString (veltrane::spec (item.param.choice).id).upToFirstOccurrenceOf (".", false, false);
+    const auto module = toString (veltrane::definition (item.param.choice).id).upToFirstOccurrenceOf (".", false, false);
     return (module + juce::String (item.param.itemName).removeCharacters (" ")).toStdString();
 }
 

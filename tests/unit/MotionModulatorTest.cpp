@@ -28,7 +28,7 @@ private:
 
 void setParameter (VeltraneProcessor& processor, veltrane::Param p, float value)
 {
-    const auto& id = veltrane::spec (p).id;
+    const auto& id = veltrane::definition (p).id;
     auto* parameter = processor.apvts.getParameter (juce::String (id.data(), id.size()));
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
 }

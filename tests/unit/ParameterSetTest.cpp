@@ -253,10 +253,10 @@ TEST_F (ParameterSetTest, TypedHandlesMatchTheHostIndex)
     const auto& parameters = processor.getParameters();
     for (std::size_t i = 0; i < veltrane::numParameters; ++i)
     {
-        const auto& spec = veltrane::parameterTable[i];
-        const auto id = juce::String (spec.id.data(), spec.id.size());
+        const auto& definition = veltrane::parameterTable[i];
+        const auto id = juce::String (definition.id.data(), definition.id.size());
         EXPECT_EQ (dynamic_cast<juce::RangedAudioParameter*> (parameters[static_cast<int> (i)])->getParameterID(), id);
-        EXPECT_EQ (veltrane::findParameterIndex (spec.id), static_cast<int> (i));
+        EXPECT_EQ (veltrane::findParameterIndex (definition.id), static_cast<int> (i));
     }
     EXPECT_EQ (veltrane::findParameterIndex ("no.such"), -1);
     EXPECT_EQ (veltrane::index (veltrane::Param::bypass), 101u);

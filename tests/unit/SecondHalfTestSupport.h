@@ -41,7 +41,7 @@ inline float peakOf (const float* samples, int count)
 
 inline void setParameter (VeltraneProcessor& processor, veltrane::Param p, float plainValue)
 {
-    const auto id = veltrane::spec (p).id;
+    const auto id = veltrane::definition (p).id;
     auto* parameter = processor.apvts.getParameter (juce::String (id.data(), id.size()));
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
 }

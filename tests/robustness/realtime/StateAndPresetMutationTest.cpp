@@ -203,7 +203,7 @@ TEST (StateMutation, ValuesThatAreNoNumbersKeepThePreviousValueAndInfinitiesClam
     processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
 
     const auto plain = [&processor] (veltrane::Param p)
-    { return processor.apvts.getRawParameterValue (juce::String (veltrane::spec (p).id.data(), veltrane::spec (p).id.size()))->load(); };
+    { return processor.apvts.getRawParameterValue (juce::String (veltrane::definition (p).id.data(), veltrane::definition (p).id.size()))->load(); };
     EXPECT_TRUE (processor.resetRequested.load());
     EXPECT_FLOAT_EQ (plain (veltrane::Param::filterCutoff), 555.0f); // NaN: the value it had
     EXPECT_FLOAT_EQ (plain (veltrane::Param::spaceDecay), 7.5f);

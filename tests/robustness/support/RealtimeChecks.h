@@ -35,7 +35,7 @@ inline float outputBoundFor (VeltraneProcessor& processor)
     using veltrane::Param;
     const auto plain = [&processor] (Param p)
     {
-        const auto& id = veltrane::spec (p).id;
+        const auto& id = veltrane::definition (p).id;
         return static_cast<double> (processor.apvts.getRawParameterValue (juce::String (id.data(), id.size()))->load());
     };
     const auto gain = [] (double decibels)
@@ -273,18 +273,18 @@ inline void setPlainValue (juce::AudioProcessor& processor, std::size_t index, f
 
 /** A plain value drawn uniformly in the parameter's range (a choice's items and a switch's
     two states equally likely). */
-inline float drawPlainValue (const veltrane::ParameterSpec& spec, std::mt19937& random)
+inline float drawPlainValue (const veltrane::ParameterDefinition& definition, std::mt19937& random)
 {
-    switch (spec.kind)
+    switch (definition.kind)
     {
         case veltrane::ParameterKind::toggle:
             return static_cast<float> (std::uniform_int_distribution<int> (0, 1) (random));
         case veltrane::ParameterKind::choice:
-            return static_cast<float> (std::uniform_int_distribution<int> (static_cast<int> (spec.minimum), static_cast<int> (spec.maximum)) (random));
+            return static_cast<float> (std::uniform_int_distribution<int> (static_cast<int> (definition.minimum), static_cast<int> (definition.maximum)) (random));
         case veltrane::ParameterKind::floating:
             break;
     }
-    return std::uniform_real_distribution<float> (spec.minimum, spec.maximum) (random);
+    return std::uniform_real_distribution<float> (definition.minimum, definition.maximum) (random);
 }
 
 /** Draws every parameter in its range. The four macro choices go first, so that the macros
@@ -305,8 +305,8 @@ inline void drawParameterSet (juce::AudioProcessor& processor, std::mt19937& ran
             if (isMacro (i) != macrosFirst)
                 continue;
 
-            const auto& spec = veltrane::parameterTable[i];
-            const auto value = (static_cast<veltrane::Param> (i) == veltrane::Param::bypass && ! drawBypass) ? 0.0f : drawPlainValue (spec, random);
+            const auto& definition = veltrane::parameterTable[i];
+            const auto value = (static_cast<veltrane::Param> (i) == veltrane::Param::bypass && ! drawBypass) ? 0.0f : drawPlainValue (definition, random);
             setPlainValue (processor, i, value);
         }
 }
@@ -317,10 +317,10 @@ inline std::string parametersOutOfRange (VeltraneProcessor& processor)
     std::string out;
     for (std::size_t i = 0; i < veltrane::numParameters; ++i)
     {
-        const auto& spec = veltrane::parameterTable[i];
-        const auto value = processor.apvts.getRawParameterValue (juce::String (spec.id.data(), spec.id.size()))->load();
-        if (! std::isfinite (value) || value < spec.minimum || value > spec.maximum)
-            out += std::string (spec.id) + "=" + std::to_string (value) + " ";
+        const auto& definition = veltrane::parameterTable[i];
+        const auto value = processor.apvts.getRawParameterValue (juce::String (definition.id.data(), definition.id.size()))->load();
+        if (! std::isfinite (value) || value < definition.minimum || value > definition.maximum)
+            out += std::string (definition.id) + "=" + std::to_string (value) + " ";
     }
     return out;
 }
