@@ -1,0 +1,36 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+/** A glassy push or toggle button that can pulse and can draw an icon instead of its text.
+    The owner starts the timer (the pulse clock, meant for 33 ms) when it wants the pulse. */
+class RuzeButton : public juce::TextButton, private juce::Timer
+{
+public:
+    explicit RuzeButton (const juce::String& name);
+    ~RuzeButton() override;
+
+    void paintButton (juce::Graphics&, bool highlighted, bool down) override;
+
+    using IconPainter = std::function<void (juce::Graphics&, juce::Rectangle<float> area, juce::Colour colour)>;
+
+    juce::Colour accent;
+    juce::Colour customColour { juce::Colours::transparentBlack };
+    juce::String labelText;
+    IconPainter iconPainter;
+    int shape = 0; // 0 = rounded rectangle (corner 5), 1 = pill
+    bool pulsing = false;
+    float pulseRate = 0.5f; // pulses per second
+    float pulsePhase = 0.0f; // radians
+    float iconScale = 0.55f;
+
+    /** Starts or stops the pulse clock (33 ms ticks). */
+    void setPulseClockRunning (bool shouldRun);
+    /** One tick of the pulse clock. */
+    void advancePulse();
+
+private:
+    void timerCallback() override { advancePulse(); }
+};
