@@ -98,8 +98,8 @@ VeltraneEditor::VeltraneEditor (VeltraneProcessor& p)
     using namespace veltrane::editorSize;
     setResizable (true, true);
     setResizeLimits (minWidth, minHeight, maxWidth, maxHeight);
-    if (auto* constrainer = getConstrainer())
-        constrainer->setFixedAspectRatio (static_cast<double> (defaultWidth) / defaultHeight);
+    if (auto* sizeLimits = getConstrainer())
+        sizeLimits->setFixedAspectRatio (static_cast<double> (defaultWidth) / defaultHeight);
     setSize (defaultWidth, defaultHeight);
 
     topBar.onThemeToggle = [this]

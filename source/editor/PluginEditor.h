@@ -10,6 +10,7 @@
 #include "MixModuleComponent.h"
 #include "MotionModuleComponent.h"
 #include "OutputModuleComponent.h"
+#include "ThemeManager.h"
 #include "VeltraneLookAndFeel.h"
 #include "ZurovorezComponent.h"
 #include "topbar/TopBarComponent.h"
