@@ -17,6 +17,7 @@ home="$(mktemp -d)"
 pid=""
 trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; wait 2>/dev/null || true; rm -rf "$home"' EXIT
 # No tour in the way: this test is about the panels.
+mkdir -p "$home/.config/Veltrane"
 echo seen >"$home/.config/Veltrane/tour_seen.flag"
 HOME="$home" "$app" &
 pid=$!
