@@ -12,9 +12,25 @@ namespace
 constexpr float toneQ = 0.707f;
 } // namespace
 
+float DelayEngine::duckReleaseFor (double rate) noexcept
+{
+    // The same release time at every rate: 0.999 per sample at 48 kHz is a time constant of
+    // 1000 samples there, about 20.8 ms.
+    if (rate == duckReleaseReferenceRate || rate <= 0.0)
+        return duckReleaseAtReferenceRate;
+    return static_cast<float> (std::pow (static_cast<double> (duckReleaseAtReferenceRate), duckReleaseReferenceRate / rate));
+}
+
 void DelayEngine::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate;
+    duckRelease = duckReleaseFor (newSampleRate);
+    const auto glide = veltrane::LinearSmoother::samplesFor (glideSeconds, newSampleRate);
+    for (auto* smoother : { &baseFeedback, &toneHz, &echoWidthAmount, &duckingAmount })
+        smoother->setRampLength (glide);
+    timeFade.setFadeLength (glide);
+    pingPongFade.setFadeLength (glide);
+    snapPending = true;
     // Two seconds plus one sample; at least two samples so a delay of one sample always fits.
     maxDelaySamples = std::max (2, static_cast<int> (maxDelayMs * newSampleRate / 1000.0) + 1);
 
@@ -35,6 +51,7 @@ void DelayEngine::reset() noexcept
     duckEnvelope = 0.0f;
     toneStates[0][0].reset();
     toneStates[0][1].reset();
+    snapPending = true;
 }
 
 float DelayEngine::delayTimeMs (const Settings& settings) noexcept
@@ -50,8 +67,8 @@ float DelayEngine::delayTimeMs (const Settings& settings) noexcept
 float DelayEngine::feedbackAmount (const Settings& settings) noexcept
 {
     auto fb = settings.feedback + 0.6f * (settings.feedbackZ - 0.5f);
-    if (settings.motionTarget == motionTargetFeedback)
-        fb += 0.2f * settings.motionValue;
+    if (settings.motion.end.target == veltrane::MotionTarget::delayFeedback)
+        fb += 0.2f * settings.motion.end.value;
     return std::clamp (fb, 0.0f, maxFeedback);
 }
 
@@ -86,17 +103,61 @@ void DelayEngine::process (float* left, float* right, int numSamples, const Sett
         return;
 
     const auto timeMs = delayTimeMs (settings);
-    const auto fb = feedbackAmount (settings);
-    setToneCutoff (toneCutoffHz (settings));
+    const auto newDelayL = delayInSamples (timeMs);
+    const auto newDelayR = delayInSamples (settings.pingPong ? timeMs / 2.0f : timeMs);
+    const auto feedbackBeforeMotion = settings.feedback + 0.6f * (settings.feedbackZ - 0.5f);
+    const auto cutoff = toneCutoffHz (settings);
     const auto width = echoWidth (settings);
 
+    if (snapPending)
+    {
+        baseFeedback.snapTo (feedbackBeforeMotion);
+        toneHz.snapTo (cutoff);
+        echoWidthAmount.snapTo (width);
+        duckingAmount.snapTo (settings.ducking);
+        pingPongFade.snap (settings.pingPong);
+        timeFade.snap (true);
+        delayL = fromDelayL = newDelayL;
+        delayR = fromDelayR = newDelayR;
+        snapPending = false;
+    }
+    else
+    {
+        baseFeedback.setTarget (feedbackBeforeMotion);
+        toneHz.setTarget (cutoff);
+        echoWidthAmount.setTarget (width);
+        duckingAmount.setTarget (settings.ducking);
+        pingPongFade.setOn (settings.pingPong);
+
+        // A new time crossfades from the old read position; a further change waits for it.
+        if ((newDelayL != delayL || newDelayR != delayR) && ! timeFade.isMoving())
+        {
+            fromDelayL = delayL;
+            fromDelayR = delayR;
+            delayL = newDelayL;
+            delayR = newDelayR;
+            timeFade.snap (false);
+            timeFade.setOn (true);
+        }
+    }
+
+    const auto steady = ! baseFeedback.isRamping() && ! toneHz.isRamping() && ! echoWidthAmount.isRamping() && ! duckingAmount.isRamping()
+                        && ! timeFade.isMoving() && ! pingPongFade.isMoving() && settings.motion.isSteadyFor (veltrane::MotionTarget::delayFeedback);
+    if (! steady)
+    {
+        processGliding (left, right, numSamples, settings);
+        return;
+    }
+
+    setToneCutoff (cutoff);
+
     BlockValues values;
-    values.feedback = fb;
+    values.feedback = feedbackAmount (settings);
     values.width = width;
     values.ducking = settings.ducking;
     values.pingPong = settings.pingPong;
-    values.delayL = delayInSamples (timeMs);
-    values.delayR = delayInSamples (settings.pingPong ? timeMs / 2.0f : timeMs);
+    values.delayL = delayL;
+    values.delayR = delayR;
 
     // Stretches in which no line position wraps and no read reaches a sample written in the
     // same stretch: the reads of a stretch are then all of older data, so reading the whole
@@ -120,6 +181,105 @@ void DelayEngine::process (float* left, float* right, int numSamples, const Sett
     }
 }
 
+void DelayEngine::processGliding (float* left, float* right, int numSamples, const Settings& settings) noexcept
+{
+    const auto readPosition = [this] (int writePos, int delay)
+    { return writePos >= delay ? writePos - delay : writePos - delay + maxDelaySamples; };
+
+    for (int done = 0; done < numSamples;)
+    {
+        // As in a steady block, but in short steps, and with both read positions of a time
+        // crossfade inside the stretch.
+        const auto crossfading = timeFade.isMoving();
+        const auto readL = readPosition (writePosL, delayL), readR = readPosition (writePosR, delayR);
+        const auto oldL = readPosition (writePosL, fromDelayL), oldR = readPosition (writePosR, fromDelayR);
+        auto length = std::min ({ numSamples - done, static_cast<int> (controlStep), delayL, delayR, maxDelaySamples - writePosL, maxDelaySamples - writePosR, maxDelaySamples - readL, maxDelaySamples - readR });
+        if (crossfading)
+            length = std::min ({ length, fromDelayL, fromDelayR, maxDelaySamples - oldL, maxDelaySamples - oldR });
+
+        std::copy_n (delayLineL.data() + readL, length, echoL.data());
+        std::copy_n (delayLineR.data() + readR, length, echoR.data());
+        if (crossfading)
+        {
+            std::copy_n (delayLineL.data() + oldL, length, fromL.data());
+            std::copy_n (delayLineR.data() + oldR, length, fromR.data());
+            timeFade.fill (fadeValues.data(), length);
+            for (int i = 0; i < length; ++i)
+            {
+                const auto k = static_cast<std::size_t> (i);
+                echoL[k] = fromL[k] + fadeValues[k] * (echoL[k] - fromL[k]);
+                echoR[k] = fromR[k] + fadeValues[k] * (echoR[k] - fromR[k]);
+            }
+        }
+
+        // The tone filter takes the cutoff of the step's last sample.
+        toneHz.skip (length);
+        setToneCutoff (toneHz.isRamping() ? toneHz.getCurrent() : toneCutoffHz (settings));
+
+        baseFeedback.fill (feedbackValues.data(), length);
+        for (int i = 0; i < length; ++i)
+        {
+            const auto motion = settings.motion.at (veltrane::MotionTarget::delayFeedback, static_cast<float> (done + i + 1) / static_cast<float> (numSamples));
+            auto fb = feedbackValues[static_cast<std::size_t> (i)];
+            if (motion.target == veltrane::MotionTarget::delayFeedback)
+                fb += 0.2f * motion.value;
+            feedbackValues[static_cast<std::size_t> (i)] = std::clamp (fb, 0.0f, maxFeedback);
+        }
+        echoWidthAmount.fill (widthValues.data(), length);
+        duckingAmount.fill (duckingValues.data(), length);
+        pingPongFade.fill (routeValues.data(), length);
+
+        processGlidingStretch (left + done, right != nullptr ? right + done : nullptr, length);
+
+        if ((writePosL += length) >= maxDelaySamples)
+            writePosL = 0;
+        if ((writePosR += length) >= maxDelaySamples)
+            writePosR = 0;
+        done += length;
+    }
+
+    if (! timeFade.isMoving())
+    {
+        fromDelayL = delayL;
+        fromDelayR = delayR;
+    }
+}
+
+void DelayEngine::processGlidingStretch (float* left, float* right, int numSamples) noexcept
+{
+    auto* eL = echoL.data();
+    auto* eR = echoR.data();
+    veltrane::processStereoCascade (eL, eR, numSamples, toneCoefficients, toneStates);
+
+    const auto* inR = right != nullptr ? right : left;
+    auto* lineL = delayLineL.data() + writePosL;
+    auto* lineR = delayLineR.data() + writePosR;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto k = static_cast<std::size_t> (i);
+        auto g = 1.0f;
+        if (const auto ducking = duckingValues[k]; ducking > 0.001f)
+        {
+            duckEnvelope = std::max (duckRelease * duckEnvelope, std::max (std::abs (left[i]), std::abs (inR[i])));
+            g = 1.0f - ducking * std::min (4.0f * duckEnvelope, 1.0f);
+        }
+
+        // Ping-pong feeds each line from the other's echo; its switch crossfades the routing.
+        const auto route = routeValues[k];
+        const auto sourceL = eL[i] + route * (eR[i] - eL[i]);
+        const auto sourceR = eR[i] + route * (eL[i] - eR[i]);
+        const auto inL = left[i], inRs = inR[i];
+        lineL[i] = inL + sourceL * feedbackValues[k] * g;
+        lineR[i] = inRs + sourceR * feedbackValues[k] * g;
+
+        const auto mid = (eL[i] + eR[i]) * 0.5f;
+        const auto side = (eL[i] - eR[i]) * 0.5f * widthValues[k];
+        left[i] = inL + (mid + side);
+        if (right != nullptr)
+            right[i] = inRs + (mid - side);
+    }
+}
+
 void DelayEngine::processStretch (float* left, float* right, int numSamples, const BlockValues& values) noexcept
 {
     using veltrane::simd::Float4;
@@ -134,7 +294,7 @@ void DelayEngine::processStretch (float* left, float* right, int numSamples, con
     {
         for (int i = 0; i < numSamples; ++i)
         {
-            duckEnvelope = std::max (0.999f * duckEnvelope, std::max (std::abs (left[i]), std::abs (inR[i])));
+            duckEnvelope = std::max (duckRelease * duckEnvelope, std::max (std::abs (left[i]), std::abs (inR[i])));
             g[i] = 1.0f - values.ducking * std::min (4.0f * duckEnvelope, 1.0f);
         }
     }

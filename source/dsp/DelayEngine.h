@@ -1,6 +1,9 @@
 #pragma once
 
 #include "Biquad.h"
+#include "LinearSmoother.h"
+#include "MotionTarget.h"
+#include "SwitchFade.h"
 
 #include <array>
 #include <optional>
@@ -8,7 +11,10 @@
 
 /** Stereo echo on the wet bus: two circular lines with a low-pass tone filter in the loop,
     optional ping-pong cross feedback, a ducker that weakens only the repeats, and a mid/side
-    width on the echoes. The echoes are added to the bus; the input stays at full level. */
+    width on the echoes. The echoes are added to the bus; the input stays at full level.
+    Feedback, tone, width and ducking glide to new values (the motion moves the feedback sample
+    by sample); a new delay time crossfades from the old read position to the new one, and the
+    ping-pong routing crossfades too. */
 class DelayEngine
 {
 public:
@@ -27,16 +33,22 @@ public:
         float width = 1.0f;
         float widthX = 0.5f; // zurovorez.delay.x
         float toneY = 0.5f; // zurovorez.delay.y
-        int motionTarget = 0;
-        float motionValue = 0.0f;
+        veltrane::MotionSpan motion;
     };
 
-    static constexpr int motionTargetFeedback = 2;
     static constexpr double maxDelayMs = 2000.0;
+    /** How long a setting glides and a new delay time crossfades. */
+    static constexpr double glideSeconds = 0.02;
+    /** While anything moves, the tone filter's coefficients follow every this many samples. */
+    static constexpr int controlStep = 32;
+    /** The ducker's release: 0.999 per sample at this rate, the same time at every other. */
+    static constexpr double duckReleaseReferenceRate = 48000.0;
+    static constexpr float duckReleaseAtReferenceRate = 0.999f;
     static constexpr float syncedMinMs = 20.0f, syncedMaxMs = 2000.0f;
     static constexpr float maxFeedback = 0.92f;
 
     void prepare (double newSampleRate);
+    /** Clears the lines, filters and ducker; the next block takes its settings at once. */
     void reset() noexcept;
 
     /** Adds the echoes of one block to the bus in place; `right` may be null for a mono bus. */
@@ -52,6 +64,8 @@ public:
     static float echoWidth (const Settings& settings) noexcept;
     /** A delay time in ms as whole samples inside the line: [1, maxDelaySamples - 1]. */
     int delayInSamples (float timeMs) const noexcept;
+    /** The ducker's per-sample release factor at a sample rate (0.999 at 48 kHz). */
+    static float duckReleaseFor (double sampleRate) noexcept;
 
     double sampleRate = 44100.0;
     std::vector<float> delayLineL, delayLineR;
@@ -62,6 +76,7 @@ public:
     std::array<veltrane::BiquadCoefficients, 1> toneCoefficients {};
     std::array<std::array<veltrane::BiquadState, 2>, 1> toneStates {};
     float duckEnvelope = 0.0f;
+    float duckRelease = duckReleaseAtReferenceRate;
 
 private:
     static constexpr int maxStretch = 256;
@@ -75,7 +90,16 @@ private:
 
     void setToneCutoff (float cutoffHz) noexcept;
     void processStretch (float* left, float* right, int numSamples, const BlockValues& values) noexcept;
+    void processGliding (float* left, float* right, int numSamples, const Settings& settings) noexcept;
+    void processGlidingStretch (float* left, float* right, int numSamples) noexcept;
 
     // The echoes read from the lines for the stretch being processed, and the ducking gains.
     std::array<float, maxStretch> echoL {}, echoR {}, duckGain {};
+
+    // Gliding: the settings (feedback before the motion), the crossfades, and per-sample values.
+    veltrane::LinearSmoother baseFeedback, toneHz, echoWidthAmount, duckingAmount;
+    veltrane::SwitchFade timeFade, pingPongFade;
+    int delayL = 1, delayR = 1, fromDelayL = 1, fromDelayR = 1;
+    bool snapPending = true;
+    std::array<float, controlStep> feedbackValues {}, widthValues {}, duckingValues {}, fadeValues {}, routeValues {}, fromL {}, fromR {};
 };

@@ -35,6 +35,55 @@ void Equaliser::reset() noexcept
     for (auto& band : states)
         for (auto& state : band)
             state.reset();
+    snapPending = true;
+}
+
+void Equaliser::process (juce::AudioBuffer<float>& bus, int numSamples, double sampleRate, float lowGainDb, float midGainDb, float highGainDb) noexcept
+{
+    const float targets[] { lowGainDb, midGainDb, highGainDb };
+    auto gliding = false;
+    for (std::size_t band = 0; band < gainsDb.size(); ++band)
+    {
+        if (snapPending)
+            gainsDb[band].snapTo (targets[band]);
+        else
+            gainsDb[band].setTarget (targets[band]);
+        gainsDb[band].setRampLength (veltrane::LinearSmoother::samplesFor (glideSeconds, sampleRate));
+        gliding = gliding || gainsDb[band].isRamping();
+    }
+    snapPending = false;
+
+    if (! gliding)
+    {
+        updateCoefficients (sampleRate, lowGainDb, midGainDb, highGainDb);
+        process (bus, numSamples);
+        return;
+    }
+
+    // The coefficients of each short step are those of its last sample.
+    for (int done = 0; done < numSamples;)
+    {
+        const auto length = std::min (controlStep, numSamples - done);
+        for (auto& gain : gainsDb)
+            gain.skip (length);
+        updateCoefficients (sampleRate, gainsDb[0].getCurrent(), gainsDb[1].getCurrent(), gainsDb[2].getCurrent());
+        filter (bus, done, length);
+        done += length;
+    }
+    snapStatesToZero (std::min (bus.getNumChannels(), numChannels));
+}
+
+void Equaliser::filter (juce::AudioBuffer<float>& bus, int start, int numSamples) noexcept
+{
+    const auto channels = std::min (bus.getNumChannels(), numChannels);
+    if (numSamples <= 0 || channels <= 0)
+        return;
+
+    // Both channels through the three bands in one pass.
+    if (channels == 2)
+        veltrane::processStereoCascade (bus.getWritePointer (0) + start, bus.getWritePointer (1) + start, numSamples, bands, states);
+    else
+        veltrane::processMonoCascade (bus.getWritePointer (0) + start, numSamples, bands, states, 0);
 }
 
 void Equaliser::process (juce::AudioBuffer<float>& bus, int numSamples) noexcept
@@ -43,12 +92,12 @@ void Equaliser::process (juce::AudioBuffer<float>& bus, int numSamples) noexcept
     if (numSamples <= 0 || channels <= 0)
         return;
 
-    // Both channels through the three bands in one pass.
-    if (channels == 2)
-        veltrane::processStereoCascade (bus.getWritePointer (0), bus.getWritePointer (1), numSamples, bands, states);
-    else
-        veltrane::processMonoCascade (bus.getWritePointer (0), numSamples, bands, states, 0);
+    filter (bus, 0, numSamples);
+    snapStatesToZero (channels);
+}
 
+void Equaliser::snapStatesToZero (int channels) noexcept
+{
     // Each filter flushes states near zero after a block, as the framework's filters do.
     for (auto& band : states)
         for (int channel = 0; channel < channels; ++channel)

@@ -18,7 +18,11 @@ std::optional<double> VeltraneProcessor::readHostBpm() const
 
 void VeltraneProcessor::processDelay (int numSamples)
 {
-    if (! isOn (Param::delayEnabled))
+    // Back from silence the lines start empty and hear the bus fade in; switched off, the
+    // echoes fade out of it.
+    if (delaySwitch.update (isOn (Param::delayEnabled)))
+        delayEngine.reset();
+    if (! delaySwitch.isActive())
         return;
 
     // The sphere coordinates first: the chain holds them from before the voices.
@@ -36,16 +40,43 @@ void VeltraneProcessor::processDelay (int numSamples)
     settings.ducking = read (Param::delayDucking);
     settings.tone = read (Param::delayTone);
     settings.width = read (Param::delayWidth);
-    settings.motionTarget = motionTargetIndex;
-    settings.motionValue = motionValue;
+    settings.motion = motionSpan;
 
     auto* right = wetBuffer.getNumChannels() > 1 ? wetBuffer.getWritePointer (1) : nullptr;
+    if (! delaySwitch.isInputFading() && ! delaySwitch.isOutputFading())
+    {
+        delayEngine.process (wetBuffer.getWritePointer (0), right, numSamples, settings);
+        return;
+    }
+
+    // The engine adds its echoes E to what it is given: given gIn x bus it returns gIn x bus + E,
+    // and the bus becomes bus + gOut x E.
+    const auto& bus = copyForStage (wetBuffer, numSamples);
+    auto* inputGains = rampBuffer (1);
+    auto* outputGains = rampBuffer (2);
+    delaySwitch.fillInputGains (inputGains, numSamples);
+    delaySwitch.fillOutputGains (outputGains, numSamples);
+    for (int channel = 0; channel < juce::jmin (2, wetBuffer.getNumChannels()); ++channel)
+        juce::FloatVectorOperations::multiply (wetBuffer.getWritePointer (channel), inputGains, numSamples);
+
     delayEngine.process (wetBuffer.getWritePointer (0), right, numSamples, settings);
+
+    for (int channel = 0; channel < juce::jmin (2, wetBuffer.getNumChannels()); ++channel)
+    {
+        auto* out = wetBuffer.getWritePointer (channel);
+        const auto* in = bus.getReadPointer (channel);
+        for (int i = 0; i < numSamples; ++i)
+            out[i] = in[i] + outputGains[i] * (out[i] - inputGains[i] * in[i]);
+    }
 }
 
 void VeltraneProcessor::processSpace (int numSamples)
 {
-    if (! isOn (Param::spaceEnabled))
+    // Back from silence the reverb starts empty and hears the bus fade in; switched off, it
+    // crossfades back to the bus it replaced.
+    if (spaceSwitch.update (isOn (Param::spaceEnabled)))
+        spaceEngine.reset();
+    if (! spaceSwitch.isActive())
         return;
 
     SpaceEngine::Settings settings;
@@ -60,11 +91,33 @@ void VeltraneProcessor::processSpace (int numSamples)
     settings.shimmer = read (Param::spaceShimmer);
     settings.modDepth = read (Param::spaceModDepth);
     settings.freeze = isOn (Param::spaceFreeze);
-    settings.motionTarget = motionTargetIndex;
-    settings.motionValue = motionValue;
+    settings.motion = motionSpan;
 
     auto* right = wetBuffer.getNumChannels() > 1 ? wetBuffer.getWritePointer (1) : nullptr;
+    if (! spaceSwitch.isInputFading() && ! spaceSwitch.isOutputFading())
+    {
+        spaceEngine.process (wetBuffer.getWritePointer (0), right, numSamples, settings);
+        return;
+    }
+
+    // The reverb R of gIn x bus replaces the bus: the bus becomes (1 - gIn gOut) bus + gOut R.
+    const auto& bus = copyForStage (wetBuffer, numSamples);
+    auto* inputGains = rampBuffer (1);
+    auto* outputGains = rampBuffer (2);
+    spaceSwitch.fillInputGains (inputGains, numSamples);
+    spaceSwitch.fillOutputGains (outputGains, numSamples);
+    for (int channel = 0; channel < juce::jmin (2, wetBuffer.getNumChannels()); ++channel)
+        juce::FloatVectorOperations::multiply (wetBuffer.getWritePointer (channel), inputGains, numSamples);
+
     spaceEngine.process (wetBuffer.getWritePointer (0), right, numSamples, settings);
+
+    for (int channel = 0; channel < juce::jmin (2, wetBuffer.getNumChannels()); ++channel)
+    {
+        auto* out = wetBuffer.getWritePointer (channel);
+        const auto* in = bus.getReadPointer (channel);
+        for (int i = 0; i < numSamples; ++i)
+            out[i] = (1.0f - inputGains[i] * outputGains[i]) * in[i] + outputGains[i] * out[i];
+    }
 }
 
 void VeltraneProcessor::updateEQCoefficients() noexcept
@@ -78,11 +131,23 @@ void VeltraneProcessor::updateEQCoefficients() noexcept
 
 void VeltraneProcessor::processEqualiser (int numSamples)
 {
-    if (! isOn (Param::eqEnabled))
+    if (eqSwitch.update (isOn (Param::eqEnabled)))
+        equaliser.reset();
+    if (! eqSwitch.isActive())
         return;
 
-    updateEQCoefficients();
-    equaliser.process (wetBuffer, numSamples);
+    const auto low = read (Param::eqLowGain), mid = read (Param::eqMidGain), high = read (Param::eqHighGain);
+    if (! eqSwitch.isOutputFading())
+    {
+        equaliser.process (wetBuffer, numSamples, preparedSampleRate, low, mid, high);
+        return;
+    }
+
+    const auto& bus = copyForStage (wetBuffer, numSamples);
+    equaliser.process (wetBuffer, numSamples, preparedSampleRate, low, mid, high);
+    auto* gains = rampBuffer (1);
+    eqSwitch.fillOutputGains (gains, numSamples);
+    crossfade (wetBuffer, bus, gains, numSamples);
 }
 
 void VeltraneProcessor::processMixAndMaster (juce::AudioBuffer<float>& buffer, int numSamples)
@@ -96,15 +161,27 @@ void VeltraneProcessor::processMixAndMaster (juce::AudioBuffer<float>& buffer, i
 
     const auto coreX = read (Param::coreX);
     const auto width = read (Param::masterWidth);
-    MasterDSP::applyWidth (buffer, numSamples, MasterDSP::widthFactor (coreX, width, motionTargetIndex, motionValue));
+    master.applyWidth (buffer, numSamples, coreX, width, motionSpan);
 
-    if (! isOn (Param::masterEnabled))
+    // The master section's switch crossfades; its glue envelope stands still while it is off.
+    masterSwitch.update (isOn (Param::masterEnabled));
+    if (! masterSwitch.isActive())
         return;
 
     const auto saturate = read (Param::masterSaturate);
     const auto glue = read (Param::masterGlue);
     const auto style = choiceIndex (Param::masterStyle);
+    if (! masterSwitch.isOutputFading())
+    {
+        master.processMaster (buffer, numSamples, saturate, glue, style);
+        return;
+    }
+
+    const auto& mixed = copyForStage (buffer, numSamples);
     master.processMaster (buffer, numSamples, saturate, glue, style);
+    auto* gains = rampBuffer (1);
+    masterSwitch.fillOutputGains (gains, numSamples);
+    crossfade (buffer, mixed, gains, numSamples);
 }
 
 void VeltraneProcessor::processOutput (juce::AudioBuffer<float>& buffer, int numSamples)
@@ -117,20 +194,42 @@ void VeltraneProcessor::processOutput (juce::AudioBuffer<float>& buffer, int num
     outputGain.setGainDecibels (read (Param::outputGain));
     outputGain.process (juce::dsp::ProcessContextReplacing<float> (block));
 
-    if (isOn (Param::outputLimiter))
+    // The limiter's switch crossfades; back from silence it starts from a reset.
+    if (limiterSwitch.update (isOn (Param::outputLimiter)))
+        limiter.reset();
+    if (limiterSwitch.isActive())
     {
         // The limiter is prepared for a stereo bus; channels beyond the second are silent anyway.
         auto stereo = block.getSubsetChannelBlock (0, static_cast<std::size_t> (juce::jmin (numChannels, 2)));
-        limiter.process (juce::dsp::ProcessContextReplacing<float> (stereo));
+        if (! limiterSwitch.isOutputFading())
+        {
+            limiter.process (juce::dsp::ProcessContextReplacing<float> (stereo));
+        }
+        else
+        {
+            const auto& unlimited = copyForStage (buffer, numSamples);
+            limiter.process (juce::dsp::ProcessContextReplacing<float> (stereo));
+            auto* gains = rampBuffer (1);
+            limiterSwitch.fillOutputGains (gains, numSamples);
+            crossfade (buffer, unlimited, gains, numSamples);
+        }
     }
 
     veltrane::repairSilentRightChannel (buffer, numSamples);
+}
+
+void VeltraneProcessor::publishOutput (juce::AudioBuffer<float>& buffer, int numSamples)
+{
+    const auto numChannels = buffer.getNumChannels();
+    if (numChannels < 1 || numSamples < 1)
+        return;
 
     const auto peaks = veltrane::measureOutputPeaks (buffer, numSamples);
     outputPeakSmoothL = veltrane::smoothMeter (outputPeakSmoothL, peaks.left);
     outputPeakSmoothR = veltrane::smoothMeter (outputPeakSmoothR, peaks.right);
     outputLevelL.store (outputPeakSmoothL);
     outputLevelR.store (outputPeakSmoothR);
+    lastOutputPeak = std::max (peaks.left, peaks.right);
 
     const auto* left = buffer.getReadPointer (0);
     scopeRing.push (left, numChannels > 1 ? buffer.getReadPointer (1) : left, numSamples);

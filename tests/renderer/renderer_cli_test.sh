@@ -34,8 +34,8 @@ expect_failure "cannot read audio" "$work/none.wav" "$work/fail.wav"
 # Streaming: ten minutes take no more memory than ten seconds.
 sox -n -r 48000 -c 1 -b 16 "$work/short.wav" synth 10 pluck A3
 sox -n -r 48000 -c 1 -b 16 "$work/long.wav" synth 600 pluck A3
-short_kb="$( { /usr/bin/time -f '%M' "$render" -q "$work/short.wav" "$work/short-out.wav"; } 2>&1 | tail -n1)"
-long_kb="$( { /usr/bin/time -f '%M' "$render" -q "$work/long.wav" "$work/long-out.flac"; } 2>&1 | tail -n1)"
+short_kb="$( { /usr/bin/time -f '%M' "$render" -q --tail 0 "$work/short.wav" "$work/short-out.wav"; } 2>&1 | tail -n1)"
+long_kb="$( { /usr/bin/time -f '%M' "$render" -q --tail 0 "$work/long.wav" "$work/long-out.flac"; } 2>&1 | tail -n1)"
 echo "resident memory: 10 s input ${short_kb} KB, 600 s input ${long_kb} KB"
 [ "$long_kb" -lt $((short_kb + 16384)) ]
 [ "$(soxi -s "$work/long-out.flac")" -eq 28800000 ]

@@ -125,21 +125,24 @@ TEST (SpaceEngine, ControlValuesFollowParametersCoordinatesAndMotion)
 
     settings = {};
     settings.decay = 20.0f;
-    settings.motionTarget = 3; // "Space Depth"
-    settings.motionValue = 1.0f;
+    settings.motion = veltrane::MotionSpan::steady ({ veltrane::MotionTarget::spaceDepth, 1.0f });
     c = SpaceEngine::computeControls (settings, 48000.0);
     EXPECT_FLOAT_EQ (c.decayTime, 20.0f); // 36.6 x 1.3, limited
     EXPECT_FLOAT_EQ (c.modulation, 0.1f);
 
+    // 0.914 s: below the limit, the decay sets the feedback, as at 48 kHz at every rate (the
+    // combs hold the same time at every rate).
     settings = {};
-    settings.decay = 0.5f; // 0.914 s: below the limit, the decay sets the feedback
-    c = SpaceEngine::computeControls (settings, 44100.0);
-    EXPECT_NEAR (c.combFeedback, (1.0f - 1000.0f / (44100.0f * 6.4f / 7.0f)) * 0.8f, 1e-6f);
+    settings.decay = 0.5f;
+    for (const auto rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        c = SpaceEngine::computeControls (settings, rate);
+        EXPECT_NEAR (c.combFeedback, (1.0f - 1000.0f / (48000.0f * 6.4f / 7.0f)) * 0.8f, 1e-6f) << rate;
+    }
 
     settings.shimmer = 0.5f;
     settings.coreZ = 1.0f; // H = 0.5 + 0.3, M = 0.2
-    settings.motionTarget = 4; // "Shimmer"
-    settings.motionValue = -0.4f;
+    settings.motion = veltrane::MotionSpan::steady ({ veltrane::MotionTarget::shimmer, -0.4f });
     c = SpaceEngine::computeControls (settings, 44100.0);
     EXPECT_FLOAT_EQ (c.shimmer, 0.7f);
     EXPECT_FLOAT_EQ (c.modulation, 0.24f);
