@@ -141,13 +141,16 @@ void DelayEngine::process (float* left, float* right, int numSamples, const Sett
         }
     }
 
-    const auto steady = ! baseFeedback.isRamping() && ! toneHz.isRamping() && ! echoWidthAmount.isRamping() && ! duckingAmount.isRamping()
-                        && ! timeFade.isMoving() && ! pingPongFade.isMoving() && settings.motion.isSteadyFor (veltrane::MotionTarget::delayFeedback);
-    if (! steady)
+    const auto gliding = baseFeedback.isRamping() || toneHz.isRamping() || echoWidthAmount.isRamping() || duckingAmount.isRamping()
+                         || timeFade.isMoving() || pingPongFade.isMoving();
+    if (gliding)
     {
         processGliding (left, right, numSamples, settings);
         return;
     }
+
+    // The motion alone moves only the feedback: the steady stretches, with it sample by sample.
+    const auto feedbackMoves = ! settings.motion.isSteadyFor (veltrane::MotionTarget::delayFeedback);
 
     setToneCutoff (cutoff);
 
@@ -171,7 +174,9 @@ void DelayEngine::process (float* left, float* right, int numSamples, const Sett
 
         std::copy_n (delayLineL.data() + readL, length, echoL.data());
         std::copy_n (delayLineR.data() + readR, length, echoR.data());
-        processStretch (left + done, right != nullptr ? right + done : nullptr, length, values);
+        if (feedbackMoves)
+            fillFeedback (stretchFeedback.data(), done, length, numSamples, feedbackBeforeMotion, settings);
+        processStretch (left + done, right != nullptr ? right + done : nullptr, length, values, feedbackMoves ? stretchFeedback.data() : nullptr);
 
         if ((writePosL += length) >= maxDelaySamples)
             writePosL = 0;
@@ -216,14 +221,20 @@ void DelayEngine::processGliding (float* left, float* right, int numSamples, con
         toneHz.skip (length);
         setToneCutoff (toneHz.isRamping() ? toneHz.getCurrent() : toneCutoffHz (settings));
 
-        baseFeedback.fill (feedbackValues.data(), length);
-        for (int i = 0; i < length; ++i)
+        if (baseFeedback.isRamping())
         {
-            const auto motion = settings.motion.at (veltrane::MotionTarget::delayFeedback, static_cast<float> (done + i + 1) / static_cast<float> (numSamples));
-            auto fb = feedbackValues[static_cast<std::size_t> (i)];
-            if (motion.target == veltrane::MotionTarget::delayFeedback)
-                fb += 0.2f * motion.value;
-            feedbackValues[static_cast<std::size_t> (i)] = std::clamp (fb, 0.0f, maxFeedback);
+            baseFeedback.fill (feedbackValues.data(), length);
+            const auto start = settings.motion.startValueFor (veltrane::MotionTarget::delayFeedback);
+            const auto step = (settings.motion.endValueFor (veltrane::MotionTarget::delayFeedback) - start) / static_cast<float> (numSamples);
+            for (int i = 0; i < length; ++i)
+            {
+                const auto motion = start + step * static_cast<float> (done + i + 1);
+                feedbackValues[static_cast<std::size_t> (i)] = std::clamp (feedbackValues[static_cast<std::size_t> (i)] + 0.2f * motion, 0.0f, maxFeedback);
+            }
+        }
+        else
+        {
+            fillFeedback (feedbackValues.data(), done, length, numSamples, baseFeedback.getTarget(), settings);
         }
         echoWidthAmount.fill (widthValues.data(), length);
         duckingAmount.fill (duckingValues.data(), length);
@@ -280,7 +291,15 @@ void DelayEngine::processGlidingStretch (float* left, float* right, int numSampl
     }
 }
 
-void DelayEngine::processStretch (float* left, float* right, int numSamples, const BlockValues& values) noexcept
+void DelayEngine::fillFeedback (float* feedback, int first, int count, int numSamples, float base, const Settings& settings) const noexcept
+{
+    const auto start = settings.motion.startValueFor (veltrane::MotionTarget::delayFeedback);
+    const auto step = (settings.motion.endValueFor (veltrane::MotionTarget::delayFeedback) - start) / static_cast<float> (numSamples);
+    for (int i = 0; i < count; ++i)
+        feedback[i] = std::clamp (base + 0.2f * (start + step * static_cast<float> (first + i + 1)), 0.0f, maxFeedback);
+}
+
+void DelayEngine::processStretch (float* left, float* right, int numSamples, const BlockValues& values, const float* feedbackPerSample) noexcept
 {
     using veltrane::simd::Float4;
 
@@ -314,8 +333,9 @@ void DelayEngine::processStretch (float* left, float* right, int numSamples, con
     for (; i + 4 <= numSamples; i += 4)
     {
         const auto inL = Float4::load (left + i), inRv = Float4::load (inR + i), gain = Float4::load (g + i);
-        (inL + Float4::load (sourceL + i) * fb * gain).store (lineL + i);
-        (inRv + Float4::load (sourceR + i) * fb * gain).store (lineR + i);
+        const auto feedback = feedbackPerSample != nullptr ? Float4::load (feedbackPerSample + i) : fb;
+        (inL + Float4::load (sourceL + i) * feedback * gain).store (lineL + i);
+        (inRv + Float4::load (sourceR + i) * feedback * gain).store (lineR + i);
 
         const auto l = Float4::load (eL + i), r = Float4::load (eR + i);
         const auto mid = (l + r) * half;
@@ -327,8 +347,9 @@ void DelayEngine::processStretch (float* left, float* right, int numSamples, con
     for (; i < numSamples; ++i)
     {
         const auto inL = left[i], inRs = inR[i];
-        lineL[i] = inL + sourceL[i] * values.feedback * g[i];
-        lineR[i] = inRs + sourceR[i] * values.feedback * g[i];
+        const auto feedback = feedbackPerSample != nullptr ? feedbackPerSample[i] : values.feedback;
+        lineL[i] = inL + sourceL[i] * feedback * g[i];
+        lineR[i] = inRs + sourceR[i] * feedback * g[i];
 
         const auto mid = (eL[i] + eR[i]) * 0.5f;
         const auto side = (eL[i] - eR[i]) * 0.5f * values.width;

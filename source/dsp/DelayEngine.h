@@ -89,12 +89,14 @@ private:
     };
 
     void setToneCutoff (float cutoffHz) noexcept;
-    void processStretch (float* left, float* right, int numSamples, const BlockValues& values) noexcept;
+    void processStretch (float* left, float* right, int numSamples, const BlockValues& values, const float* feedbackPerSample = nullptr) noexcept;
+    /** The feedback of `count` samples from `first` on, the motion gliding across the block. */
+    void fillFeedback (float* feedback, int first, int count, int numSamples, float base, const Settings& settings) const noexcept;
     void processGliding (float* left, float* right, int numSamples, const Settings& settings) noexcept;
     void processGlidingStretch (float* left, float* right, int numSamples) noexcept;
 
     // The echoes read from the lines for the stretch being processed, and the ducking gains.
-    std::array<float, maxStretch> echoL {}, echoR {}, duckGain {};
+    std::array<float, maxStretch> echoL {}, echoR {}, duckGain {}, stretchFeedback {};
 
     // Gliding: the settings (feedback before the motion), the crossfades, and per-sample values.
     veltrane::LinearSmoother baseFeedback, toneHz, echoWidthAmount, duckingAmount;

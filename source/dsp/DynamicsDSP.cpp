@@ -96,6 +96,7 @@ void DynamicsDSP::process (juce::AudioBuffer<float>& buffer, int numSamples, con
         // time. Identical channels are detected exactly as one.
         const auto* detectorL = channels[0] + start;
         const auto* detectorR = (numChannels > 1 ? channels[1] : channels[0]) + start;
+        auto lowestGateLevel = c.gateLevel;
         for (int i = 0; i < n; ++i)
         {
             const auto s = std::max (std::abs (detectorL[i]), std::abs (detectorR[i]));
@@ -105,19 +106,31 @@ void DynamicsDSP::process (juce::AudioBuffer<float>& buffer, int numSamples, con
             // The release decays toward zero, not toward the input.
             compEnvelope = s > compEnvelope ? c.attack * compEnvelope + (1.0f - c.attack) * s
                                             : c.release * compEnvelope;
-
-            // The gate moves toward open or closed at its own pace instead of switching (right
-            // after a reset it follows its detector at once).
-            if (samplesSinceReset >= gateOpenSamples)
-                gatePosition = gateEnvelope < c.gateLevel ? std::max (0.0f, gatePosition - gateCloseStep)
-                                                          : std::min (1.0f, gatePosition + gateOpenStep);
-            else
-            {
-                gatePosition = gateEnvelope < c.gateLevel ? 0.0f : 1.0f;
-                ++samplesSinceReset;
-            }
-            gateLevels[i] = gatePosition;
+            gateLevels[i] = gateEnvelope;
             compLevels[i] = compEnvelope;
+            lowestGateLevel = std::min (lowestGateLevel, gateEnvelope);
+        }
+
+        // A gate standing open with its detector above the threshold all through the chunk stays
+        // open; otherwise it moves toward open or closed at its own pace instead of switching
+        // (right after a reset it follows its detector at once).
+        const auto standsOpen = gatePosition >= 1.0f && samplesSinceReset >= gateOpenSamples && lowestGateLevel >= c.gateLevel;
+        if (! standsOpen)
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                const auto closing = gateLevels[i] < c.gateLevel;
+                if (samplesSinceReset >= gateOpenSamples)
+                {
+                    gatePosition = closing ? std::max (0.0f, gatePosition - gateCloseStep) : std::min (1.0f, gatePosition + gateOpenStep);
+                }
+                else
+                {
+                    gatePosition = closing ? 0.0f : 1.0f;
+                    ++samplesSinceReset;
+                }
+                gateLevels[i] = gatePosition;
+            }
         }
 
         if (gliding)
@@ -132,7 +145,7 @@ void DynamicsDSP::process (juce::AudioBuffer<float>& buffer, int numSamples, con
         for (int i = 0; i < n; i += 4)
         {
             const auto position = Float4::load (gateLevels + i);
-            const auto gateGain = position * position * (three - two * position);
+            const auto gateGain = standsOpen ? one : position * position * (three - two * position);
             const auto level = Float4::load (compLevels + i);
             const auto t = gliding ? Float4::load (thresholds + i) : thresholdNow;
             const auto e = gliding ? Float4::load (exponents + i) : exponentNow;

@@ -185,14 +185,44 @@ void MasterDSP::applyWidth (juce::AudioBuffer<float>& main, int numSamples, floa
         return;
     }
 
+    // The motion's factor glides in a straight line across the block (the width too, once it
+    // has stopped gliding itself).
+    using veltrane::MotionTarget;
+    const auto start = 1.0f + 0.3f * motion.startValueFor (MotionTarget::width);
+    const auto step = (1.0f + 0.3f * motion.endValueFor (MotionTarget::width) - start) / static_cast<float> (numSamples);
     auto* left = main.getWritePointer (0);
     auto* right = main.getWritePointer (1);
+
+    if (! widthBase.isRamping())
+    {
+        using veltrane::simd::Float4;
+        const auto baseWidth = Float4::broadcast (widthBase.getCurrent()), half = Float4::broadcast (0.5f);
+        const auto four = Float4::broadcast (4.0f * step);
+        auto factor = Float4::set (start + step, start + 2.0f * step, start + 3.0f * step, start + 4.0f * step);
+        int i = 0;
+        for (; i + 4 <= numSamples; i += 4)
+        {
+            const auto l = Float4::load (left + i), r = Float4::load (right + i);
+            const auto mid = (l + r) * half;
+            const auto side = (l - r) * half * (baseWidth * factor);
+            (mid + side).store (left + i);
+            (mid - side).store (right + i);
+            factor = factor + four;
+        }
+        for (; i < numSamples; ++i)
+        {
+            const auto wf = widthBase.getCurrent() * (start + step * static_cast<float> (i + 1));
+            const auto mid = (left[i] + right[i]) * 0.5f;
+            const auto side = (left[i] - right[i]) * 0.5f * wf;
+            left[i] = mid + side;
+            right[i] = mid - side;
+        }
+        return;
+    }
+
     for (int i = 0; i < numSamples; ++i)
     {
-        auto wf = widthBase.next();
-        const auto m = motion.at (veltrane::MotionTarget::width, static_cast<float> (i + 1) / static_cast<float> (numSamples));
-        if (m.target == veltrane::MotionTarget::width)
-            wf *= 1.0f + 0.3f * m.value;
+        const auto wf = widthBase.next() * (start + step * static_cast<float> (i + 1));
         const auto mid = (left[i] + right[i]) * 0.5f;
         const auto side = (left[i] - right[i]) * 0.5f * wf;
         left[i] = mid + side;

@@ -48,6 +48,11 @@ struct MotionSpan
         return startsHere == endsHere && (! endsHere || start.value == end.value);
     }
 
+    /** The value `consumer` sees at the block's start and end (0 where it is not the target);
+        in between it glides in a straight line, as at() gives it. */
+    float startValueFor (MotionTarget consumer) const noexcept { return start.target == consumer ? start.value : 0.0f; }
+    float endValueFor (MotionTarget consumer) const noexcept { return end.target == consumer ? end.value : 0.0f; }
+
     /** The motion as `consumer` sees it after `fraction` (0 to 1) of the block. While the target
         stays, its value glides from the start to the end; when the target moved, the stage it
         left sees the value glide to 0 and the stage it reached sees it glide up from 0. At
