@@ -56,7 +56,7 @@ void FilterDSP::prepare (double newSampleRate, int newBlockSize)
         (*coefficients)[0] = initial;
 
     const auto glide = veltrane::LinearSmoother::samplesFor (glideSeconds, sampleRate);
-    for (auto* smoother : { &logCutoff, &resonance, &drive })
+    for (auto* smoother : { &logCutoff, &logResonance, &drive })
         smoother->setRampLength (glide);
     typeFade.setFadeLength (glide);
 
@@ -215,7 +215,7 @@ void FilterDSP::process (juce::AudioBuffer<float>& buffer, int numSamples, const
     if (snapPending)
     {
         logCutoff.snapTo (std::log2 (std::max (settings.cutoffHz, 1.0f)));
-        resonance.snapTo (settings.resonance);
+        logResonance.snapTo (std::log2 (limitedQ (settings.resonance)));
         drive.snapTo (settings.drive);
         activeType = fadingType = settings.type;
         typeFade.snap (true);
@@ -224,7 +224,7 @@ void FilterDSP::process (juce::AudioBuffer<float>& buffer, int numSamples, const
     else
     {
         logCutoff.setTarget (std::log2 (std::max (settings.cutoffHz, 1.0f)));
-        resonance.setTarget (settings.resonance);
+        logResonance.setTarget (std::log2 (limitedQ (settings.resonance)));
         drive.setTarget (settings.drive);
 
         // A new type fades in over the old one; a further change waits for the fade to end.
@@ -238,7 +238,7 @@ void FilterDSP::process (juce::AudioBuffer<float>& buffer, int numSamples, const
         }
     }
 
-    const auto steady = ! logCutoff.isRamping() && ! resonance.isRamping() && ! drive.isRamping() && ! typeFade.isMoving()
+    const auto steady = ! logCutoff.isRamping() && ! logResonance.isRamping() && ! drive.isRamping() && ! typeFade.isMoving()
                         && motion.isSteadyFor (veltrane::MotionTarget::filter);
     if (! steady)
     {
@@ -282,11 +282,11 @@ void FilterDSP::processGliding (juce::AudioBuffer<float>& buffer, int numSamples
 
         // The coefficients of a step are those of its last sample.
         logCutoff.skip (length);
-        resonance.skip (length);
+        logResonance.skip (length);
         const auto cutoff = logCutoff.isRamping() ? std::exp2 (logCutoff.getCurrent()) : settings.cutoffHz;
         const auto m = motion.at (veltrane::MotionTarget::filter, static_cast<float> (done + length) / static_cast<float> (numSamples));
         const auto frequency = designFrequency (modulatedCutoff (cutoff, m.value, m.target), sampleRate);
-        const auto q = limitedQ (resonance.isRamping() ? resonance.getCurrent() : settings.resonance);
+        const auto q = logResonance.isRamping() ? std::exp2 (logResonance.getCurrent()) : limitedQ (settings.resonance);
         updateCoefficients (activeType, frequency, q);
         if (typeFade.isMoving())
             updateCoefficients (fadingType, frequency, q);

@@ -86,7 +86,7 @@ private:
     void applyDrive (juce::AudioBuffer<float>& buffer, int start, int numSamples, float drive) noexcept;
     void processGliding (juce::AudioBuffer<float>& buffer, int numSamples, const Settings& settings, const veltrane::MotionSpan& motion) noexcept;
 
-    veltrane::LinearSmoother logCutoff, resonance, drive;
+    veltrane::LinearSmoother logCutoff, logResonance, drive; // cutoff and Q glide in octaves
     veltrane::SwitchFade typeFade; // from fadingType (gain 0) to activeType (gain 1)
     int activeType = -1, fadingType = -1;
     bool snapPending = true;
