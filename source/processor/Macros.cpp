@@ -140,4 +140,7 @@ void VeltraneProcessor::parameterChanged (const juce::String& parameterID, float
             break;
         }
     }
+
+    if (wrapperType == wrapperType_LV2)
+        lv2ReportPending.store (true);
 }

@@ -52,6 +52,11 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
+    /** The `bypass` parameter, so that a host's bypass and ours are one parameter (a VST3 host
+        then shows one "Bypass"). None for LV2, whose hosts use the plug-in's "enabled" port:
+        see the definition. */
+    juce::AudioProcessorParameter* getBypassParameter() const override;
+
     void parameterChanged (const juce::String& parameterID, float newValue) override;
 
     /** The per-user folder of preset files; created on every call if missing. */
@@ -141,6 +146,12 @@ private:
     /** The block's tempo from the host play head, if it reports one. */
     std::optional<double> readHostBpm() const;
 
+    /** LV2 only: tells the host every parameter's value again. JUCE's LV2 wrapper reports only
+        values that changed while it listened, and sends each reported value as a patch:Set with
+        the next block; without this an LV2 host keeps stale values after instantiation, a
+        program change, a state restore or a macro the host itself set off. */
+    void reportValuesToLv2Host();
+
     std::array<std::atomic<float>*, veltrane::numParameters> rawValues {};
 
     // Engines
@@ -186,6 +197,12 @@ private:
 
     // Programs and macros (message thread)
     int currentProgram = 0;
+
+    juce::AudioProcessorParameter* bypassParameter = nullptr;
+
+    // Set by a macro that runs inside the LV2 wrapper's handling of a host's value (the wrapper
+    // does not report what the macro writes then); the next block reports every value.
+    std::atomic<bool> lv2ReportPending { false };
 
     // True while stored values are written back, so that a macro choice restored after its
     // fields does not overwrite them.

@@ -60,7 +60,8 @@ void VeltraneProcessor::setCurrentProgram (int index)
     if (text.isEmpty())
         return;
 
-    loadFactoryPresetText (text, getProgramName (currentProgram));
+    if (loadFactoryPresetText (text, getProgramName (currentProgram)))
+        reportValuesToLv2Host();
 }
 
 bool VeltraneProcessor::loadFactoryPresetText (const juce::String& xmlText, const juce::String& listName)

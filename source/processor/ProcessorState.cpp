@@ -37,6 +37,7 @@ void VeltraneProcessor::setStateInformation (const void* data, int sizeInBytes)
     const juce::ScopedValueSetter<bool> holdMacros (macrosSuspended, true);
     apvts.replaceState (juce::ValueTree::fromXml (*xml));
     resetRequested.store (true);
+    reportValuesToLv2Host();
 }
 
 juce::File VeltraneProcessor::getUserPresetFolder() const
