@@ -141,6 +141,7 @@ void VeltraneProcessor::parameterChanged (const juce::String& parameterID, float
         }
     }
 
+    // A macro set off by an LV2 host's value runs where the wrapper does not listen.
     if (wrapperType == wrapperType_LV2)
-        lv2ReportPending.store (true);
+        hostReportPending.store (true);
 }

@@ -101,14 +101,14 @@ juce::AudioProcessorParameter* VeltraneProcessor::getBypassParameter() const
     return bypassParameter;
 }
 
-void VeltraneProcessor::reportValuesToLv2Host()
+void VeltraneProcessor::reportValuesToHost()
 {
-    if (wrapperType != wrapperType_LV2)
+    if (wrapperType != wrapperType_LV2 && wrapperType != wrapperType_VST3)
         return;
 
     // `bypass` is no parameter LV2 hosts know (see getBypassParameter).
     for (auto* parameter : getParameters())
-        if (parameter != bypassParameter)
+        if (wrapperType != wrapperType_LV2 || parameter != bypassParameter)
             parameter->sendValueChangedMessageToListeners (parameter->getValue());
 }
 
@@ -129,7 +129,8 @@ void VeltraneProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 
     // The LV2 wrapper prepares once, right after it starts listening: the host learns every
     // value with the first block instead of assuming its own.
-    reportValuesToLv2Host();
+    if (wrapperType == wrapperType_LV2)
+        reportValuesToHost();
 
     const juce::dsp::ProcessSpec processSpec { sampleRate, static_cast<juce::uint32> (preparedBlockSize), 2 };
     inputGain.prepare (processSpec);
@@ -177,8 +178,8 @@ void VeltraneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
 {
     const juce::ScopedNoDenormals noDenormals;
 
-    if (lv2ReportPending.load (std::memory_order_relaxed) && lv2ReportPending.exchange (false))
-        reportValuesToLv2Host();
+    if (hostReportPending.load (std::memory_order_relaxed) && hostReportPending.exchange (false))
+        reportValuesToHost();
 
     if (resetRequested.exchange (false))
     {

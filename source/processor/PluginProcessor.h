@@ -146,11 +146,14 @@ private:
     /** The block's tempo from the host play head, if it reports one. */
     std::optional<double> readHostBpm() const;
 
-    /** LV2 only: tells the host every parameter's value again. JUCE's LV2 wrapper reports only
-        values that changed while it listened, and sends each reported value as a patch:Set with
-        the next block; without this an LV2 host keeps stale values after instantiation, a
-        program change, a state restore or a macro the host itself set off. */
-    void reportValuesToLv2Host();
+    /** LV2 and VST3 only: tells the host every parameter's value again, where the framework's
+        wrapper would leave the host with values the plug-in no longer holds. JUCE's LV2 wrapper
+        reports only changes it listened to, each as a patch:Set with the next block (none at
+        instantiation, none for what a macro writes while it applies a host's value); JUCE's
+        VST3 wrapper ignores changes during a state restore but still sends, with the next block,
+        the values a program change queued just before it (Ardour sets the program, then the
+        state, when it opens a session). */
+    void reportValuesToHost();
 
     std::array<std::atomic<float>*, veltrane::numParameters> rawValues {};
 
@@ -200,9 +203,9 @@ private:
 
     juce::AudioProcessorParameter* bypassParameter = nullptr;
 
-    // Set by a macro that runs inside the LV2 wrapper's handling of a host's value (the wrapper
-    // does not report what the macro writes then); the next block reports every value.
-    std::atomic<bool> lv2ReportPending { false };
+    // Set where a report can only be heard from the audio thread (an LV2 host's macro change, a
+    // VST3 state restore); the next block reports every value.
+    std::atomic<bool> hostReportPending { false };
 
     // True while stored values are written back, so that a macro choice restored after its
     // fields does not overwrite them.

@@ -60,8 +60,8 @@ void VeltraneProcessor::setCurrentProgram (int index)
     if (text.isEmpty())
         return;
 
-    if (loadFactoryPresetText (text, getProgramName (currentProgram)))
-        reportValuesToLv2Host();
+    if (loadFactoryPresetText (text, getProgramName (currentProgram)) && wrapperType == wrapperType_LV2)
+        reportValuesToHost();
 }
 
 bool VeltraneProcessor::loadFactoryPresetText (const juce::String& xmlText, const juce::String& listName)

@@ -132,6 +132,37 @@ TEST (Vst3Host, SeesExactlyOneBypassAndItIsThePluginsOwn)
     EXPECT_LT (largestDifference, 1.0e-6f);
 }
 
+TEST (Vst3Host, KeepsARestoredStateOverTheProgramItChoseJustBefore)
+{
+    // A DAW reopening a session chooses the saved program, then restores the saved state over it.
+    juce::AudioPluginFormatManager formats;
+    auto first = load (formats, "VST3");
+    ASSERT_NE (first, nullptr);
+    int lunarBlues = -1;
+    for (int i = 0; i < first->getNumPrograms(); ++i)
+        if (first->getProgramName (i) == "009 Lunar Blues")
+            lunarBlues = i;
+    ASSERT_GE (lunarBlues, 0);
+    first->setCurrentProgram (lunarBlues);
+    runBlocks (*first, 2);
+    auto* wet = findParameter (*first, "Wet");
+    ASSERT_NE (wet, nullptr);
+    wet->setValueNotifyingHost (0.0f); // the program has 0.65
+    runBlocks (*first, 2);
+    juce::MemoryBlock saved;
+    first->getStateInformation (saved);
+
+    auto reopened = load (formats, "VST3");
+    ASSERT_NE (reopened, nullptr);
+    reopened->setCurrentProgram (lunarBlues);
+    reopened->setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
+    runBlocks (*reopened, 3);
+
+    EXPECT_NEAR (valuesInsidePlugin (*reopened, "VST3").at ("mix.wet"), 0.0f, 1.0e-6f);
+    EXPECT_NEAR (findParameter (*reopened, "Wet")->getValue(), 0.0f, 1.0e-6f) << "the host is told the restored value";
+    EXPECT_EQ (findParameter (*reopened, "Key")->getCurrentValueAsText(), "A");
+}
+
 TEST (Lv2Host, SeesExactlyOneBypassAndItPassesTheAudioThrough)
 {
     juce::AudioPluginFormatManager formats;
