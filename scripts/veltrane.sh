@@ -16,6 +16,8 @@ packages=(
     libflac-dev libvorbis-dev libogg-dev libcurl4-openssl-dev
     libgtest-dev libbenchmark-dev clang libclang-rt-dev
     xvfb xauth imagemagick xdotool python3 jackd2 jalv lilv-utils serdi sox time valgrind
+    # A DAW for the host tests, and the LV2 specification that names plug-in classes.
+    ardour lv2-dev
     # Debian 13 moved jack_lsp, jack_metro and the other JACK clients out of jackd2.
     "jack-example-tools|jackd2"
 )
