@@ -16,7 +16,8 @@ void openAudioSettings()
         holder->showAudioSettingsDialog();
 }
 
-[[maybe_unused]] const bool registered = [] {
+[[maybe_unused]] const bool registered = []
+{
     veltrane::standalone::setAudioSettingsOpener (&openAudioSettings);
     return true;
 }();

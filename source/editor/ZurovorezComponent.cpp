@@ -2,7 +2,8 @@
 
 #include "ThemeManager.h"
 
-ZurovorezComponent::ZurovorezComponent (juce::AudioProcessorValueTreeState& parameters) : apvts (parameters)
+ZurovorezComponent::ZurovorezComponent (juce::AudioProcessorValueTreeState& parameters)
+    : apvts (parameters)
 {
     setOpaque (true);
 }

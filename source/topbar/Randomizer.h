@@ -12,7 +12,8 @@ class Randomizer
 {
 public:
     /** Draws from `random` (the process-wide generator in the app, a seeded one in tests). */
-    explicit Randomizer (juce::Random& random) : rng (random) {}
+    explicit Randomizer (juce::Random& random)
+        : rng (random) {}
 
     /** Writes the new values, each as one complete change gesture, then stores true into
         `resetRequested` so that the new sound starts from cleared engines. Message thread. */

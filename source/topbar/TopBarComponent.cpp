@@ -27,11 +27,16 @@ TopBarComponent::TopBarComponent (VeltraneProcessor& p, juce::AudioProcessorValu
     refreshPresetList();
     showLoadedPreset();
 
-    presetBox.onChange = [this] { loadChosenPreset(); };
-    prevButton.onClick = [this] { stepPreset (-1); };
-    nextButton.onClick = [this] { stepPreset (1); };
-    saveButton.onClick = [this] { doSavePreset(); };
-    initButton.onClick = [this] { processor.resetAllToDefaults(); };
+    presetBox.onChange = [this]
+    { loadChosenPreset(); };
+    prevButton.onClick = [this]
+    { stepPreset (-1); };
+    nextButton.onClick = [this]
+    { stepPreset (1); };
+    saveButton.onClick = [this]
+    { doSavePreset(); };
+    initButton.onClick = [this]
+    { processor.resetAllToDefaults(); };
 
     // Loaded once per process, the first time a top bar is built.
     static const juce::Image ruzeImage = juce::ImageCache::getFromMemory (BinaryData::ruze_icon_png, BinaryData::ruze_icon_pngSize);
@@ -41,16 +46,20 @@ TopBarComponent::TopBarComponent (VeltraneProcessor& p, juce::AudioProcessorValu
     randomizeButton.pulseRate = 0.35f;
     randomizeButton.setPulseClockRunning (true);
     randomizeButton.iconScale = 1.0f;
-    randomizeButton.iconPainter = [] (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour) { paintRandomizeIcon (g, area, ruzeImage); };
-    randomizeButton.onClick = [this] {
+    randomizeButton.iconPainter = [] (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour)
+    { paintRandomizeIcon (g, area, ruzeImage); };
+    randomizeButton.onClick = [this]
+    {
         Randomizer randomizer (juce::Random::getSystemRandom());
         randomizer.randomize (apvts, processor.resetRequested);
     };
 
     menuButton.iconPainter = paintMenuIcon;
-    menuButton.onClick = [this] { showMenu(); };
+    menuButton.onClick = [this]
+    { showMenu(); };
     themeButton.iconPainter = paintThemeIcon;
-    themeButton.onClick = [this] {
+    themeButton.onClick = [this]
+    {
         if (onThemeToggle)
             onThemeToggle();
     };
@@ -161,14 +170,14 @@ void TopBarComponent::doSavePreset()
     saveChooser = std::make_unique<juce::FileChooser> ("Save preset as...", processor.getUserPresetFolder().getChildFile ("MyPreset.xml"), "*.xml");
 
     const auto chooserFlags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
-                       | juce::FileBrowserComponent::warnAboutOverwriting;
+                              | juce::FileBrowserComponent::warnAboutOverwriting;
 
     // The chooser belongs to this bar and takes its callback with it when it goes.
-    saveChooser->launchAsync (chooserFlags, [this] (const juce::FileChooser& chooser) {
+    saveChooser->launchAsync (chooserFlags, [this] (const juce::FileChooser& chooser)
+                              {
         const auto chosen = chooser.getResult();
         if (chosen != juce::File())
-            savePresetAs (chosen);
-    });
+            savePresetAs (chosen); });
 }
 
 bool TopBarComponent::savePresetAs (juce::File file)
@@ -197,10 +206,10 @@ void TopBarComponent::showMenu()
     menu.addItem (aboutItem, "About Veltrane!");
 
     juce::Component::SafePointer<TopBarComponent> safeThis (this);
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&menuButton), [safeThis] (int result) {
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&menuButton), [safeThis] (int result)
+                        {
         if (safeThis != nullptr)
-            safeThis->handleMenuChoice (result);
-    });
+            safeThis->handleMenuChoice (result); });
 }
 
 void TopBarComponent::handleMenuChoice (int itemId)

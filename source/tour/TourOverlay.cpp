@@ -30,17 +30,20 @@ TourOverlay::TourOverlay()
     , textFont (veltrane::fonts::make (12.5f))
     , counterFont (veltrane::fonts::make (10.5f))
 {
-    backButton.onClick = [this] {
+    backButton.onClick = [this]
+    {
         if (current > 0)
             goTo (current - 1);
     };
-    nextStepButton.onClick = [this] {
+    nextStepButton.onClick = [this]
+    {
         if (current + 1 < static_cast<int> (steps.size()))
             goTo (current + 1);
         else
             finish();
     };
-    skipButton.onClick = [this] { finish(); };
+    skipButton.onClick = [this]
+    { finish(); };
 
     applyButtonColours();
     for (auto* button : { &backButton, &nextStepButton, &skipButton })
@@ -66,10 +69,10 @@ void TourOverlay::scheduleLaunch (juce::Component& editor, TourOverlay& overlay,
     // finds nothing to launch.
     juce::Component::SafePointer<juce::Component> safeEditor (&editor);
     juce::Component::SafePointer<TourOverlay> safeOverlay (&overlay);
-    juce::Timer::callAfterDelay (delayMs, [safeEditor, safeOverlay] {
+    juce::Timer::callAfterDelay (delayMs, [safeEditor, safeOverlay]
+                                 {
         if (safeEditor != nullptr && safeOverlay != nullptr)
-            safeOverlay->launch (*safeEditor);
-    });
+            safeOverlay->launch (*safeEditor); });
 }
 
 juce::File TourOverlay::seenFlagFile()
