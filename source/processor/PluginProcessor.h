@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LoadedPreset.h"
+#include "ParameterTable.h"
 #include "../dsp/DelayEngine.h"
 #include "../dsp/DualVoiceDSP.h"
 #include "../dsp/DynamicsDSP.h"
@@ -9,8 +11,6 @@
 #include "../dsp/MasterDSP.h"
 #include "../dsp/ScopeRing.h"
 #include "../dsp/SpaceEngine.h"
-#include "LoadedPreset.h"
-#include "ParameterTable.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
