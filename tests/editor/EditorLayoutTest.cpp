@@ -81,8 +81,7 @@ TEST (EditorLayoutTest, AWindowLowerThanTheTopBarGivesEveryOtherChildZeroHeight)
 {
     const auto layout = EditorLayout::compute (1400, 50);
     EXPECT_EQ (layout.topBar, Box (0, 0, 1400, 50));
-    for (const auto& box : { layout.filter, layout.harmony, layout.caption, layout.zurovorez, layout.mix, layout.eq, layout.output,
-                             layout.delay, layout.dual, layout.motion, layout.dynamics, layout.master, layout.footerLabel })
+    for (const auto& box : { layout.filter, layout.harmony, layout.caption, layout.zurovorez, layout.mix, layout.eq, layout.output, layout.delay, layout.dual, layout.motion, layout.dynamics, layout.master, layout.footerLabel })
     {
         EXPECT_EQ (box.getHeight(), 0) << box.toString();
         EXPECT_GE (box.getWidth(), 0) << box.toString();
@@ -95,8 +94,7 @@ TEST (EditorLayoutTest, NothingGoesNegativeAtAnySize)
         for (int w : { 0, 10, 300, 789, 1050 })
         {
             const auto layout = EditorLayout::compute (w, h);
-            for (const auto& box : { layout.topBar, layout.filter, layout.harmony, layout.caption, layout.zurovorez, layout.mix, layout.eq,
-                                     layout.output, layout.delay, layout.dual, layout.motion, layout.dynamics, layout.master })
+            for (const auto& box : { layout.topBar, layout.filter, layout.harmony, layout.caption, layout.zurovorez, layout.mix, layout.eq, layout.output, layout.delay, layout.dual, layout.motion, layout.dynamics, layout.master })
             {
                 EXPECT_GE (box.getWidth(), 0) << w << "x" << h;
                 EXPECT_GE (box.getHeight(), 0) << w << "x" << h;

@@ -195,7 +195,8 @@ TEST (EditorTest, OpeningAndClosingManyTimesWhileAudioRunsIsSafe)
     processor.prepareToPlay (48000.0, 256);
     std::atomic<bool> running { true };
     std::atomic<int> blocks { 0 };
-    std::thread audio ([&] {
+    std::thread audio ([&]
+                       {
         juce::AudioBuffer<float> buffer (2, 256);
         juce::MidiBuffer midi;
         juce::Random random (7);
@@ -206,8 +207,7 @@ TEST (EditorTest, OpeningAndClosingManyTimesWhileAudioRunsIsSafe)
                     buffer.setSample (ch, i, random.nextFloat() * 0.5f - 0.25f);
             processor.processBlock (buffer, midi);
             ++blocks;
-        }
-    });
+        } });
 
     for (int i = 0; i < 25; ++i)
     {

@@ -107,7 +107,7 @@ TEST_F (PanelBindingsTest, EveryWidgetMovesItsParameterAndFollowsItBack)
         {
             const auto target = parameter.convertFrom0to1 (0.3f);
             (*knob)->slider.setValue (target, juce::sendNotificationSync);
-            EXPECT_NEAR (plainValue (processor, binding.parameterId), target, 1e-3 * (1.0 + std::abs (target)));
+            EXPECT_NEAR (plainValue (processor, binding.parameterId), target, 1e-3f * (1.0f + std::abs (target)));
         }
         else if (auto* box = std::get_if<juce::ComboBox*> (&binding.widget))
         {
@@ -127,11 +127,17 @@ TEST_F (PanelBindingsTest, EveryWidgetMovesItsParameterAndFollowsItBack)
         parameter.setValueNotifyingHost (normalised);
         const auto plain = plainValue (processor, binding.parameterId);
         if (auto* knob = std::get_if<RuzeKnob*> (&binding.widget))
-            EXPECT_NEAR ((*knob)->slider.getValue(), plain, 1e-3 * (1.0 + std::abs (plain)));
+        {
+            EXPECT_NEAR ((*knob)->slider.getValue(), plain, 1e-3 * (1.0 + std::abs (static_cast<double> (plain))));
+        }
         else if (auto* box = std::get_if<juce::ComboBox*> (&binding.widget))
+        {
             EXPECT_EQ ((*box)->getSelectedId() - 1, static_cast<int> (plain));
+        }
         else if (auto* button = std::get_if<juce::Button*> (&binding.widget))
+        {
             EXPECT_EQ ((*button)->getToggleState(), plain > 0.5f);
+        }
     }
 }
 
