@@ -230,8 +230,8 @@ TEST (TopBarTest, PreviousAndNextStopAtBothEndsAndCrossFromFactoryToUser)
     EXPECT_EQ (snapshot (processor), aValues);
     bar.click ("<");
     EXPECT_EQ (processor.getCurrentProgram(), 16);
-    VeltraneProcessor reference;
-    setAllToNonDefaults (reference);
+    VeltraneProcessor reference; // the program written over the same user preset
+    ASSERT_TRUE (reference.loadUserPreset (home.presetFolder().getChildFile ("a.xml")));
     reference.setCurrentProgram (16);
     EXPECT_EQ (snapshot (processor), snapshot (reference));
 
@@ -325,8 +325,8 @@ TEST (TopBarTest, SaveAddsTheXmlExtensionOnlyWhenMissingAndAFailedWriteLeavesThe
     EXPECT_TRUE (folder.getChildFile ("Upper.XML").existsAsFile());
     EXPECT_EQ (bar.list().getText(), "Upper");
 
-    // A folder in the way of the file: the write fails.
-    ASSERT_TRUE (folder.getChildFile ("Blocked.xml").createDirectory());
+    // A folder with something in it in the way of the file: the write fails.
+    ASSERT_TRUE (folder.getChildFile ("Blocked.xml").getChildFile ("inside.txt").create());
     const auto entriesBefore = bar.entries();
     EXPECT_FALSE (bar.bar.savePresetAs (folder.getChildFile ("Blocked")));
     EXPECT_EQ (bar.entries(), entriesBefore);

@@ -32,7 +32,7 @@ struct FakeEditor : juce::Component
         };
         for (const auto& [id, bounds] : regions)
         {
-            auto& child = children.add (std::make_unique<juce::Component>());
+            auto* child = children.add (std::make_unique<juce::Component>());
             child->setComponentID (id);
             child->setBounds (bounds);
             addAndMakeVisible (*child);
@@ -233,7 +233,8 @@ TEST (TourOverlayTest, TheFlagCountsOnlyAsAFileAndAFlagThatCannotBeWrittenLeaves
         absent,
         fileSaysSeen,
         emptyFile,
-        folderOfThatName,
+        emptyFolderOfThatName,
+        fullFolderOfThatName,
         applicationFolderIsAFile,
         readOnlyApplicationFolder
     };
@@ -247,7 +248,8 @@ TEST (TourOverlayTest, TheFlagCountsOnlyAsAFileAndAFlagThatCannotBeWrittenLeaves
         { "absent", Setup::absent, true, true },
         { "a file", Setup::fileSaysSeen, false, true },
         { "an empty file", Setup::emptyFile, false, true },
-        { "a folder of that name", Setup::folderOfThatName, true, false },
+        { "an empty folder of that name (the flag takes its place)", Setup::emptyFolderOfThatName, true, true },
+        { "a folder of that name with a file in it", Setup::fullFolderOfThatName, true, false },
         { "no folder can be made", Setup::applicationFolderIsAFile, true, false },
         { "a read-only folder", Setup::readOnlyApplicationFolder, true, false },
     };
@@ -272,8 +274,11 @@ TEST (TourOverlayTest, TheFlagCountsOnlyAsAFileAndAFlagThatCannotBeWrittenLeaves
                 ASSERT_TRUE (folder.createDirectory());
                 ASSERT_TRUE (home.flagFile().create());
                 break;
-            case Setup::folderOfThatName:
+            case Setup::emptyFolderOfThatName:
                 ASSERT_TRUE (home.flagFile().createDirectory());
+                break;
+            case Setup::fullFolderOfThatName:
+                ASSERT_TRUE (home.flagFile().getChildFile ("inside").create());
                 break;
             case Setup::applicationFolderIsAFile:
                 ASSERT_TRUE (folder.getParentDirectory().createDirectory());
