@@ -2,6 +2,9 @@
 // the shared code how to open the wrapper's audio/MIDI settings dialog.
 #include "topbar/StandaloneSettings.h"
 
+// The window header includes nothing of the framework itself: the modules come first.
+#include <juce_audio_devices/juce_audio_devices.h>
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_gui_extra/juce_gui_extra.h>
 

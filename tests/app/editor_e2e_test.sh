@@ -56,8 +56,8 @@ for step in $(seq 1 12); do xdotool mousemove $((ex + 46)) $((ey + 150 - 5 * ste
 shot app-dragging-cutoff.png
 xdotool mouseup 1
 
-# The theme button sits at the right end of the top bar.
-xdotool mousemove $((ex + 1355)) $((ey + 38)) click 1
+# The theme button sits left of the bypass switch at the right end of the top bar (1279..1313).
+xdotool mousemove $((ex + 1296)) $((ey + 38)) click 1
 shot app-light-1400x920.png
 
 # Resize by the corner (bottom right of the editor) towards the smallest size.
@@ -74,7 +74,7 @@ xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 30)) # out of the way
 # Back to dark for the small dark shot: the theme button keeps its place at the right of the bar.
 editor_height=$(( (editor_width * 920 + 700) / 1400 ))
 editor_origin "$editor_width" "$editor_height"
-xdotool mousemove $((ex + editor_width - 45)) $((ey + 38)) click 1
+xdotool mousemove $((ex + editor_width - 104)) $((ey + 38)) click 1
 shot app-dark-small.png
 
 # Close as a user does; the app stores its state in its settings file.
