@@ -293,7 +293,14 @@ void TopBarComponent::paint (juce::Graphics& g)
     const auto width = static_cast<float> (getWidth());
     const auto height = static_cast<float> (getHeight());
 
-    g.setGradientFill (juce::ColourGradient (colours.panel, 0.0f, 0.0f, colours.background, 0.0f, height, false));
+    if (colours.panel != barGradientTop || colours.background != barGradientBottom || getHeight() != barGradientHeight)
+    {
+        barGradient = juce::ColourGradient (colours.panel, 0.0f, 0.0f, colours.background, 0.0f, height, false);
+        barGradientTop = colours.panel;
+        barGradientBottom = colours.background;
+        barGradientHeight = getHeight();
+    }
+    g.setGradientFill (barGradient);
     g.fillRoundedRectangle (getLocalBounds().toFloat(), 6.0f);
 
     g.setColour (colours.outline);

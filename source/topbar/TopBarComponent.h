@@ -98,5 +98,10 @@ private:
     /** What the list shows, as last built. */
     PresetList presetList;
 
+    // The bar's gradient, made again only when the palette or the height changes.
+    juce::ColourGradient barGradient;
+    juce::Colour barGradientTop, barGradientBottom;
+    int barGradientHeight = -1;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TopBarComponent)
 };

@@ -9,7 +9,7 @@ namespace
 // and three shades of its own for the card's body text and its buttons.
 const juce::Colour& violet() { return ThemeManager::darkColors().accent; }
 const juce::Colour& cardFill() { return ThemeManager::darkColors().panel; }
-const juce::Colour& counterText() { return ThemeManager::darkColors().textDim; }
+const juce::Colour& counterColour() { return ThemeManager::darkColors().textDim; }
 const juce::Colour bodyText { 0xFFE5E8F0 };
 const juce::Colour buttonFill { 0xFF1A1F2E };
 const juce::Colour buttonFillOn { 0xFF2A3144 };
@@ -209,6 +209,7 @@ void TourOverlay::layoutCallout()
     backButton.setBounds (card.getX() + 170, buttonY, buttonWidth, buttonHeight);
     nextStepButton.setBounds (card.getX() + 262, buttonY, buttonWidth, buttonHeight);
 
+    counterText = "Step " + juce::String (current + 1) + " of " + juce::String (static_cast<int> (steps.size()));
     backButton.setEnabled (current > 0);
     const juce::String nextText = current + 1 == static_cast<int> (steps.size()) ? "DONE" : "NEXT";
     if (nextStepButton.getButtonText() != nextText)
@@ -288,9 +289,9 @@ void TourOverlay::paint (juce::Graphics& g)
     g.setFont (textFont);
     g.drawFittedText (step.text, content, juce::Justification::topLeft, 6);
 
-    g.setColour (counterText());
+    g.setColour (counterColour());
     g.setFont (counterFont);
-    g.drawText ("Step " + juce::String (current + 1) + " of " + juce::String (static_cast<int> (steps.size())),
+    g.drawText (counterText,
                 juce::Rectangle<int> (card.getX() + 14, card.getBottom() - 14, 100, 12),
                 juce::Justification::centredLeft,
                 true);

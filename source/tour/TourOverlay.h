@@ -52,6 +52,8 @@ public:
     const std::vector<Step>& getSteps() const noexcept { return steps; }
     int getCurrentStep() const noexcept { return current; }
     juce::Rectangle<int> getCard() const noexcept { return card; }
+    /** The counter under the card's text, e.g. "Step 3 of 11". */
+    const juce::String& getCounterText() const noexcept { return counterText; }
 
     void paint (juce::Graphics&) override;
     void resized() override;
@@ -68,6 +70,7 @@ private:
     juce::TextButton nextStepButton { "NEXT" };
     juce::TextButton skipButton { "SKIP TOUR" };
     juce::Rectangle<int> card;
+    juce::String counterText; // "Step n of m", made when the step changes
 
     const juce::Font titleFont, textFont, counterFont;
 

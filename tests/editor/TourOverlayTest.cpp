@@ -154,6 +154,7 @@ TEST (TourOverlayTest, StepOneHasBackDisabledAndTheLastStepReadsDone)
     auto& next = button (tour, "NEXT");
     auto& skip = button (tour, "SKIP TOUR");
     EXPECT_FALSE (back.isEnabled());
+    EXPECT_EQ (tour.getCounterText(), "Step 1 of 11");
     EXPECT_EQ (next.getButtonText(), "NEXT");
     EXPECT_EQ (tour.getCard(), Box (520, 380, 360, 160));
     EXPECT_EQ (skip.getBounds(), Box (532, 500, 86, 28));
@@ -175,6 +176,7 @@ TEST (TourOverlayTest, StepOneHasBackDisabledAndTheLastStepReadsDone)
     for (int i = 0; i < 10; ++i)
         next.onClick();
     EXPECT_EQ (tour.getCurrentStep(), 10);
+    EXPECT_EQ (tour.getCounterText(), "Step 11 of 11");
     EXPECT_EQ (next.getButtonText(), "DONE");
     EXPECT_FALSE (home.flagFile().exists());
 
