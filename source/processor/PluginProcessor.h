@@ -133,7 +133,7 @@ private:
     void resetEngines() noexcept;
     void assembleWetBus (juce::AudioBuffer<float>& buffer, int numSamples);
 
-    // First half of the chain (main buffer and voice buses).
+    // Dry and voice stages (main buffer and voice buses).
     void processDynamics (juce::AudioBuffer<float>& buffer, int numSamples);
     void computeMotion();
     void processFilter (juce::AudioBuffer<float>& buffer, int numSamples);
@@ -142,7 +142,7 @@ private:
     void processHarmony (const juce::AudioBuffer<float>& buffer, int numSamples);
     void addHarmonyToWet (int numSamples);
 
-    // Second half of the chain (wet bus, mix, master and output).
+    // Wet bus stages (wet bus, mix, master and output).
     void processDelay (int numSamples);
     void processSpace (int numSamples);
     void processEqualiser (int numSamples);
@@ -167,7 +167,7 @@ private:
     Equaliser equaliser;
     juce::dsp::Limiter<float> limiter;
 
-    // Block state of the first half
+    // Block state of the dry and voice stages
     float motionPhase = 0.0f;
     float motionValue = 0.0f;
     int motionTargetIndex = 0;
@@ -186,7 +186,7 @@ private:
     };
     HeldCoordinates heldCoordinates;
 
-    // Block state of the second half
+    // Block state of the wet bus stages
     float outputPeakSmoothL = 0.0f, outputPeakSmoothR = 0.0f;
     ScopeRing scopeRing;
 
