@@ -81,6 +81,12 @@ wait_for() {
 }
 
 window_named() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1; }
+# Clicks what opens a pop-up (the preset list, the menu) and waits until it takes keys.
+open_popup() {
+    click "$1" "$2"
+    wait_for '[ -n "$(window_named "^menu$")" ]'
+    sleep 0.4
+}
 loads_of() { grep -c "^Preset loaded: $1\$" "$log" || true; }
 
 # The tour card's body is FF101521; 5 pixels in from its left edge no text is drawn.
@@ -108,10 +114,10 @@ sleep 1.5
 shot topbar-04-reopened-no-tour.png
 
 # 3. Pick "009 Lunar Blues" from the list (the box at 341..519): eight items down from 001.
-click 430 38
-wait_for '[ -n "$(window_named "^menu$")" ]'
+open_popup 430 38
 shot topbar-05-preset-list.png
 for _ in $(seq 1 8); do xdotool key Down; sleep 0.05; done
+sleep 0.2
 xdotool key Return
 wait_for '[ "$(loads_of "009 Lunar Blues")" = 1 ]'
 shot topbar-06-lunar-blues.png
@@ -128,11 +134,13 @@ shot topbar-08-previous.png
 lower_row() { import -window root -crop "552x297+$((ex + 7))+$((ey + 581))" "$home/$1"; }
 lower_row before.png
 click 700 38
-sleep 0.3
-lower_row after.png
-changed="$(compare -metric AE "$home/before.png" "$home/after.png" null: 2>&1 | awk '{ printf "%d", $1 }' || true)"
+row_changed() {
+    lower_row after.png
+    changed="$(compare -metric AE "$home/before.png" "$home/after.png" null: 2>&1 | awk '{ printf "%d", $1 }' || true)"
+    [ "${changed:-0}" -gt 200 ]
+}
+wait_for row_changed
 echo "RNDM changed $changed pixels of the delay and dual-voice panels"
-[ "${changed:-0}" -gt 200 ] || fail "RNDM changed nothing visible"
 shot topbar-09-randomized.png
 
 # 6. SAVE (555..601) opens the dialog; the name "Live" goes into its file box.
@@ -167,48 +175,52 @@ shot topbar-12-init.png
 
 # 8. THEME (1279..1313): the bar turns light.
 dark_bar="$(pixel 1100 40)"
+[ $((16#${dark_bar:0:2})) -lt 40 ] || fail "the bar is not dark at first: #$dark_bar"
 click 1296 38
-light_bar="$(pixel 1100 40)"
+wait_for 'light_bar="$(pixel 1100 40)"; [ $((16#${light_bar:0:2})) -gt 200 ]'
 echo "top bar at (1100, 40): dark #$dark_bar, light #$light_bar"
-[ $((16#${light_bar:0:2})) -gt 200 ] && [ $((16#${dark_bar:0:2})) -lt 40 ] || fail "the theme button did not switch the theme"
 shot topbar-13-light.png
 
 # 9. The saved preset is in the list: open it (Live selected, so in view), then step to 017 with <
 #    (Live is the item after it) and pick Live again with the keyboard.
-click 430 38
-wait_for '[ -n "$(window_named "^menu$")" ]'
+open_popup 430 38
 shot topbar-14-list-with-user-preset.png
 xdotool key Escape
-sleep 0.3
+wait_for '[ -z "$(window_named "^menu$")" ]'
 click 326 38
 wait_for '[ "$(loads_of "017 Stardust Shimmer")" = 1 ]'
-click 430 38
-wait_for '[ -n "$(window_named "^menu$")" ]'
-xdotool key Down Return
-sleep 0.6
+open_popup 430 38
+xdotool key Down
+sleep 0.2
+xdotool key Return
+wait_for '[ -z "$(window_named "^menu$")" ]'
+sleep 0.4
 shot topbar-15-live-again.png
 
 # 10. The menu (SET, 1243..1277): audio settings, the product page, the tour re-launch.
-click 1260 38
-wait_for '[ -n "$(window_named "^menu$")" ]'
+open_popup 1260 38
 shot topbar-16-menu.png
-xdotool key Down Return
+xdotool key Down
+sleep 0.2
+xdotool key Return
 wait_for '[ -n "$(window_named "^Audio/MIDI Settings$")" ]'
 shot topbar-17-audio-settings.png
 xdotool windowfocus "$(window_named "^Audio/MIDI Settings$")" 2>/dev/null || true
 xdotool key Escape
 wait_for '[ -z "$(window_named "^Audio/MIDI Settings$")" ]'
 
-click 1260 38
-wait_for '[ -n "$(window_named "^menu$")" ]'
-xdotool key Down Down Down Return
+open_popup 1260 38
+xdotool key Down Down Down
+sleep 0.2
+xdotool key Return
 wait_for '[ -f "$home/browser.log" ]'
 [ "$(cat "$home/browser.log")" = "https://veltrane.audio" ] || fail "About opened $(cat "$home/browser.log")"
 echo "About Veltrane! asked the browser for $(cat "$home/browser.log")"
 
-click 1260 38
-wait_for '[ -n "$(window_named "^menu$")" ]'
-xdotool key Down Down Return
+open_popup 1260 38
+xdotool key Down Down
+sleep 0.2
+xdotool key Return
 wait_for '[ -n "$(window_named "^Tour Reset$")" ]'
 [ ! -e "$flag" ] || fail "Re-launch Tour left the flag"
 shot topbar-18-tour-reset.png

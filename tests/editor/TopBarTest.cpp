@@ -473,7 +473,11 @@ TEST (TopBarTest, RandomizeThemeAndBypassButtonsDoTheirJobs)
     const auto before = snapshot (processor);
     bar.click ("RNDM");
     EXPECT_TRUE (processor.resetRequested.load());
-    EXPECT_NE (snapshot (processor)[veltrane::index (Param::voiceAX)], before[veltrane::index (Param::voiceAX)]);
+    // New sphere positions: a draw may land on the old value now and then, never on most of them.
+    int movedCoordinates = 0;
+    for (auto p = veltrane::index (Param::dryX); p <= veltrane::index (Param::coreZ); ++p)
+        movedCoordinates += snapshot (processor)[p] != before[p] ? 1 : 0;
+    EXPECT_GE (movedCoordinates, 18);
     EXPECT_LE (plain (processor, Param::voiceAX), 0.4f);
     EXPECT_GE (plain (processor, Param::voiceBX), 0.6f);
 
