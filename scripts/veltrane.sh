@@ -15,7 +15,7 @@ packages=(
     juce-modules-source libjack-jackd2-dev libasound2-dev libfreetype-dev libfontconfig1-dev
     libflac-dev libvorbis-dev libogg-dev libcurl4-openssl-dev
     libgtest-dev libbenchmark-dev clang libclang-rt-dev
-    xvfb xauth imagemagick xdotool jackd2 jalv lilv-utils serdi sox time valgrind
+    xvfb xauth imagemagick xdotool python3 jackd2 jalv lilv-utils serdi sox time valgrind
     # Debian 13 moved jack_lsp, jack_metro and the other JACK clients out of jackd2.
     "jack-example-tools|jackd2"
 )

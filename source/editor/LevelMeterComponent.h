@@ -14,11 +14,25 @@ public:
 
     /** New linear levels: a level jumps up to a higher value; a new peak is held 60 ticks. */
     void feed (float left, float right) noexcept;
-    /** One decay tick (the timer's work): levels x 0.92; held peaks count down, then x 0.92. */
+    /** One decay tick (the timer's work): levels x 0.92; held peaks count down, then x 0.92.
+        Repaints only when the drawing would differ from the last one painted. */
     void decay() noexcept;
 
     /** Position of a linear level on the meter: 0 at -60 dB (and below), 1 at 0 dB, linear in dB. */
     static float levelToProportion (float linear) noexcept;
+
+    /** Where the two bars go in a meter of this size. */
+    struct BarLayout
+    {
+        float barWidth = 0, top = 0, height = 0, leftX = 0, rightX = 0;
+    };
+    static BarLayout barLayout (int width, int height, bool hasCaption, bool reserveScale) noexcept;
+
+    /** Whether the scale labels fit: only when the scale is wanted and the meter is wider than 36. */
+    static bool drawsScaleLabels (int width, bool reserveScale) noexcept { return reserveScale && width > 36; }
+
+    /** True when the current values would draw something other than the last paint did. */
+    bool showsSomethingNew() const noexcept;
 
     void setCaption (const juce::String& text);
     void paint (juce::Graphics&) override;
@@ -32,4 +46,22 @@ public:
 
 private:
     void timerCallback() override { decay(); }
+
+    /** What one channel shows, in quarter pixels: a repaint is due only when this changes. */
+    struct ChannelLook
+    {
+        int barTop = -1, peakY = -1;
+        bool hot = false, peakHot = false;
+
+        bool operator== (const ChannelLook& other) const noexcept
+        {
+            return barTop == other.barTop && peakY == other.peakY && hot == other.hot && peakHot == other.peakHot;
+        }
+    };
+    using Look = std::array<ChannelLook, 2>;
+    Look currentLook() const noexcept;
+
+    Look lastPainted;
+    bool paintedOnce = false;
+    std::array<juce::ColourGradient, 2> barGradients; // reused: only colours and points change
 };

@@ -19,6 +19,28 @@ public:
     /** The colour a rotary slider is drawn with: its "accentOverride" property (hexadecimal
         ARGB, other characters skipped) when present, else the palette's accent. */
     static juce::Colour rotaryAccentFor (const juce::Slider& slider);
+    /** The slider property named "accentOverride". */
+    static const juce::Identifier& accentOverrideId();
+
+    /** Where the parts of a rotary knob go when its slider is drawn at (x, y, width, height). */
+    struct KnobGeometry
+    {
+        juce::Rectangle<float> arcArea; // holds the track and value arcs
+        juce::Point<float> centre;
+        float arcRadius = 0.0f;
+        float bodyInset = 0.0f; // from the arc area to the knob body, on each side
+        float bodyRadius = 0.0f;
+        float pointerLength = 0.0f;
+        float pointerThickness = 0.0f;
+        float capRadius = 0.0f;
+        bool isSmall = false;
+    };
+
+    static KnobGeometry knobGeometry (float x, float y, float width, float height) noexcept;
+
+    /** The pointer's angle in radians clockwise from 12 o'clock: 225 degrees at position 0,
+        495 at 1, whatever rotary angles the slider itself uses. */
+    static float pointerAngle (float position) noexcept;
 
     void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour, bool highlighted, bool down) override;
     void drawButtonText (juce::Graphics&, juce::TextButton&, bool highlighted, bool down) override;
@@ -29,4 +51,17 @@ public:
     void drawLinearSlider (juce::Graphics&, int x, int y, int width, int height, float sliderPos, float minSliderPos, float maxSliderPos, juce::Slider::SliderStyle, juce::Slider&) override;
     void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float sliderPosProportional, float rotaryStartAngle, float rotaryEndAngle, juce::Slider&) override;
     void drawGroupComponentOutline (juce::Graphics&, int width, int height, const juce::String& text, const juce::Justification&, juce::GroupComponent&) override;
+
+    /** The slider value pop-up: a panel-coloured bubble with an outline. */
+    void drawBubble (juce::Graphics&, juce::BubbleComponent&, const juce::Point<float>& tip, const juce::Rectangle<float>& body) override;
+    int getSliderPopupPlacement (juce::Slider&) override;
+
+private:
+    /** The two-stop gradient kept for every drawing, its points and colours replaced. */
+    const juce::ColourGradient& gradient (juce::Colour colour1, juce::Point<float> point1, juce::Colour colour2, juce::Point<float> point2, bool radial);
+
+    // Kept between paints so drawing reuses their storage.
+    juce::Path arcPath, bubblePath;
+    juce::Path comboArrow; // unit triangle, scaled to each combo box
+    juce::ColourGradient scratchGradient;
 };

@@ -15,7 +15,7 @@ public:
     ~WaveScopeComponent() override;
 
     /** The ring to read (the processor's); null draws a flat line. */
-    void setSource (ScopeRing* ring) noexcept { source = ring; }
+    void setSource (ScopeRing* scopeRing) noexcept { source = scopeRing; }
 
     /** Appends samples to the 512-point ring (oldest first). */
     void append (const float* samples, int count) noexcept;

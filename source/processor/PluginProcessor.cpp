@@ -1,5 +1,7 @@
 #include "PluginProcessor.h"
 
+#include "editor/PluginEditor.h"
+
 #include <cmath>
 
 namespace
@@ -79,9 +81,7 @@ bool VeltraneProcessor::isMidiEffect() const { return false; }
 
 juce::AudioProcessorEditor* VeltraneProcessor::createEditor()
 {
-    auto* editor = new juce::GenericAudioProcessorEditor (*this);
-    editor->setSize (720, 640);
-    return editor;
+    return new VeltraneEditor (*this);
 }
 
 bool VeltraneProcessor::hasEditor() const { return true; }

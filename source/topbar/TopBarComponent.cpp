@@ -6,7 +6,8 @@ TopBarComponent::TopBarComponent (VeltraneProcessor& p, juce::AudioProcessorValu
     : processor (p), apvts (parameters)
 {
     themeButton.setTooltip ("Switch between the dark and the light theme");
-    themeButton.onClick = [this] {
+    themeButton.onClick = [this]
+    {
         if (onThemeToggle)
             onThemeToggle();
     };

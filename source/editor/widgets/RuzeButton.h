@@ -28,9 +28,20 @@ public:
 
     /** Starts or stops the pulse clock (33 ms ticks). */
     void setPulseClockRunning (bool shouldRun);
+    bool isPulseClockRunning() const noexcept { return isTimerRunning(); }
     /** One tick of the pulse clock. */
     void advancePulse();
 
+    /** The colour the button is drawn in: customColour when it is fully opaque, else accent. */
+    juce::Colour baseColour() const noexcept;
+
 private:
     void timerCallback() override { advancePulse(); }
+
+    // Kept between paints: the body outline changes only with the size and shape, the gradients
+    // only change their points and colours.
+    juce::Path body;
+    juce::Rectangle<float> bodyArea;
+    float bodyCorner = -1.0f;
+    juce::ColourGradient bodyGradient, sheenGradient;
 };

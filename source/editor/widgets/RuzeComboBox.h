@@ -6,7 +6,8 @@
 class RuzeComboBox : public juce::ComboBox
 {
 public:
-    explicit RuzeComboBox (const juce::String& componentName) : juce::ComboBox (componentName)
+    explicit RuzeComboBox (const juce::String& name)
+        : juce::ComboBox (name)
     {
         setJustificationType (juce::Justification::centredLeft);
     }

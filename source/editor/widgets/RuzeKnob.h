@@ -19,4 +19,9 @@ public:
 
     /** Caption height: 12 for small knobs, 14 otherwise (at most the knob's height). */
     static int captionHeight (bool isSmall, int height) noexcept;
+
+private:
+    // The accent as the look-and-feel reads it back, made once: storing it before each paint
+    // then shares the string instead of building a new one.
+    const juce::String accentHex;
 };

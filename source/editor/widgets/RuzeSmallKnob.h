@@ -6,5 +6,6 @@
 class RuzeSmallKnob : public RuzeKnob
 {
 public:
-    explicit RuzeSmallKnob (const juce::String& name) : RuzeKnob (name, true) {}
+    explicit RuzeSmallKnob (const juce::String& name)
+        : RuzeKnob (name, true) {}
 };

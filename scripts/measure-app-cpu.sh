@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# CPU use of the running app: the standalone at 1400 x 920 in a virtual X server, playing through a
+# private JACK server (dummy backend, 48 kHz, 512) with a tone-burst source on its input.
+#   scripts/measure-app-cpu.sh [APP] [SECONDS]     (default: the build folder's app, 30 s)
+# Prints utime + stime of the app's process over the interval as a percentage of one core, read
+# from /proc/PID/stat, after a 5 s settling time. VELTRANE_CPU_SILENT=1 leaves the input idle.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+app="${1:-${VELTRANE_BUILD_DIR:-$root/build}/Veltrane_artefacts/Release/Standalone/veltrane}"
+seconds="${2:-30}"
+
+if [ -z "${VELTRANE_INSIDE_XVFB:-}" ]; then
+    exec env VELTRANE_INSIDE_XVFB=1 xvfb-run -a -s "-screen 0 1600x1100x24" "$0" "$app" "$seconds"
+fi
+
+work="$(mktemp -d)"
+source "$root/tests/app/jack_common.sh"
+cleanup() {
+    [ -n "${app_pid:-}" ] && kill "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null || true
+    [ -n "${source_pid:-}" ] && kill "$source_pid" 2>/dev/null && wait "$source_pid" 2>/dev/null || true
+    stop_jack
+    rm -rf "$work"
+}
+trap cleanup EXIT
+start_jack
+
+mkdir -p "$work/home/.config/Veltrane"
+echo seen >"$work/home/.config/Veltrane/tour_seen.flag"
+cat >"$work/home/.config/Veltrane!.settings" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<PROPERTIES>
+  <VALUE name="shouldMuteInput" val="0"/>
+</PROPERTIES>
+XML
+HOME="$work/home" "$app" >"$work/app.log" 2>&1 &
+app_pid=$!
+wait_for_port "Veltrane!:in_1"
+
+if [ -z "${VELTRANE_CPU_SILENT:-}" ]; then
+    # 440 Hz bursts of 150 ms, four a second: meters, scope and spheres always have something to show.
+    jack_metro -b 240 -f 440 -D 150 -A 0.5 -n tone >/dev/null 2>&1 &
+    source_pid=$!
+    wait_for_port "tone:240_bpm"
+    jack_connect tone:240_bpm "Veltrane!:in_1"
+    jack_connect tone:240_bpm "Veltrane!:in_2"
+fi
+
+window="$(xdotool search --sync --name '^Veltrane!$' | head -n1)"
+eval "$(xdotool getwindowgeometry --shell "$window")"
+sleep 5
+
+ticks() { awk '{ print $14 + $15 }' "/proc/$app_pid/stat"; }
+hz="$(getconf CLK_TCK)"
+start_ticks="$(ticks)"
+start_time="$(date +%s.%N)"
+sleep "$seconds"
+end_ticks="$(ticks)"
+end_time="$(date +%s.%N)"
+awk -v t0="$start_ticks" -v t1="$end_ticks" -v s0="$start_time" -v s1="$end_time" -v hz="$hz" -v w="$WIDTH" -v h="$HEIGHT" \
+    'BEGIN { printf "app window %dx%d: %.1f %% of one core over %.1f s (utime+stime from /proc)\n", w, h, 100 * (t1 - t0) / hz / (s1 - s0), s1 - s0 }'

@@ -1,0 +1,31 @@
+#include "DelayModuleComponent.h"
+
+#include "PanelLayouts.h"
+
+DelayModuleComponent::DelayModuleComponent (juce::AudioProcessorValueTreeState& parameters)
+    : ModulePanel ("DELAY", true), bindings (parameters)
+{
+    addChoiceItems (mode, { "Stereo", "Ping Pong", "Multi Tap", "Reverse", "Shimmer Echo" });
+    show ({ &time, &feedback, &mode, &tone, &duck, &pingPong });
+
+    bindings.toggle (enableSwitch, "delay.enabled", "Enable / disable this module");
+    bindings.knob (time, "delay.time", "Delay time (when not synced to the host tempo)");
+    bindings.knob (feedback, "delay.feedback", "Feedback: how long the echoes repeat");
+    bindings.comboBox (mode, "delay.mode", "Delay mode: sets time and feedback for a style");
+    bindings.knob (tone, "delay.tone", "Tone of the echoes: darker to brighter");
+    bindings.knob (duck, "delay.ducking", "Ducking: echoes step back while you play");
+    bindings.toggle (pingPong, "delay.pingPong", "Ping pong: echoes bounce between left and right");
+}
+
+void DelayModuleComponent::resized()
+{
+    const auto layout = panelLayout::delay (getWidth(), getHeight());
+    title.setBounds (layout.title);
+    enableSwitch.setBounds (layout.enable);
+    time.setBounds (layout.time);
+    feedback.setBounds (layout.feedback);
+    mode.setBounds (layout.mode);
+    tone.setBounds (layout.tone);
+    duck.setBounds (layout.duck);
+    pingPong.setBounds (layout.pingPong);
+}

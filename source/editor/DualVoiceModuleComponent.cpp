@@ -1,0 +1,26 @@
+#include "DualVoiceModuleComponent.h"
+
+#include "PanelLayouts.h"
+
+DualVoiceModuleComponent::DualVoiceModuleComponent (juce::AudioProcessorValueTreeState& parameters)
+    : ModulePanel ("DUAL VOICE", true), bindings (parameters)
+{
+    show ({ &detune, &width, &drift, &delay });
+
+    bindings.toggle (enableSwitch, "dual.enabled", "Enable / disable this module");
+    bindings.knob (detune, "dual.detune", "Detune of the doubled voice in cents");
+    bindings.knob (width, "dual.width", "Stereo width of the doubler");
+    bindings.knob (drift, "dual.drift", "Drift: slow wandering of the doubled voice's pitch");
+    bindings.knob (delay, "dual.delayMs", "Delay of the doubled voice behind the original");
+}
+
+void DualVoiceModuleComponent::resized()
+{
+    const auto layout = panelLayout::dual (getWidth(), getHeight());
+    title.setBounds (layout.title);
+    enableSwitch.setBounds (layout.enable);
+    detune.setBounds (layout.detune);
+    width.setBounds (layout.width);
+    drift.setBounds (layout.drift);
+    delay.setBounds (layout.delay);
+}

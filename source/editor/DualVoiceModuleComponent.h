@@ -1,0 +1,25 @@
+#pragma once
+
+#include "ModulePanel.h"
+#include "ParameterBindings.h"
+#include "widgets/RuzeKnob.h"
+#include "widgets/RuzeSmallKnob.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+/** The DUAL VOICE panel. */
+class DualVoiceModuleComponent : public ModulePanel
+{
+public:
+    explicit DualVoiceModuleComponent (juce::AudioProcessorValueTreeState& parameters);
+
+    void resized() override;
+
+    RuzeKnob detune { "DETUNE" };
+    RuzeKnob width { "WIDTH" };
+    RuzeSmallKnob drift { "DRIFT" };
+    RuzeSmallKnob delay { "DELAY" };
+
+private:
+    ParameterBindings bindings;
+};

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "ModulePanel.h"
+#include "ParameterBindings.h"
+#include "widgets/RuzeKnob.h"
+#include "widgets/RuzeSmallKnob.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+/** The DYNAMICS panel. */
+class DynamicsModuleComponent : public ModulePanel
+{
+public:
+    explicit DynamicsModuleComponent (juce::AudioProcessorValueTreeState& parameters);
+
+    void resized() override;
+
+    RuzeKnob threshold { "THRESHOLD" };
+    RuzeKnob ratio { "RATIO" };
+    RuzeSmallKnob attack { "ATTACK" };
+    RuzeSmallKnob release { "RELEASE" };
+
+private:
+    ParameterBindings bindings;
+};

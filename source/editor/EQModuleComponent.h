@@ -1,0 +1,35 @@
+#pragma once
+
+#include "EQGraphComponent.h"
+#include "ModulePanel.h"
+#include "ParameterBindings.h"
+#include "widgets/RuzeComboBox.h"
+#include "widgets/RuzeKnob.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+/** The EQUALIZER panel. */
+class EQModuleComponent : public ModulePanel, private juce::Timer
+{
+public:
+    explicit EQModuleComponent (juce::AudioProcessorValueTreeState& parameters);
+
+    ~EQModuleComponent() override;
+
+    void resized() override;
+
+    /** Copies the four band gains into the graph (the 66 ms timer's work); repaints it when they changed. */
+    void updateGraph();
+
+    RuzeComboBox preset { "EQ Preset" };
+    EQGraphComponent graph;
+    RuzeKnob low { "LOW" };
+    RuzeKnob mid { "MID" };
+    RuzeKnob high { "HIGH" };
+
+private:
+    void timerCallback() override { updateGraph(); }
+
+    juce::AudioProcessorValueTreeState& apvts;
+    ParameterBindings bindings;
+};

@@ -1,0 +1,54 @@
+#include "EditorLayout.h"
+
+#include <algorithm>
+
+using namespace veltrane::editorSize;
+
+EditorLayout EditorLayout::compute (int width, int height)
+{
+    EditorLayout layout;
+    width = std::max (width, 0);
+    height = std::max (height, 0);
+
+    juce::Rectangle<int> area (0, 0, width, height);
+    layout.topBar = area.removeFromTop (topBarHeight);
+    area.removeFromTop (topGap);
+    layout.footerBand = area.removeFromBottom (footerHeight);
+    layout.footerLabel = { width - 280, layout.footerBand.getY(), 268, layout.footerBand.getHeight() };
+
+    const auto main = area;
+    const auto mainHeight = main.getHeight();
+    const auto upperHeight = std::max (0, std::min (mainHeight, static_cast<int> (mainHeight * upperRowShare)));
+
+    // Upper row: fixed-width panels around the sphere view, whose column takes what the window adds.
+    auto upper = juce::Rectangle<int> (5, main.getY(), std::max (width - 10, 0), upperHeight);
+    layout.filter = upper.removeFromLeft (155);
+    upper.removeFromLeft (5);
+    layout.harmony = upper.removeFromLeft (155);
+    upper.removeFromLeft (5);
+    auto column = upper.removeFromLeft (std::max (width - 790, 0));
+    layout.caption = column.removeFromTop (captionHeight);
+    layout.zurovorez = column;
+    upper.removeFromLeft (5);
+    layout.mix = upper.removeFromLeft (110);
+    upper.removeFromLeft (5);
+    layout.eq = upper.removeFromLeft (175);
+    upper.removeFromLeft (5);
+    layout.output = upper;
+
+    // Lower row: five equal columns, the last taking the remainder, each narrowed by 2 a side.
+    const auto lowerTop = main.getY() + upperHeight + 4;
+    const auto lowerHeight = std::max (mainHeight - upperHeight - 8, 0);
+    const auto strip = std::max (width - 10, 0);
+    const auto columnWidth = strip / 5;
+    juce::Rectangle<int>* lower[] { &layout.delay, &layout.dual, &layout.motion, &layout.dynamics, &layout.master };
+    for (int i = 0; i < 5; ++i)
+    {
+        const auto x = 5 + i * columnWidth;
+        const auto w = i == 4 ? strip - 4 * columnWidth : columnWidth;
+        *lower[i] = juce::Rectangle<int> (x, lowerTop, w, lowerHeight).reduced (2, 0);
+    }
+
+    layout.tour = { 0, 0, width, height };
+    return layout;
+}

@@ -1,0 +1,31 @@
+#include "FilterModuleComponent.h"
+
+#include "PanelLayouts.h"
+
+FilterModuleComponent::FilterModuleComponent (juce::AudioProcessorValueTreeState& parameters)
+    : ModulePanel ("FILTER", true), bindings (parameters)
+{
+    addChoiceItems (type, { "Low Pass 12dB", "Low Pass 24dB", "High Pass", "Band Pass", "Notch", "Comb", "Formant" });
+    show ({ &type, &cutoff, &resonance, &drive, &env, &series });
+
+    bindings.comboBox (type, "filter.type", "Filter response: low pass (12 or 24 dB per octave), high pass, band pass, notch, comb or vowel-like formant");
+    bindings.knob (cutoff, "filter.cutoff", "Cutoff frequency of the filter on the dry signal before the voices");
+    bindings.knob (resonance, "filter.resonance", "Resonance (Q): emphasis around the cutoff");
+    bindings.knob (drive, "filter.drive", "Drive: soft saturation before the filter");
+    bindings.knob (env, "filter.envAmount", "Envelope amount: how far the input level sweeps the cutoff (up or down)");
+    bindings.toggle (series, "filter.series", "Series: the voices pass through the filter as well");
+    bindings.toggle (enableSwitch, "filter.enabled", "Enable / disable the Filter module");
+}
+
+void FilterModuleComponent::resized()
+{
+    const auto layout = panelLayout::filter (getWidth(), getHeight());
+    title.setBounds (layout.title);
+    enableSwitch.setBounds (layout.enable);
+    type.setBounds (layout.type);
+    cutoff.setBounds (layout.cutoff);
+    resonance.setBounds (layout.resonance);
+    drive.setBounds (layout.drive);
+    env.setBounds (layout.env);
+    series.setBounds (layout.series);
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "ModulePanel.h"
+#include "ParameterBindings.h"
+#include "widgets/RuzeComboBox.h"
+#include "widgets/RuzeKnob.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+/** The MASTER panel. */
+class MasterModuleComponent : public ModulePanel
+{
+public:
+    explicit MasterModuleComponent (juce::AudioProcessorValueTreeState& parameters);
+
+    void resized() override;
+
+    RuzeComboBox style { "Style" };
+    RuzeKnob saturate { "SATURATE" };
+    RuzeKnob width { "WIDTH" };
+
+private:
+    ParameterBindings bindings;
+};

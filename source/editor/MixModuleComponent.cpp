@@ -1,0 +1,26 @@
+#include "MixModuleComponent.h"
+
+#include "PanelLayouts.h"
+
+MixModuleComponent::MixModuleComponent (juce::AudioProcessorValueTreeState& parameters)
+    : ModulePanel ("MIX", false), bindings (parameters)
+{
+    show ({ &wet, &dry, &harmony, &space, &killDry });
+
+    bindings.knob (wet, "mix.wet", "Wet: level of the processed signal");
+    bindings.knob (dry, "mix.dry", "Dry: level of the original signal");
+    bindings.knob (harmony, "mix.harmony", "Harmony send: how much of the harmony voices reaches the wet bus");
+    bindings.knob (space, "mix.space", "Space send (kept for presets; the reverb balance is set by the sphere view)");
+    bindings.toggle (killDry, "mix.killDry", "Kill dry: remove the original signal entirely");
+}
+
+void MixModuleComponent::resized()
+{
+    const auto layout = panelLayout::mix (getWidth(), getHeight());
+    title.setBounds (layout.title);
+    wet.setBounds (layout.wet);
+    dry.setBounds (layout.dry);
+    harmony.setBounds (layout.harmony);
+    space.setBounds (layout.space);
+    killDry.setBounds (layout.killDry);
+}

@@ -1,0 +1,42 @@
+#include "ModulePanel.h"
+
+#include "ThemeManager.h"
+#include "compat/Fonts.h"
+
+ModulePanel::ModulePanel (const juce::String& titleText, bool hasEnableSwitch)
+    : hasEnable (hasEnableSwitch)
+{
+    title.setText (titleText, juce::dontSendNotification);
+    title.setFont (veltrane::fonts::make (10.0f, juce::Font::bold));
+    title.setColour (juce::Label::textColourId, theme().accent);
+    title.getProperties().set (paletteRoleProperty, "accent");
+    title.setInterceptsMouseClicks (false, false);
+    addAndMakeVisible (title);
+
+    if (hasEnable)
+        addAndMakeVisible (enableSwitch);
+}
+
+void ModulePanel::show (std::initializer_list<juce::Component*> widgets)
+{
+    for (auto* widget : widgets)
+        addAndMakeVisible (widget);
+}
+
+void ModulePanel::paint (juce::Graphics& g)
+{
+    const auto& colours = theme();
+    const auto bounds = getLocalBounds().toFloat();
+    g.setColour (colours.panel);
+    g.fillRoundedRectangle (bounds, 8.0f);
+    g.setColour (colours.outline);
+    g.drawRoundedRectangle (bounds.reduced (0.5f), 8.0f, 1.0f);
+    g.setColour (colours.accent.withAlpha (static_cast<juce::uint8> (0xCC)));
+    g.fillEllipse (bounds.getWidth() - 12.0f, 5.0f, 6.0f, 6.0f);
+}
+
+void addChoiceItems (juce::ComboBox& box, const juce::StringArray& items)
+{
+    for (int i = 0; i < items.size(); ++i)
+        box.addItem (items[i], i + 1);
+}

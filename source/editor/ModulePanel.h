@@ -1,0 +1,29 @@
+#pragma once
+
+#include "widgets/RuzeSwitch.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** What every module panel shares: the rounded fill and outline with its status dot, the title
+    in the accent colour, and (on most panels) the "ON" switch of the module. */
+class ModulePanel : public juce::Component
+{
+public:
+    ModulePanel (const juce::String& titleText, bool hasEnableSwitch);
+
+    void paint (juce::Graphics&) override;
+
+    /** The palette role a label keeps across theme switches (see the editor's applyTheme). */
+    static constexpr const char* paletteRoleProperty = "paletteRole";
+
+    juce::Label title;
+    RuzeSwitch enableSwitch { "ON" };
+    const bool hasEnable;
+
+protected:
+    /** Makes each widget a visible child. */
+    void show (std::initializer_list<juce::Component*> widgets);
+};
+
+/** Fills a combo box with items whose ids are 1, 2, 3, ... so that id - 1 is the choice index. */
+void addChoiceItems (juce::ComboBox& box, const juce::StringArray& items);

@@ -1,0 +1,26 @@
+#include "MotionModuleComponent.h"
+
+#include "PanelLayouts.h"
+
+MotionModuleComponent::MotionModuleComponent (juce::AudioProcessorValueTreeState& parameters)
+    : ModulePanel ("RUZE MOTION", true), bindings (parameters)
+{
+    addChoiceItems (type, { "LFO", "Envelope", "Step", "Random", "Orbit" });
+    show ({ &type, &scope, &rate, &depth });
+
+    bindings.toggle (enableSwitch, "motion.enabled", "Enable / disable this module");
+    bindings.comboBox (type, "motion.type", "Motion type: the shape that moves the target");
+    bindings.knob (rate, "motion.rate", "Motion rate");
+    bindings.knob (depth, "motion.depth", "Motion depth: how far the target moves");
+}
+
+void MotionModuleComponent::resized()
+{
+    const auto layout = panelLayout::motion (getWidth(), getHeight());
+    title.setBounds (layout.title);
+    enableSwitch.setBounds (layout.enable);
+    type.setBounds (layout.type);
+    scope.setBounds (layout.scope);
+    rate.setBounds (layout.rate);
+    depth.setBounds (layout.depth);
+}

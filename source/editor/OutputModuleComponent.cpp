@@ -1,0 +1,40 @@
+#include "OutputModuleComponent.h"
+
+#include "PanelLayouts.h"
+#include "ThemeManager.h"
+#include "compat/Fonts.h"
+
+OutputModuleComponent::OutputModuleComponent (juce::AudioProcessorValueTreeState& parameters)
+    : ModulePanel ("LEVELS", false), bindings (parameters)
+{
+    inputMeter.setCaption ("IN");
+    outputMeter.setCaption ("OUT");
+    gainReadout.setText ("-3.2 dB", juce::dontSendNotification);
+    gainReadout.setFont (veltrane::fonts::make (9.0f));
+    gainReadout.setColour (juce::Label::textColourId, theme().textDim);
+    gainReadout.getProperties().set (paletteRoleProperty, "textDim");
+    gainReadout.setInterceptsMouseClicks (false, false);
+    show ({ &inputMeter, &outputMeter, &gain, &limiter, &gainReadout });
+
+    // Set before the attachment, so the value it writes on creation (a restored state, a preset
+    // loaded before the window opened) reaches the read-out too.
+    gain.slider.onValueChange = [this]
+    { gainReadout.setText (readoutText (gain.slider.getValue()), juce::dontSendNotification); };
+
+    bindings.knob (gain, "output.gain", "Output gain");
+    bindings.toggle (limiter, "output.limiter", "Peak limiter on the output, so the signal cannot clip");
+    gainReadout.setText (readoutText (gain.slider.getValue()), juce::dontSendNotification);
+}
+
+juce::String OutputModuleComponent::readoutText (double gainDb) { return juce::String (gainDb, 1) + " dB"; }
+
+void OutputModuleComponent::resized()
+{
+    const auto layout = panelLayout::output (getWidth(), getHeight());
+    title.setBounds (layout.title);
+    gainReadout.setBounds (layout.readout);
+    inputMeter.setBounds (layout.inputMeter);
+    outputMeter.setBounds (layout.outputMeter);
+    gain.setBounds (layout.gain);
+    limiter.setBounds (layout.limiter);
+}

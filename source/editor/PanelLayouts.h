@@ -1,0 +1,90 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+/** Where each panel's widgets go for a panel of a given size. Upper-row panels work inside their
+    bounds inset by 6, lower-row panels inset by 5. Every row is taken from the top of what is left
+    and clamped at what is left. */
+namespace panelLayout
+{
+using Box = juce::Rectangle<int>;
+
+inline constexpr int upperInset = 6, lowerInset = 5;
+inline constexpr int headerHeight = 14, switchWidth = 46;
+
+/** Cuts a panel's content area into rows from the top. */
+class Rows
+{
+public:
+    Rows (int width, int height, int inset);
+
+    int contentWidth() const noexcept { return content; }
+    int x() const noexcept { return left; }
+
+    void gap (int height) { area.removeFromTop (height); }
+    Box row (int height) { return area.removeFromTop (height); }
+    /** The header row: the title, and the enable switch in its last 46 pixels when there is one. */
+    void header (Box& title, Box* enable);
+    /** A row split into the left half (integer) and the rest. */
+    void halves (int height, Box& leftBox, Box& rightBox);
+    /** A row split into c/3, c/3 and the rest. */
+    void thirds (int height, Box& first, Box& second, Box& third);
+    Box remaining() const noexcept { return area; }
+
+private:
+    Box area;
+    int content, left;
+};
+
+struct Filter
+{
+    Box title, enable, type, cutoff, resonance, drive, env, series;
+};
+struct Harmony
+{
+    Box title, enable, key, scale, voiceA, voiceB, levelA, levelB, spread, humanize;
+};
+struct Mix
+{
+    Box title, wet, dry, harmony, space, killDry;
+};
+struct EQ
+{
+    Box title, enable, preset, graph, low, mid, high;
+};
+struct Output
+{
+    Box title, readout, inputMeter, outputMeter, gain, limiter;
+};
+struct Delay
+{
+    Box title, enable, mode, time, feedback, tone, duck, pingPong;
+};
+struct Dual
+{
+    Box title, enable, detune, width, drift, delay;
+};
+struct Motion
+{
+    Box title, enable, type, scope, rate, depth;
+};
+struct Dynamics
+{
+    Box title, enable, threshold, ratio, attack, release;
+};
+struct Master
+{
+    Box title, enable, style, saturate, width;
+};
+
+Filter filter (int width, int height);
+Harmony harmony (int width, int height);
+Mix mix (int width, int height);
+EQ eq (int width, int height);
+Output output (int width, int height);
+Delay delay (int width, int height);
+Dual dual (int width, int height);
+Motion motion (int width, int height);
+Dynamics dynamics (int width, int height);
+Master master (int width, int height);
+} // namespace panelLayout

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "widgets/RuzeKnob.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+#include <vector>
+
+/** The attachments of one panel. Declare it after the widgets it binds, so it is destroyed
+    first. Each bind also gives the widget its tooltip and an accessible title naming the
+    parameter, so a screen reader says what the control is. */
+class ParameterBindings
+{
+public:
+    explicit ParameterBindings (juce::AudioProcessorValueTreeState& parameters)
+        : apvts (parameters) {}
+
+    void knob (RuzeKnob& knob, const juce::String& parameterId, const juce::String& tooltip);
+    void comboBox (juce::ComboBox& box, const juce::String& parameterId, const juce::String& tooltip);
+    void toggle (juce::Button& button, const juce::String& parameterId, const juce::String& tooltip);
+
+    int size() const noexcept { return static_cast<int> (sliders.size() + boxes.size() + buttons.size()); }
+
+private:
+    juce::String accessibleTitle (const juce::String& parameterId) const;
+
+    juce::AudioProcessorValueTreeState& apvts;
+    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> sliders;
+    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment>> boxes;
+    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>> buttons;
+};

@@ -1,0 +1,261 @@
+#include "PluginEditor.h"
+
+#include "EditorLayout.h"
+#include "ModulePanel.h"
+#include "ThemeManager.h"
+#include "compat/Fonts.h"
+#include "processor/PluginProcessor.h"
+#include "widgets/RuzeKnob.h"
+
+#include <BinaryData.h>
+
+namespace
+{
+juce::Image loadImage (const char* resourceName)
+{
+    int size = 0;
+    const auto* data = BinaryData::getNamedResource (resourceName, size);
+    return data != nullptr ? juce::ImageCache::getFromMemory (data, size) : juce::Image();
+}
+
+/** The colour a label keeps in the palette: a role set by its owner, knob captions dim, and
+    otherwise the framework's rule of thumb: labels drawn in an accent take the accent. */
+juce::Colour labelColourFor (const juce::Label& label, const ThemeColors& colours)
+{
+    const auto role = label.getProperties()[ModulePanel::paletteRoleProperty].toString();
+    if (role == "accent")
+        return colours.accent;
+    if (role == "textDim" || dynamic_cast<const RuzeKnob*> (label.getParentComponent()) != nullptr)
+        return colours.textDim;
+    if (role == "text")
+        return colours.text;
+
+    const auto current = label.findColour (juce::Label::textColourId);
+    const auto isAccent = current == colours.accent || current == colours.accentBlue || current == colours.accentCyan;
+    return isAccent ? colours.accent : colours.text;
+}
+} // namespace
+
+VeltraneEditor::VeltraneEditor (VeltraneProcessor& p)
+    : juce::AudioProcessorEditor (p)
+    , processor (p)
+    , apvts (p.apvts)
+    , topBar (p, p.apvts)
+    , filterPanel (p.apvts)
+    , harmonyPanel (p.apvts)
+    , zurovorez (p.apvts)
+    , mixPanel (p.apvts)
+    , eqPanel (p.apvts)
+    , outputPanel (p.apvts)
+    , delayPanel (p.apvts)
+    , dualPanel (p.apvts)
+    , motionPanel (p.apvts)
+    , dynamicsPanel (p.apvts)
+    , masterPanel (p.apvts)
+{
+    spaceCaption.setText ("SPACE", juce::dontSendNotification);
+    spaceCaption.setFont (veltrane::fonts::make (10.0f, juce::Font::bold));
+    spaceCaption.setJustificationType (juce::Justification::centred);
+    spaceCaption.getProperties().set (ModulePanel::paletteRoleProperty, "text");
+
+    logo = loadImage ("norvell_logo_png");
+    lightThemeLogo = loadImage ("norvell_logo_dark_png");
+
+    footerCredit.setText ("Crafted by Norvell - 2026", juce::dontSendNotification);
+    footerCredit.setFont (veltrane::fonts::make (13.0f, juce::Font::bold));
+    footerCredit.setJustificationType (juce::Justification::centredLeft);
+
+    // The tour finds the regions it explains by these IDs.
+    const std::pair<juce::Component*, const char*> children[] {
+        { &topBar, "topBar" },
+        { &filterPanel, "filterPanel" },
+        { &harmonyPanel, "harmonyPanel" },
+        { &zurovorez, "zurovorez" },
+        { &mixPanel, "mixPanel" },
+        { &eqPanel, "eqPanel" },
+        { &outputPanel, "outputPanel" },
+        { &delayPanel, "delayPanel" },
+        { &dualPanel, "dualPanel" },
+        { &motionPanel, "motionPanel" },
+        { &dynamicsPanel, "dynamicsPanel" },
+        { &masterPanel, "masterPanel" },
+        { &spaceCaption, "spaceCaption" },
+        { &footerCredit, "footerCredit" },
+    };
+    for (const auto& [child, id] : children)
+    {
+        child->setComponentID (id);
+        addAndMakeVisible (child);
+    }
+    tour.setComponentID ("tour");
+    addChildComponent (tour);
+
+    motionEnabled = apvts.getRawParameterValue ("motion.enabled");
+    motionPanel.scope.setSource (&processor.getScopeRing());
+
+    setLookAndFeel (&lookAndFeel);
+
+    using namespace veltrane::editorSize;
+    setResizable (true, true);
+    setResizeLimits (minWidth, minHeight, maxWidth, maxHeight);
+    if (auto* sizeLimits = getConstrainer())
+        sizeLimits->setFixedAspectRatio (static_cast<double> (defaultWidth) / defaultHeight);
+    setSize (defaultWidth, defaultHeight);
+
+    topBar.onThemeToggle = [this]
+    { switchTheme(); };
+    ThemeManager::getInstance().onChange = [this]
+    { applyTheme(); };
+    applyTheme(); // a window opened after a switch takes the chosen theme throughout
+
+    // A closed editor must never be touched by the delayed launch.
+    juce::Timer::callAfterDelay (700, [safeThis = juce::Component::SafePointer<VeltraneEditor> (this)]
+                                 {
+        if (safeThis != nullptr)
+            safeThis->tour.launch (*safeThis); });
+
+    startTimer (33);
+}
+
+VeltraneEditor::~VeltraneEditor()
+{
+    stopTimer();
+    setLookAndFeel (nullptr);
+    ThemeManager::getInstance().onChange = nullptr;
+}
+
+juce::Colour VeltraneEditor::gradientTop (const ThemeColors& colours) { return colours.background.brighter (0.05f); }
+
+juce::Colour VeltraneEditor::footerBandColour (const ThemeColors& colours)
+{
+    return colours.background.darker (0.18f).withAlpha (static_cast<juce::uint8> (0x8C));
+}
+
+void VeltraneEditor::paint (juce::Graphics& g)
+{
+    const auto& colours = theme();
+    const auto w = getWidth(), h = getHeight();
+    const auto halfWidth = static_cast<float> (w) / 2.0f;
+
+    g.setGradientFill (juce::ColourGradient (gradientTop (colours), halfWidth, 0.0f, colours.background, halfWidth, static_cast<float> (h), false));
+    g.fillRect (0, 0, w, h);
+
+    // Only the lines inside the area being repainted are drawn.
+    const auto clip = g.getClipBounds();
+    g.setColour (colours.outline.withAlpha (static_cast<juce::uint8> (0x0F)));
+    for (int y = 0; y < h; y += 40)
+        if (y >= clip.getY() && y < clip.getBottom())
+            g.fillRect (0, y, w, 1);
+    for (int x = 0; x < w; x += 40)
+        if (x >= clip.getX() && x < clip.getRight())
+            g.fillRect (x, 0, 1, h);
+
+    const auto footerTop = h - veltrane::editorSize::footerHeight;
+    if (w > 16)
+    {
+        g.setColour (colours.outline.withAlpha (static_cast<juce::uint8> (0x59)));
+        g.fillRect (8, footerTop, w - 16, 1);
+    }
+    g.setColour (footerBandColour (colours));
+    g.fillRect (0, footerTop, w, veltrane::editorSize::footerHeight);
+
+    if (scaledLogo.isValid())
+        g.drawImageAt (scaledLogo, logoBox.getX(), logoBox.getY());
+}
+
+void VeltraneEditor::rescaleLogo()
+{
+    const auto& source = ThemeManager::getInstance().isLight() && lightThemeLogo.isValid() ? lightThemeLogo : logo;
+    scaledLogo = {};
+    if (! source.isValid() || source.getHeight() <= 0)
+        return;
+
+    // Drawn once per size and theme at high quality, then only copied when the window repaints.
+    const auto boxHeight = 32;
+    const auto boxWidth = juce::roundToInt (32.0 * source.getWidth() / source.getHeight());
+    logoBox = { footerCredit.getX() - 8 - boxWidth, getHeight() - veltrane::editorSize::footerHeight + 3, boxWidth, boxHeight };
+    scaledLogo = juce::Image (juce::Image::ARGB, boxWidth, boxHeight, true);
+    juce::Graphics g (scaledLogo);
+    g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+    g.drawImageWithin (source, 0, 0, boxWidth, boxHeight, juce::RectanglePlacement::centred);
+}
+
+void VeltraneEditor::resized()
+{
+    const auto layout = EditorLayout::compute (getWidth(), getHeight());
+    topBar.setBounds (layout.topBar);
+    filterPanel.setBounds (layout.filter);
+    harmonyPanel.setBounds (layout.harmony);
+    spaceCaption.setBounds (layout.caption);
+    zurovorez.setBounds (layout.zurovorez);
+    mixPanel.setBounds (layout.mix);
+    eqPanel.setBounds (layout.eq);
+    outputPanel.setBounds (layout.output);
+    delayPanel.setBounds (layout.delay);
+    dualPanel.setBounds (layout.dual);
+    motionPanel.setBounds (layout.motion);
+    dynamicsPanel.setBounds (layout.dynamics);
+    masterPanel.setBounds (layout.master);
+    footerCredit.setBounds (layout.footerLabel);
+    tour.setBounds (layout.tour);
+    rescaleLogo();
+}
+
+void VeltraneEditor::pollLevels()
+{
+    const auto inL = processor.inputLevelL.load (std::memory_order_relaxed);
+    const auto inR = processor.inputLevelR.load (std::memory_order_relaxed);
+    const auto outL = processor.outputLevelL.load (std::memory_order_relaxed);
+    const auto outR = processor.outputLevelR.load (std::memory_order_relaxed);
+    outputPanel.inputMeter.feed (inL, inR);
+    outputPanel.outputMeter.feed (outL, outR);
+    zurovorez.setLevels (inL, outL, outR);
+
+    zurovorez.setMotionActive (motionEnabled->load (std::memory_order_relaxed) > 0.5f);
+}
+
+void VeltraneEditor::switchTheme()
+{
+    auto& themes = ThemeManager::getInstance();
+    themes.toggle(); // runs the change callback, which applies the theme
+    applyTheme();
+}
+
+void VeltraneEditor::applyThemeTo (juce::Component& component)
+{
+    const auto& colours = theme();
+    if (auto* label = dynamic_cast<juce::Label*> (&component))
+        label->setColour (juce::Label::textColourId, labelColourFor (*label, colours));
+    else if (auto* button = dynamic_cast<juce::TextButton*> (&component))
+    {
+        button->setColour (juce::TextButton::textColourOffId, colours.text);
+        button->setColour (juce::TextButton::textColourOnId, colours.text);
+    }
+    else if (auto* box = dynamic_cast<juce::ComboBox*> (&component))
+    {
+        box->setColour (juce::ComboBox::textColourId, colours.text);
+        box->setColour (juce::ComboBox::backgroundColourId, colours.surface);
+        box->setColour (juce::ComboBox::outlineColourId, colours.outline);
+        box->setColour (juce::ComboBox::arrowColourId, colours.textDim);
+    }
+
+    for (auto* child : component.getChildren())
+        // The sphere view always draws dark, and the tour card keeps its own fixed colours.
+        if (child != &zurovorez && child != &tour)
+            applyThemeTo (*child);
+}
+
+void VeltraneEditor::applyTheme()
+{
+    lookAndFeel.refreshColors();
+    applyThemeTo (*this);
+
+    const auto& colours = theme();
+    outputPanel.title.setColour (juce::Label::textColourId, colours.accent);
+    outputPanel.gainReadout.setColour (juce::Label::textColourId, colours.textDim);
+    footerCredit.setColour (juce::Label::textColourId, colours.textDim.withAlpha (static_cast<juce::uint8> (0xD9)));
+    rescaleLogo();
+
+    // Components that draw straight from the palette repaint too.
+    repaint();
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "DelayModuleComponent.h"
+#include "DualVoiceModuleComponent.h"
+#include "DynamicsModuleComponent.h"
+#include "EQModuleComponent.h"
+#include "FilterModuleComponent.h"
+#include "HarmonyModuleComponent.h"
+#include "MasterModuleComponent.h"
+#include "MixModuleComponent.h"
+#include "MotionModuleComponent.h"
+#include "OutputModuleComponent.h"
+#include "ThemeManager.h"
+#include "VeltraneLookAndFeel.h"
+#include "ZurovorezComponent.h"
+#include "topbar/TopBarComponent.h"
+#include "tour/TourOverlay.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+class VeltraneProcessor;
+
+/** The one window: top bar, ten module panels, the sphere view, the footer and the tour. */
+class VeltraneEditor : public juce::AudioProcessorEditor, private juce::Timer
+{
+public:
+    explicit VeltraneEditor (VeltraneProcessor&);
+    ~VeltraneEditor() override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    /** Dark <-> light, as the top bar's theme button does. */
+    void switchTheme();
+    /** Re-colours the whole tree for the current palette. */
+    void applyTheme();
+
+    /** The 33 ms poll: levels to the meters and the sphere view, the motion flag. */
+    void pollLevels();
+
+    /** The top colour of the background gradient: `background` brightened by 0.05. */
+    static juce::Colour gradientTop (const ThemeColors&);
+    /** The footer band: `background` darkened by 0.18 at alpha 0x8C. */
+    static juce::Colour footerBandColour (const ThemeColors&);
+
+private:
+    void timerCallback() override { pollLevels(); }
+    void applyThemeTo (juce::Component&);
+    void rescaleLogo();
+
+    VeltraneProcessor& processor;
+    juce::AudioProcessorValueTreeState& apvts;
+
+public:
+    // Members in construction order; destroyed in reverse.
+    VeltraneLookAndFeel lookAndFeel;
+    juce::TooltipWindow tooltipWindow { this, 600 };
+    TopBarComponent topBar;
+    FilterModuleComponent filterPanel;
+    HarmonyModuleComponent harmonyPanel;
+    ZurovorezComponent zurovorez;
+    MixModuleComponent mixPanel;
+    EQModuleComponent eqPanel;
+    OutputModuleComponent outputPanel;
+    DelayModuleComponent delayPanel;
+    DualVoiceModuleComponent dualPanel;
+    MotionModuleComponent motionPanel;
+    DynamicsModuleComponent dynamicsPanel;
+    MasterModuleComponent masterPanel;
+    juce::Label spaceCaption;
+    juce::Image logo, lightThemeLogo;
+    juce::Label footerCredit;
+    TourOverlay tour;
+
+private:
+    juce::Image scaledLogo; // the logo of the current theme at its drawn size, made on resize
+    juce::Rectangle<int> logoBox;
+    const std::atomic<float>* motionEnabled = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VeltraneEditor)
+};

@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# The editor as a user meets it: start the app in a virtual X server with a fresh HOME, turn the
+# CUTOFF knob with the mouse, switch the theme, resize the window by its corner, close it, and
+# check the state the app saved. Screenshots of both themes at both sizes land in SHOTS.
+# Usage: editor_e2e_test.sh APP SHOTS_DIR
+set -euo pipefail
+app="$1"
+shots="$2"
+here="$(cd "$(dirname "$0")" && pwd)"
+
+if [ -z "${VELTRANE_INSIDE_XVFB:-}" ]; then
+    exec env VELTRANE_INSIDE_XVFB=1 xvfb-run -a -s "-screen 0 1600x1100x24" "$0" "$@"
+fi
+
+mkdir -p "$shots"
+home="$(mktemp -d)"
+pid=""
+trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; wait 2>/dev/null || true; rm -rf "$home"' EXIT
+# No tour in the way: this test is about the panels.
+mkdir -p "$home/.config/Veltrane"
+echo seen >"$home/.config/Veltrane/tour_seen.flag"
+HOME="$home" "$app" &
+pid=$!
+
+window=""
+for _ in $(seq 1 100); do
+    window="$(xdotool search --name '^Veltrane!$' 2>/dev/null | head -n1 || true)"
+    [ -n "$window" ] && break
+    kill -0 "$pid" 2>/dev/null || { echo "app exited early"; exit 1; }
+    sleep 0.2
+done
+[ -n "$window" ] || { echo "no window titled Veltrane! appeared"; exit 1; }
+sleep 1.5
+
+# The editor fills the bottom of the window's content: its origin follows from the window size.
+editor_origin() {
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    ex=$((X + (WIDTH - $1) / 2))
+    ey=$((Y + HEIGHT - $2))
+}
+shot() {
+    sleep 0.7
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" "$shots/$1"
+    echo "screenshot $1 (${WIDTH}x${HEIGHT})"
+}
+
+editor_origin 1400 920
+echo "window ${WIDTH}x${HEIGHT}, editor at $ex,$ey"
+[ "$WIDTH" -ge 1400 ] && [ "$HEIGHT" -ge 920 ]
+shot app-dark-1400x920.png
+
+# Turn CUTOFF (filter panel at 5,80; the knob's centre at 46,150 in the editor) up by dragging.
+xdotool mousemove $((ex + 46)) $((ey + 150)) mousedown 1
+for step in $(seq 1 12); do xdotool mousemove $((ex + 46)) $((ey + 150 - 5 * step)); sleep 0.02; done
+shot app-dragging-cutoff.png
+xdotool mouseup 1
+
+# The theme button sits at the right end of the top bar.
+xdotool mousemove $((ex + 1355)) $((ey + 38)) click 1
+shot app-light-1400x920.png
+
+# Resize by the corner (bottom right of the editor) towards the smallest size.
+xdotool mousemove $((ex + 1395)) $((ey + 915)) mousedown 1
+for step in $(seq 1 10); do xdotool mousemove $((ex + 1395 - 40 * step)) $((ey + 915 - 26 * step)); sleep 0.03; done
+xdotool mouseup 1
+sleep 0.5
+eval "$(xdotool getwindowgeometry --shell "$window")"
+echo "after the corner drag: window ${WIDTH}x${HEIGHT}"
+[ "$WIDTH" -lt 1400 ] || { echo "the corner drag did not resize the window"; exit 1; }
+shot app-light-small.png
+editor_width=$WIDTH
+xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 30)) # out of the way
+# Back to dark for the small dark shot: the theme button keeps its place at the right of the bar.
+editor_height=$(( (editor_width * 920 + 700) / 1400 ))
+editor_origin "$editor_width" "$editor_height"
+xdotool mousemove $((ex + editor_width - 45)) $((ey + 38)) click 1
+shot app-dark-small.png
+
+# Close as a user does; the app stores its state in its settings file.
+eval "$(xdotool getwindowgeometry --shell "$window")"
+xdotool mousemove $((X + WIDTH - 14)) $((Y + 14)) click 1
+for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$pid" 2>/dev/null; then echo "the close button did not quit the app"; exit 1; fi
+wait "$pid" 2>/dev/null || true
+pid=""
+settings="$(find "$home" -name 'Veltrane!.settings' | head -n1)"
+[ -n "$settings" ] || { echo "no settings file"; exit 1; }
+cutoff="$(python3 "$here/read_state.py" "$settings" | awk '$1 == "filter.cutoff" { print $2 }')"
+echo "stored filter.cutoff: $cutoff (default 6000)"
+python3 -c "import sys; sys.exit(0 if float('$cutoff') > 6500 else 1)" || { echo "the knob drag did not raise the cutoff"; exit 1; }
+echo "editor end to end: OK"

@@ -1,0 +1,212 @@
+#include "editor/EditorLayout.h"
+#include "editor/PanelLayouts.h"
+
+#include <gtest/gtest.h>
+
+using Box = juce::Rectangle<int>;
+
+namespace
+{
+struct Expected
+{
+    const char* name;
+    Box EditorLayout::*member;
+    Box bounds;
+};
+
+void expectLayout (const EditorLayout& layout, std::initializer_list<Expected> table)
+{
+    for (const auto& row : table)
+        EXPECT_EQ (layout.*(row.member), row.bounds) << row.name << ": " << (layout.*(row.member)).toString();
+}
+} // namespace
+
+TEST (EditorLayoutTest, EveryChildHasItsPlaceAtTheDefaultSize)
+{
+    const auto layout = EditorLayout::compute (1400, 920);
+    expectLayout (layout,
+                  {
+                      { "top bar", &EditorLayout::topBar, { 0, 0, 1400, 76 } },
+                      { "filter", &EditorLayout::filter, { 5, 80, 155, 497 } },
+                      { "harmony", &EditorLayout::harmony, { 165, 80, 155, 497 } },
+                      { "caption", &EditorLayout::caption, { 325, 80, 610, 16 } },
+                      { "zurovorez", &EditorLayout::zurovorez, { 325, 96, 610, 481 } },
+                      { "mix", &EditorLayout::mix, { 940, 80, 110, 497 } },
+                      { "eq", &EditorLayout::eq, { 1055, 80, 175, 497 } },
+                      { "output", &EditorLayout::output, { 1235, 80, 160, 497 } },
+                      { "delay", &EditorLayout::delay, { 7, 581, 274, 297 } },
+                      { "dual", &EditorLayout::dual, { 285, 581, 274, 297 } },
+                      { "motion", &EditorLayout::motion, { 563, 581, 274, 297 } },
+                      { "dynamics", &EditorLayout::dynamics, { 841, 581, 274, 297 } },
+                      { "master", &EditorLayout::master, { 1119, 581, 274, 297 } },
+                      { "footer label", &EditorLayout::footerLabel, { 1120, 882, 268, 38 } },
+                      { "footer band", &EditorLayout::footerBand, { 0, 882, 1400, 38 } },
+                      { "tour", &EditorLayout::tour, { 0, 0, 1400, 920 } },
+                  });
+}
+
+TEST (EditorLayoutTest, AtTheMinimumSizeOnlyTheSphereColumnAndTheLowerRowShrink)
+{
+    // Main area 690 - 118 = 572; upper row int (572 x 0.62) = 354; lower row 572 - 354 - 8 = 210.
+    const auto layout = EditorLayout::compute (1050, 690);
+    expectLayout (layout,
+                  {
+                      { "top bar", &EditorLayout::topBar, { 0, 0, 1050, 76 } },
+                      { "filter", &EditorLayout::filter, { 5, 80, 155, 354 } },
+                      { "harmony", &EditorLayout::harmony, { 165, 80, 155, 354 } },
+                      { "caption", &EditorLayout::caption, { 325, 80, 260, 16 } },
+                      { "zurovorez", &EditorLayout::zurovorez, { 325, 96, 260, 338 } },
+                      { "mix", &EditorLayout::mix, { 590, 80, 110, 354 } },
+                      { "eq", &EditorLayout::eq, { 705, 80, 175, 354 } },
+                      { "output", &EditorLayout::output, { 885, 80, 160, 354 } },
+                      { "delay", &EditorLayout::delay, { 7, 438, 204, 210 } },
+                      { "dual", &EditorLayout::dual, { 215, 438, 204, 210 } },
+                      { "motion", &EditorLayout::motion, { 423, 438, 204, 210 } },
+                      { "dynamics", &EditorLayout::dynamics, { 631, 438, 204, 210 } },
+                      { "master", &EditorLayout::master, { 839, 438, 204, 210 } },
+                      { "footer label", &EditorLayout::footerLabel, { 770, 652, 268, 38 } },
+                  });
+}
+
+TEST (EditorLayoutTest, TheLastLowerColumnTakesTheRemainder)
+{
+    // 1401 - 10 = 1391 = 5 x 278 + 1: the master column is one pixel wider.
+    const auto layout = EditorLayout::compute (1401, 921);
+    EXPECT_EQ (layout.delay.getWidth(), 274);
+    EXPECT_EQ (layout.master.getWidth(), 275);
+    EXPECT_EQ (layout.master.getRight(), 1401 - 5 - 2);
+}
+
+TEST (EditorLayoutTest, AWindowLowerThanTheTopBarGivesEveryOtherChildZeroHeight)
+{
+    const auto layout = EditorLayout::compute (1400, 50);
+    EXPECT_EQ (layout.topBar, Box (0, 0, 1400, 50));
+    for (const auto& box : { layout.filter, layout.harmony, layout.caption, layout.zurovorez, layout.mix, layout.eq, layout.output, layout.delay, layout.dual, layout.motion, layout.dynamics, layout.master, layout.footerLabel })
+    {
+        EXPECT_EQ (box.getHeight(), 0) << box.toString();
+        EXPECT_GE (box.getWidth(), 0) << box.toString();
+    }
+}
+
+TEST (EditorLayoutTest, NothingGoesNegativeAtAnySize)
+{
+    for (int h = 0; h <= 200; h += 7)
+        for (int w : { 0, 10, 300, 789, 1050 })
+        {
+            const auto layout = EditorLayout::compute (w, h);
+            for (const auto& box : { layout.topBar, layout.filter, layout.harmony, layout.caption, layout.zurovorez, layout.mix, layout.eq, layout.output, layout.delay, layout.dual, layout.motion, layout.dynamics, layout.master })
+            {
+                EXPECT_GE (box.getWidth(), 0) << w << "x" << h;
+                EXPECT_GE (box.getHeight(), 0) << w << "x" << h;
+            }
+        }
+}
+
+TEST (PanelLayoutTest, UpperRowPanelsAtTheDefaultSize)
+{
+    const auto filter = panelLayout::filter (155, 497);
+    EXPECT_EQ (filter.title, Box (6, 6, 97, 14));
+    EXPECT_EQ (filter.enable, Box (103, 6, 46, 14));
+    EXPECT_EQ (filter.type, Box (6, 20, 143, 18));
+    EXPECT_EQ (filter.cutoff, Box (6, 42, 71, 70));
+    EXPECT_EQ (filter.resonance, Box (77, 42, 72, 70));
+    EXPECT_EQ (filter.drive, Box (6, 116, 71, 50));
+    EXPECT_EQ (filter.env, Box (77, 116, 72, 50));
+    EXPECT_EQ (filter.series, Box (8, 166, 139, 20));
+
+    const auto harmony = panelLayout::harmony (155, 497);
+    EXPECT_EQ (harmony.key, Box (6, 20, 69, 18));
+    EXPECT_EQ (harmony.scale, Box (78, 20, 71, 18));
+    EXPECT_EQ (harmony.voiceA, Box (6, 41, 69, 18));
+    EXPECT_EQ (harmony.voiceB, Box (78, 41, 71, 18));
+    EXPECT_EQ (harmony.levelA, Box (6, 63, 71, 70));
+    EXPECT_EQ (harmony.levelB, Box (77, 63, 72, 70));
+    EXPECT_EQ (harmony.spread, Box (6, 137, 71, 50));
+    EXPECT_EQ (harmony.humanize, Box (77, 137, 72, 50));
+
+    const auto mix = panelLayout::mix (110, 497);
+    EXPECT_EQ (mix.title, Box (6, 6, 98, 14));
+    EXPECT_EQ (mix.wet, Box (16, 24, 78, 80));
+    EXPECT_EQ (mix.dry, Box (6, 108, 32, 50));
+    EXPECT_EQ (mix.harmony, Box (38, 108, 32, 50));
+    EXPECT_EQ (mix.space, Box (70, 108, 34, 50));
+    EXPECT_EQ (mix.killDry, Box (6, 162, 98, 20));
+
+    const auto eq = panelLayout::eq (175, 497);
+    EXPECT_EQ (eq.title, Box (6, 6, 117, 14));
+    EXPECT_EQ (eq.enable, Box (123, 6, 46, 14));
+    EXPECT_EQ (eq.preset, Box (6, 22, 163, 18));
+    EXPECT_EQ (eq.graph, Box (6, 44, 163, 55));
+    EXPECT_EQ (eq.low, Box (6, 103, 54, 65));
+    EXPECT_EQ (eq.mid, Box (60, 103, 54, 65));
+    EXPECT_EQ (eq.high, Box (114, 103, 55, 65));
+}
+
+TEST (PanelLayoutTest, TheOutputPanelPlacesItsMetersExactly)
+{
+    // c = W - 12, d = min (c, 78), e = c - d, s = min (c, 36), rest = H - 30.
+    struct Case
+    {
+        int w, h;
+    };
+    for (const auto [w, h] : { Case { 160, 497 }, Case { 160, 354 }, Case { 70, 200 }, Case { 40, 200 } })
+    {
+        const auto c = w - 12, d = std::min (c, 78), e = c - d, s = std::min (c, 36), rest = h - 30;
+        const auto output = panelLayout::output (w, h);
+        EXPECT_EQ (output.inputMeter, Box (e + 7, 24, s - 2, rest)) << w;
+        EXPECT_EQ (output.outputMeter, Box (e + s + 9, 24, std::max (d - s - 4, 0), rest)) << w;
+        EXPECT_EQ (output.gain, Box (6, 24, std::max (e - 4, 0), 65)) << w;
+        EXPECT_EQ (output.limiter, Box (6, 95, std::max (e - 4, 0), 20)) << w;
+        EXPECT_EQ (output.title, Box (6, 6, std::min (c, 55), 14)) << w;
+    }
+    const auto standard = panelLayout::output (160, 497);
+    EXPECT_EQ (standard.inputMeter, Box (77, 24, 34, 467));
+    EXPECT_EQ (standard.outputMeter, Box (115, 24, 38, 467));
+    EXPECT_EQ (standard.readout, Box (61, 6, 93, 14));
+}
+
+TEST (PanelLayoutTest, LowerRowPanelsAtTheDefaultSize)
+{
+    const auto delay = panelLayout::delay (274, 297);
+    EXPECT_EQ (delay.title, Box (5, 5, 218, 14));
+    EXPECT_EQ (delay.enable, Box (223, 5, 46, 14));
+    EXPECT_EQ (delay.mode, Box (5, 22, 264, 17));
+    EXPECT_EQ (delay.time, Box (5, 43, 132, 62));
+    EXPECT_EQ (delay.feedback, Box (137, 43, 132, 62));
+    EXPECT_EQ (delay.tone, Box (5, 109, 132, 45));
+    EXPECT_EQ (delay.duck, Box (137, 109, 132, 45));
+    EXPECT_EQ (delay.pingPong, Box (5, 158, 264, 18));
+
+    const auto dual = panelLayout::dual (274, 297);
+    EXPECT_EQ (dual.detune, Box (5, 23, 132, 62));
+    EXPECT_EQ (dual.width, Box (137, 23, 132, 62));
+    EXPECT_EQ (dual.drift, Box (5, 89, 132, 48));
+    EXPECT_EQ (dual.delay, Box (137, 89, 132, 48));
+
+    const auto motion = panelLayout::motion (274, 297);
+    EXPECT_EQ (motion.type, Box (5, 22, 264, 17));
+    EXPECT_EQ (motion.scope, Box (5, 43, 264, 28));
+    EXPECT_EQ (motion.rate, Box (5, 75, 132, 62));
+    EXPECT_EQ (motion.depth, Box (137, 75, 132, 62));
+
+    const auto dynamics = panelLayout::dynamics (274, 297);
+    EXPECT_EQ (dynamics.threshold, Box (5, 23, 132, 62));
+    EXPECT_EQ (dynamics.release, Box (137, 89, 132, 48));
+
+    const auto master = panelLayout::master (274, 297);
+    EXPECT_EQ (master.style, Box (5, 22, 264, 17));
+    EXPECT_EQ (master.saturate, Box (5, 45, 132, 65));
+    EXPECT_EQ (master.width, Box (137, 45, 132, 65));
+}
+
+TEST (PanelLayoutTest, OnAVeryNarrowPanelTheSwitchTakesWhatIsLeftOfTheHeader)
+{
+    const auto filter = panelLayout::filter (50, 300);
+    EXPECT_EQ (filter.title.getWidth(), 0);
+    EXPECT_EQ (filter.enable, Box (6, 6, 38, 14));
+
+    // Rows are clamped at what is left: a short panel ends its rows at its bottom.
+    const auto shortDelay = panelLayout::delay (274, 60);
+    EXPECT_LE (shortDelay.pingPong.getBottom(), 55);
+    EXPECT_GE (shortDelay.pingPong.getHeight(), 0);
+}

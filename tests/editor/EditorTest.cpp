@@ -1,0 +1,226 @@
+#include "editor/PluginEditor.h"
+#include "editor/ThemeManager.h"
+#include "processor/PluginProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+namespace
+{
+std::unique_ptr<VeltraneEditor> openEditor (VeltraneProcessor& processor)
+{
+    return std::unique_ptr<VeltraneEditor> (static_cast<VeltraneEditor*> (processor.createEditor()));
+}
+
+juce::Image snapshot (juce::Component& component)
+{
+    return component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f);
+}
+
+int differingPixels (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return -1;
+    int count = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            count += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+    return count;
+}
+
+void saveSnapshot (const juce::Image& image, const juce::String& name)
+{
+    const juce::File folder (VELTRANE_EDITOR_SNAPSHOT_DIR);
+    folder.createDirectory();
+    juce::FileOutputStream out (folder.getChildFile (name));
+    if (out.openedOk())
+    {
+        out.setPosition (0);
+        out.truncate();
+        juce::PNGImageFormat().writeImageToStream (image, out);
+    }
+}
+
+/** Leaves the process-wide theme dark whatever a test did. */
+struct DarkThemeAfterwards
+{
+    ~DarkThemeAfterwards()
+    {
+        auto& themes = ThemeManager::getInstance();
+        themes.onChange = nullptr;
+        if (themes.isLight())
+            themes.toggle();
+    }
+};
+} // namespace
+
+TEST (EditorTest, OpensAtItsDefaultSizeWithTheResizeLimitsAndAspectRatio)
+{
+    VeltraneProcessor processor;
+    auto editor = openEditor (processor);
+    EXPECT_EQ (editor->getWidth(), 1400);
+    EXPECT_EQ (editor->getHeight(), 920);
+    EXPECT_TRUE (editor->isResizable());
+
+    auto* limits = editor->getConstrainer();
+    ASSERT_NE (limits, nullptr);
+    EXPECT_EQ (limits->getMinimumWidth(), 1050);
+    EXPECT_EQ (limits->getMinimumHeight(), 690);
+    EXPECT_EQ (limits->getMaximumWidth(), 2800);
+    EXPECT_EQ (limits->getMaximumHeight(), 1840);
+    EXPECT_NEAR (limits->getFixedAspectRatio(), 1400.0 / 920.0, 1e-12);
+
+    // A drag of the corner goes through the constrainer: the ratio and limits hold.
+    for (const auto& [w, h] : { std::pair { 3000, 1000 }, std::pair { 900, 900 }, std::pair { 2100, 1500 } })
+    {
+        auto bounds = juce::Rectangle<int> (0, 0, w, h);
+        limits->checkBounds (bounds, editor->getBounds(), {}, false, false, true, true);
+        EXPECT_GE (bounds.getWidth(), 1050);
+        EXPECT_LE (bounds.getWidth(), 2800);
+        EXPECT_GE (bounds.getHeight(), 690);
+        EXPECT_LE (bounds.getHeight(), 1840);
+        EXPECT_NEAR (static_cast<double> (bounds.getWidth()) / bounds.getHeight(), 1400.0 / 920.0, 0.01);
+    }
+
+    editor->setSize (1050, 690);
+    EXPECT_EQ (editor->zurovorez.getBounds(), juce::Rectangle<int> (325, 96, 260, 338));
+    EXPECT_EQ (editor->outputPanel.getBounds(), juce::Rectangle<int> (885, 80, 160, 354));
+}
+
+TEST (EditorTest, ThePollFeedsTheMetersFromThePublishedLevels)
+{
+    VeltraneProcessor processor;
+    auto editor = openEditor (processor);
+    processor.inputLevelL = 0.5f;
+    processor.inputLevelR = 0.25f;
+    processor.outputLevelL = 0.9f;
+    processor.outputLevelR = 0.1f;
+    editor->pollLevels();
+
+    const auto& in = editor->outputPanel.inputMeter;
+    const auto& out = editor->outputPanel.outputMeter;
+    EXPECT_FLOAT_EQ (in.level[0], 0.5f);
+    EXPECT_FLOAT_EQ (in.level[1], 0.25f);
+    EXPECT_FLOAT_EQ (out.level[0], 0.9f);
+    EXPECT_FLOAT_EQ (out.peak[1], 0.1f);
+    EXPECT_FLOAT_EQ (out.peakHold[0], 60.0f);
+}
+
+TEST (EditorTest, TheScopeDrawsWhatTheProcessorPlays)
+{
+    VeltraneProcessor processor;
+    processor.prepareToPlay (48000.0, 512);
+    auto editor = openEditor (processor);
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    for (int block = 0; block < 8; ++block)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 512; ++i)
+                buffer.setSample (ch, i, 0.5f * std::sin (2.0f * juce::MathConstants<float>::pi * 220.0f * static_cast<float> (block * 512 + i) / 48000.0f));
+        processor.processBlock (buffer, midi);
+    }
+
+    auto& scope = editor->motionPanel.scope;
+    scope.poll();
+    float largest = 0.0f;
+    for (auto v : scope.ring)
+        largest = std::max (largest, std::abs (v));
+    EXPECT_GT (largest, 0.01f);
+}
+
+TEST (EditorTest, TwoThemeSwitchesBringTheWindowBackPixelForPixel)
+{
+    DarkThemeAfterwards restore;
+    VeltraneProcessor processor;
+    auto editor = openEditor (processor);
+
+    for (const auto& [w, h] : { std::pair { 1400, 920 }, std::pair { 1050, 690 } })
+    {
+        editor->setSize (w, h);
+        const auto dark = snapshot (*editor);
+        saveSnapshot (dark, "editor-dark-" + juce::String (w) + "x" + juce::String (h) + ".png");
+
+        editor->switchTheme();
+        ASSERT_TRUE (ThemeManager::getInstance().isLight());
+        const auto light = snapshot (*editor);
+        saveSnapshot (light, "editor-light-" + juce::String (w) + "x" + juce::String (h) + ".png");
+        EXPECT_GT (differingPixels (dark, light), w * h / 2);
+
+        // Every title keeps the accent of the palette it is drawn in.
+        const auto& lightColours = ThemeManager::getInstance().colors();
+        for (auto* title : { &editor->filterPanel.title, &editor->outputPanel.title, &editor->masterPanel.title })
+            EXPECT_EQ (title->findColour (juce::Label::textColourId), lightColours.accent);
+        EXPECT_EQ (editor->filterPanel.cutoff.label.findColour (juce::Label::textColourId), lightColours.textDim);
+        EXPECT_EQ (editor->outputPanel.gainReadout.findColour (juce::Label::textColourId), lightColours.textDim);
+        EXPECT_EQ (editor->filterPanel.type.findColour (juce::ComboBox::backgroundColourId), lightColours.surface);
+        EXPECT_EQ (editor->lookAndFeel.findColour (juce::PopupMenu::backgroundColourId), lightColours.panel);
+        EXPECT_EQ (editor->lookAndFeel.findColour (juce::Slider::trackColourId), lightColours.accent.withAlpha (static_cast<juce::uint8> (0x99)));
+
+        editor->switchTheme();
+        EXPECT_EQ (differingPixels (dark, snapshot (*editor)), 0);
+    }
+}
+
+TEST (EditorTest, ANewEditorOpensInTheThemeLastChosenInTheProcess)
+{
+    DarkThemeAfterwards restore;
+    VeltraneProcessor processor;
+    {
+        auto editor = openEditor (processor);
+        editor->switchTheme();
+    }
+    auto editor = openEditor (processor);
+    EXPECT_TRUE (ThemeManager::getInstance().isLight());
+    EXPECT_EQ (editor->lookAndFeel.findColour (juce::ComboBox::backgroundColourId), ThemeManager::makeLight().surface);
+    EXPECT_EQ (editor->mixPanel.title.findColour (juce::Label::textColourId), ThemeManager::makeLight().accent);
+}
+
+TEST (EditorTest, ClosingTheEditorLeavesTheThemeCallbackEmpty)
+{
+    VeltraneProcessor processor;
+    auto editor = openEditor (processor);
+    EXPECT_TRUE (static_cast<bool> (ThemeManager::getInstance().onChange));
+    editor.reset();
+    EXPECT_FALSE (static_cast<bool> (ThemeManager::getInstance().onChange));
+}
+
+TEST (EditorTest, OpeningAndClosingManyTimesWhileAudioRunsIsSafe)
+{
+    VeltraneProcessor processor;
+    processor.prepareToPlay (48000.0, 256);
+    std::atomic<bool> running { true };
+    std::atomic<int> blocks { 0 };
+    std::thread audio ([&]
+                       {
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        juce::Random random (7);
+        while (running)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 256; ++i)
+                    buffer.setSample (ch, i, random.nextFloat() * 0.5f - 0.25f);
+            processor.processBlock (buffer, midi);
+            ++blocks;
+        } });
+
+    for (int i = 0; i < 25; ++i)
+    {
+        auto editor = openEditor (processor);
+        editor->pollLevels();
+        editor->motionPanel.scope.poll();
+        editor->eqPanel.updateGraph();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        EXPECT_TRUE (static_cast<bool> (ThemeManager::getInstance().onChange));
+    }
+    running = false;
+    audio.join();
+
+    EXPECT_FALSE (static_cast<bool> (ThemeManager::getInstance().onChange));
+    EXPECT_GT (blocks.load(), 0);
+}
