@@ -322,3 +322,27 @@ TEST_F (ZurovorezFixture, MuteSilencesAVoiceSphereWhichStaysClickableAndUnmuteBr
     EXPECT_FLOAT_EQ (value ("mix.wet"), before);
     EXPECT_FALSE (node (4).muted);
 }
+
+TEST_F (ZurovorezFixture, TheSpheresFollowAPresetLoadAndHostAutomationOnTheNextTick)
+{
+    ticks (1);
+    for (int program : { 3, 8, 16 })
+    {
+        processor.setCurrentProgram (program);
+        ticks (1);
+        for (const auto& n : view.getNodes())
+        {
+            EXPECT_NEAR (n.x, value (n.id + ".x"), 1.0e-6f) << program << " " << n.id;
+            EXPECT_NEAR (n.y, value (n.id + ".y"), 1.0e-6f) << program << " " << n.id;
+            EXPECT_NEAR (n.z, value (n.id + ".z"), 1.0e-6f) << program << " " << n.id;
+        }
+    }
+
+    // A host writes a normalised value; the sphere is there one tick later.
+    const auto presetY = node (5).y;
+    ASSERT_GT (std::abs (presetY - 0.125f), 0.1f);
+    param ("zurovorez.shimmer.y").setValueNotifyingHost (0.125f);
+    EXPECT_FLOAT_EQ (node (5).y, presetY); // until the tick it still shows the preset
+    ticks (1);
+    EXPECT_NEAR (node (5).y, 0.125f, 1.0e-6f);
+}
