@@ -56,7 +56,7 @@ int main (int argc, char** argv)
     const int backdropRuns = 30;
     for (int i = 0; i < backdropRuns; ++i)
     {
-        inputs.clock = i;
+        inputs.clock = 5.0 * i; // far enough apart that both stages are drawn every time
         backdrop.render (inputs);
     }
     const auto backdropMs = (juce::Time::getMillisecondCounterHiRes() - start) / backdropRuns;
@@ -64,7 +64,7 @@ int main (int argc, char** argv)
     std::printf ("view %d x %d, %d frames each\n", width, height, frames);
     std::printf ("frame, no signal:   %.3f ms\n", quiet);
     std::printf ("frame, with signal: %.3f ms\n", playing);
-    std::printf ("backdrop redraws:   %d in %d frames, %.3f ms each\n", renders, 2 * frames, backdropMs);
+    std::printf ("backdrop updates:   %d in %d frames; a full render (both stages) %.3f ms\n", renders, 2 * frames, backdropMs);
     // ZUROVOREZ_BENCH_PNG=file.png keeps the last frame to look at.
     if (const auto* png = std::getenv ("ZUROVOREZ_BENCH_PNG"))
     {

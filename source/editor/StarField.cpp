@@ -45,14 +45,17 @@ float StarField::alphaOf (const Star& star, int index, double clock) noexcept
     return (float) wave * (0.3f + 0.7f * star.brightness) * 0.8f;
 }
 
-void StarField::draw (juce::Graphics& g, int count, double clock) const
+void StarField::draw (juce::Graphics& g, int count, double clock, juce::Rectangle<int> clip) const
 {
     for (int i = 0; i < juce::jmin (count, zurovorez::maxStars); ++i)
     {
+        const auto& at = spritePositions[(size_t) i];
+        if (! clip.intersects (juce::Rectangle<int> (at.x, at.y, spriteSide, spriteSide)))
+            continue;
         const auto alpha = alphaOf (stars[(size_t) i], i, clock);
         if (alpha < 1.0f / 512.0f)
             continue; // below one step of eight-bit alpha
         g.setOpacity (alpha);
-        g.drawImageAt (sprites[(size_t) i], spritePositions[(size_t) i].x, spritePositions[(size_t) i].y);
+        g.drawImageAt (sprites[(size_t) i], at.x, at.y);
     }
 }

@@ -29,7 +29,8 @@ public:
     /** Opacity of star i at a time: (0.5 + 0.5 sin ((1 + 3 s) t + i)) x (0.3 + 0.7 b) x 0.8. */
     static float alphaOf (const Star& star, int index, double clock) noexcept;
 
-    void draw (juce::Graphics& g, int count, double clock) const;
+    /** Draws the first count stars; those whose sprite lies outside clip are skipped. */
+    void draw (juce::Graphics& g, int count, double clock, juce::Rectangle<int> clip) const;
 
     const Star& operator[] (int index) const noexcept { return stars[(size_t) index]; }
 

@@ -8,11 +8,16 @@ namespace
 bool near (float a, float b) noexcept { return std::abs (a - b) < 1.0e-4f; }
 } // namespace
 
+bool ZurovorezBackdrop::nebulaeCurrentFor (const Inputs& in) const noexcept
+{
+    return numNebulaRenders > 0 && in.width == nebulaeFor.width && in.height == nebulaeFor.height && near (in.scale, nebulaeFor.scale)
+           && near (in.coreY, nebulaeFor.coreY) && in.clock >= nebulaeFor.clock && in.clock - nebulaeFor.clock < nebulaRefreshSeconds;
+}
+
 bool ZurovorezBackdrop::isCurrentFor (const Inputs& in) const noexcept
 {
-    return rendered && in.width == renderedFor.width && in.height == renderedFor.height && near (in.scale, renderedFor.scale)
-           && near (in.coreX, renderedFor.coreX) && near (in.coreY, renderedFor.coreY) && near (in.coreZ, renderedFor.coreZ)
-           && in.clock >= renderedFor.clock && in.clock - renderedFor.clock < refreshSeconds;
+    return rendered && nebulaeCurrentFor (in) && near (in.coreX, renderedFor.coreX) && near (in.coreY, renderedFor.coreY)
+           && near (in.coreZ, renderedFor.coreZ) && in.clock >= renderedFor.clock && in.clock - renderedFor.clock < armRefreshSeconds;
 }
 
 void ZurovorezBackdrop::render (const Inputs& in)
@@ -20,11 +25,27 @@ void ZurovorezBackdrop::render (const Inputs& in)
     const auto pw = juce::jmax (1, juce::roundToInt ((float) in.width * in.scale));
     const auto ph = juce::jmax (1, juce::roundToInt ((float) in.height * in.scale));
     if (image.getWidth() != pw || image.getHeight() != ph)
+    {
         image = juce::Image (juce::Image::RGB, pw, ph, false);
+        nebulaStage = juce::Image (juce::Image::RGB, pw, ph, false);
+        numNebulaRenders = 0;
+    }
 
-    juce::Graphics g (image);
-    g.addTransform (juce::AffineTransform::scale (in.scale));
-    paintLayers (g, in);
+    if (! nebulaeCurrentFor (in))
+    {
+        juce::Graphics g (nebulaStage);
+        g.addTransform (juce::AffineTransform::scale (in.scale));
+        paintSpaceAndNebulae (g, in);
+        nebulaeFor = in;
+        ++numNebulaRenders;
+    }
+
+    {
+        juce::Graphics g (image);
+        g.drawImageAt (nebulaStage, 0, 0);
+        g.addTransform (juce::AffineTransform::scale (in.scale));
+        paintArmsAndFloor (g, in);
+    }
     renderedFor = in;
     rendered = true;
     ++numRenders;
@@ -42,6 +63,12 @@ void ZurovorezBackdrop::draw (juce::Graphics& g) const
 
 void ZurovorezBackdrop::paintLayers (juce::Graphics& g, const Inputs& in)
 {
+    paintSpaceAndNebulae (g, in);
+    paintArmsAndFloor (g, in);
+}
+
+void ZurovorezBackdrop::paintSpaceAndNebulae (juce::Graphics& g, const Inputs& in)
+{
     const auto w = juce::jmax ((float) in.width - 2.0f, 0.0f);
     const auto h = juce::jmax ((float) in.height - 2.0f, 0.0f);
     // Outside the rounded frame: the view clips it away when it draws the image.
@@ -55,6 +82,19 @@ void ZurovorezBackdrop::paintLayers (juce::Graphics& g, const Inputs& in)
     g.reduceClipRegion (clipShape);
     paintSpace (g, w, h);
     paintNebulae (g, w, h, in.clock, in.coreY);
+}
+
+void ZurovorezBackdrop::paintArmsAndFloor (juce::Graphics& g, const Inputs& in)
+{
+    const auto w = juce::jmax ((float) in.width - 2.0f, 0.0f);
+    const auto h = juce::jmax ((float) in.height - 2.0f, 0.0f);
+    if (w <= 0.0f || h <= 0.0f)
+        return;
+
+    juce::Graphics::ScopedSaveState saved (g);
+    clipShape.clear();
+    clipShape.addRoundedRectangle (1.0f, 1.0f, w, h, 10.0f);
+    g.reduceClipRegion (clipShape);
     paintArms (g, w, h, in.clock, in.coreX, in.coreZ);
     paintFloor (g, w, h, in.coreY);
 }

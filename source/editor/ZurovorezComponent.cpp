@@ -62,6 +62,10 @@ ZurovorezComponent::ZurovorezComponent (juce::AudioProcessorValueTreeState& para
     layOutText (sizeCaption, readoutFont, "SIZE", 40.0f, 12.0f, juce::Justification::centredLeft);
     layOutText (widthCaption, readoutFont, "WIDTH", 40.0f, 12.0f, juce::Justification::centredRight);
 
+    interior.paintScene = [this] (juce::Graphics& g)
+    { paintScene (g); };
+    addAndMakeVisible (interior);
+
     startTimer (zurovorez::timerIntervalMs);
 }
 
@@ -367,15 +371,30 @@ void ZurovorezComponent::resized()
     const auto a = area();
     clipShape.clear();
     frameStroke.clear();
+    squareInside.clear();
+    cornerSquares.clear();
     if (a.w > 0.0f && a.h > 0.0f)
     {
         clipShape.addRoundedRectangle (1.0f, 1.0f, a.w, a.h, 10.0f);
         juce::PathStrokeType (1.5f).createStrokedPath (frameStroke, clipShape);
+
+        const auto w = (int) a.w, h = (int) a.h, corner = 10;
+        cornerSquares.add ({ 1, 1, w, h });
+        if (w > 2 * corner && h > 2 * corner)
+        {
+            squareInside.add ({ 1, 1 + corner, w, h - 2 * corner });
+            squareInside.add ({ 1 + corner, 1, w - 2 * corner, h });
+            cornerSquares.subtract (squareInside);
+        }
     }
+    // The opaque middle: between the corner rows, full width, never past a rounded corner.
+    interior.setBounds (squareInside.isEmpty() ? juce::Rectangle<int>() : juce::Rectangle<int> (1, 11, (int) a.w, (int) a.h - 20));
     stars.layOut (a.w, a.h);
 }
 
-void ZurovorezComponent::paint (juce::Graphics& g)
+void ZurovorezComponent::paint (juce::Graphics& g) { paintScene (g); }
+
+void ZurovorezComponent::paintScene (juce::Graphics& g)
 {
     const auto a = area();
     if (a.w <= 0.0f || a.h <= 0.0f)
@@ -392,21 +411,33 @@ void ZurovorezComponent::paint (juce::Graphics& g)
     if (! backdrop.isCurrentFor (inputs))
         backdrop.render (inputs);
 
+    if (! squareInside.isEmpty())
+    {
+        juce::Graphics::ScopedSaveState inside (g);
+        if (g.reduceClipRegion (squareInside))
+            backdrop.draw (g);
+    }
+    {
+        juce::Graphics::ScopedSaveState corners (g);
+        if (g.reduceClipRegion (cornerSquares) && g.reduceClipRegion (clipShape))
+            backdrop.draw (g);
+    }
+
     juce::Graphics::ScopedSaveState saved (g);
     g.reduceClipRegion (clipShape);
-
-    backdrop.draw (g);
-    stars.draw (g, StarField::countFor (inputs.coreZ), clock);
-    paintParticles (g);
-    paintEchoes (g);
+    // Called for the middle and for the two corner strips: what lies elsewhere is skipped.
+    const auto clip = g.getClipBounds();
+    stars.draw (g, StarField::countFor (inputs.coreZ), clock, clip);
+    paintParticles (g, clip);
+    paintEchoes (g, clip);
     for (int i = 0; i < (int) nodes.size(); ++i)
-        paintSphere (g, i);
+        paintSphere (g, i, clip);
     paintFrameAndReadouts (g);
 }
 
-void ZurovorezComponent::paintParticles (juce::Graphics& g)
+void ZurovorezComponent::paintParticles (juce::Graphics& g, juce::Rectangle<int> clip)
 {
-    if (particles.size() == 0)
+    if (particles.size() == 0 || ! clip.toFloat().intersects (particles.bounds()))
         return;
     if (! particleSprites.isPrepared())
         particleSprites.prepare (ThemeManager::darkColors().accentCyan);
@@ -417,7 +448,7 @@ void ZurovorezComponent::paintParticles (juce::Graphics& g)
     }
 }
 
-void ZurovorezComponent::paintEchoes (juce::Graphics& g)
+void ZurovorezComponent::paintEchoes (juce::Graphics& g, juce::Rectangle<int> clip)
 {
     const auto feedback = rawValue (delayFeedback, 0.0f);
     const auto& delay = nodes[zurovorez::delayNode];
@@ -425,6 +456,9 @@ void ZurovorezComponent::paintEchoes (juce::Graphics& g)
         return;
 
     const auto centre = centreOf (zurovorez::delayNode);
+    const auto reach = 80.0f * feedback + 1.0f;
+    if (! clip.toFloat().intersects (juce::Rectangle<float> (centre.x - reach, centre.y - 0.6f * reach, 2.0f * reach, 1.2f * reach)))
+        return;
     const auto p0 = fractionOf (2.0 * clock * (double) feedback);
     const float phases[] = { p0, fractionOf ((double) p0 + 0.33), fractionOf ((double) p0 + 0.66) };
     const juce::PathStrokeType line (1.0f);
@@ -441,14 +475,16 @@ void ZurovorezComponent::paintEchoes (juce::Graphics& g)
     }
 }
 
-void ZurovorezComponent::paintSphere (juce::Graphics& g, int index)
+void ZurovorezComponent::paintSphere (juce::Graphics& g, int index, juce::Rectangle<int> clip)
 {
     const auto& node = nodes[(size_t) index];
     if (node.fade <= 0.01f)
         return;
+    const auto centre = centreOf (index);
+    if (! clip.toFloat().intersects (zurovorez::sphereBounds (node, centre)))
+        return;
 
     const auto opacity = node.fade * (node.muted ? zurovorez::mutedOpacity : 1.0f);
-    const auto centre = centreOf (index);
     const auto r = zurovorez::depthRadius (node);
     const auto colour = node.colour;
 

@@ -6,6 +6,7 @@
 #include "StarField.h"
 #include "ZurovorezBackdrop.h"
 #include "ZurovorezConstants.h"
+#include "ZurovorezInterior.h"
 #include "ZurovorezMath.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -100,9 +101,10 @@ private:
     void endDragGestures();
     void showMenu (int nodeIndex);
 
-    void paintParticles (juce::Graphics& g);
-    void paintEchoes (juce::Graphics& g);
-    void paintSphere (juce::Graphics& g, int nodeIndex);
+    void paintScene (juce::Graphics& g);
+    void paintParticles (juce::Graphics& g, juce::Rectangle<int> clip);
+    void paintEchoes (juce::Graphics& g, juce::Rectangle<int> clip);
+    void paintSphere (juce::Graphics& g, int nodeIndex, juce::Rectangle<int> clip);
     void paintFrameAndReadouts (juce::Graphics& g);
     void updateReadout (juce::GlyphArrangement& glyphs, int& shownValue, float value, bool rightAligned);
 
@@ -128,6 +130,10 @@ private:
     StarField stars;
     DiscSprites particleSprites;
     juce::Path clipShape, frameStroke, scratch, scratchStroke;
+    // The frame's inside split where the rounded corners cannot reach (a plain, fast clip for
+    // the backdrop blit) and the four corner squares (clipped by the rounded shape).
+    juce::RectangleList<int> squareInside, cornerSquares;
+    ZurovorezInterior interior;
     std::array<juce::GlyphArrangement, zurovorez::numNodes> labels;
     juce::GlyphArrangement sizeCaption, widthCaption, sizeValue, widthValue;
     int shownSize = -1, shownWidth = -1;

@@ -37,8 +37,12 @@ TEST_F (ZurovorezFixture, TheViewDrawsItsSpheresOverTheDarkSpaceWithTheFrameAndR
     const auto image = snapshotOf (view);
     keep (image, "zurovorez-view.png");
 
-    // Outside the rounded frame nothing is drawn; inside it is night.
+    // Outside the rounded frame nothing is drawn, not even in its corners; inside it is night.
     EXPECT_EQ (image.getPixelAt (0, 0).getAlpha(), 0);
+    EXPECT_EQ (image.getPixelAt (2, 2).getAlpha(), 0);
+    EXPECT_EQ (image.getPixelAt (607, 478).getAlpha(), 0);
+    EXPECT_EQ (image.getPixelAt (6, 6).getAlpha(), 255);
+    EXPECT_EQ (image.getPixelAt (3, 240).getAlpha(), 255);
     EXPECT_LT (brightness (image, { 305.0f, 470.0f }), 0.25f);
     // Each sphere's body is lit (centre brightened).
     for (int i = 0; i < 7; ++i)
@@ -134,6 +138,22 @@ TEST (ZurovorezBackdropTest, TheKeptImageIsPixelForPixelTheLayersDrawnDirectly)
         other.paintLayers (g, inputs);
     }
     EXPECT_TRUE (sameImages (kept, direct));
+    EXPECT_EQ (backdrop.getNumNebulaRenders(), 1);
+
+    // A third of a second on only the arms and the floor are drawn again; two seconds on, all.
+    inputs.clock = 12.5 + 0.34;
+    EXPECT_FALSE (backdrop.isCurrentFor (inputs));
+    backdrop.render (inputs);
+    EXPECT_EQ (backdrop.getNumRenders(), 2);
+    EXPECT_EQ (backdrop.getNumNebulaRenders(), 1);
+    inputs.clock = 12.5 + 2.01;
+    backdrop.render (inputs);
+    EXPECT_EQ (backdrop.getNumNebulaRenders(), 2);
+    // The nebulae grow with the CORE's Y at once.
+    inputs.coreY = 0.2f;
+    EXPECT_FALSE (backdrop.isCurrentFor (inputs));
+    backdrop.render (inputs);
+    EXPECT_EQ (backdrop.getNumNebulaRenders(), 3);
     // The galaxy centre is brighter than the space at the frame.
     EXPECT_GT (kept.getPixelAt (150 - 9, 100).getBrightness(), kept.getPixelAt (5, 100).getBrightness());
 }
