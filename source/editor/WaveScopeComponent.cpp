@@ -34,7 +34,9 @@ void WaveScopeComponent::append (const float* samples, int count) noexcept
         // A broken signal must not break the drawing: non-finite values show as silence, and
         // anything far beyond full scale is held just outside the strip.
         const auto v = samples[i];
-        ring[static_cast<std::size_t> (writeIndex)] = std::isfinite (v) ? juce::jlimit (-maxDrawn, maxDrawn, v) : 0.0f;
+        const auto drawn = std::isfinite (v) ? juce::jlimit (-maxDrawn, maxDrawn, v) : 0.0f;
+        ring[static_cast<std::size_t> (writeIndex)] = drawn;
+        zeroRun = (drawn > 0.0f || drawn < 0.0f) ? 0 : std::min (zeroRun + 1, numPoints);
         writeIndex = (writeIndex + 1) % numPoints;
     }
 }
@@ -48,8 +50,11 @@ void WaveScopeComponent::poll()
     if (received <= 0)
         return;
 
+    // Silence arriving on a silent strip changes nothing on screen: no paint.
+    const auto wasSilent = showsOnlySilence();
     append (incoming.data(), received);
-    repaint();
+    if (! (wasSilent && showsOnlySilence()))
+        repaint();
 }
 
 void WaveScopeComponent::paint (juce::Graphics& g)

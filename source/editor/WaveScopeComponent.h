@@ -19,8 +19,12 @@ public:
 
     /** Appends samples to the 512-point ring (oldest first). */
     void append (const float* samples, int count) noexcept;
-    /** One timer tick: reads what the ring holds that is new, then repaints if anything came. */
+    /** One timer tick: reads what the ring holds that is new, then repaints if anything came
+        (unless the strip was a flat silent line and stays one). */
     void poll();
+
+    /** True when the last 512 points are all exactly zero: the strip is a flat line. */
+    bool showsOnlySilence() const noexcept { return zeroRun >= numPoints; }
 
     void paint (juce::Graphics&) override;
 
@@ -32,6 +36,7 @@ private:
     void timerCallback() override { poll(); }
 
     ScopeRing* source = nullptr;
+    int zeroRun = numPoints; // newest points that are exactly zero (the ring starts silent)
     std::array<float, numPoints> incoming {};
     juce::Path path; // kept between paints
 };

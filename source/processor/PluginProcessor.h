@@ -120,7 +120,7 @@ private:
     void resetEngines() noexcept;
     void assembleWetBus (juce::AudioBuffer<float>& buffer, int numSamples);
 
-    // First half of the chain (main buffer and voice buses).
+    // Dry and voice stages (main buffer and voice buses).
     void processDynamics (juce::AudioBuffer<float>& buffer, int numSamples);
     void computeMotion();
     void processFilter (juce::AudioBuffer<float>& buffer, int numSamples);
@@ -129,7 +129,7 @@ private:
     void processHarmony (const juce::AudioBuffer<float>& buffer, int numSamples);
     void addHarmonyToWet (int numSamples);
 
-    // Second half of the chain (wet bus, mix, master and output).
+    // Wet bus stages (wet bus, mix, master and output).
     void processDelay (int numSamples);
     void processSpace (int numSamples);
     void processEqualiser (int numSamples);
@@ -154,7 +154,7 @@ private:
     Equaliser equaliser;
     juce::dsp::Limiter<float> limiter;
 
-    // Block state of the first half
+    // Block state of the dry and voice stages
     float motionPhase = 0.0f;
     float motionValue = 0.0f;
     int motionTargetIndex = 0;
@@ -173,7 +173,7 @@ private:
     };
     HeldCoordinates heldCoordinates;
 
-    // Block state of the second half
+    // Block state of the wet bus stages
     float outputPeakSmoothL = 0.0f, outputPeakSmoothR = 0.0f;
     ScopeRing scopeRing;
 

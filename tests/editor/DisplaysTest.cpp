@@ -449,6 +449,28 @@ TEST (WaveScopeTest, PollDrawsWhatTheProcessorsScopeRingDelivers)
     EXPECT_EQ (later.getPixelAt (480, 30).getAlpha(), 0);
 }
 
+TEST (WaveScopeTest, KnowsWhenItsStripIsAFlatSilentLine)
+{
+    WaveScopeComponent scope;
+    EXPECT_TRUE (scope.showsOnlySilence()) << "a new scope is silent";
+
+    const float blip = 0.25f;
+    scope.append (&blip, 1);
+    EXPECT_FALSE (scope.showsOnlySilence());
+
+    // The blip stays in the 512 points while 511 zeros follow it and leaves with the 512th.
+    const std::vector<float> zeros (WaveScopeComponent::numPoints, 0.0f);
+    scope.append (zeros.data(), WaveScopeComponent::numPoints - 1);
+    EXPECT_FALSE (scope.showsOnlySilence());
+    scope.append (zeros.data(), 1);
+    EXPECT_TRUE (scope.showsOnlySilence());
+
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+    scope.append (&nan, 1);
+    EXPECT_TRUE (scope.showsOnlySilence()) << "a broken sample is drawn as silence";
+    EXPECT_FLOAT_EQ (scope.ring[static_cast<std::size_t> ((scope.writeIndex + WaveScopeComponent::numPoints - 1) % WaveScopeComponent::numPoints)], 0.0f);
+}
+
 TEST (WaveScopeTest, WithoutASourceTheScopeDrawsAFlatLineAtMidHeight)
 {
     WaveScopeComponent scope;

@@ -1,5 +1,5 @@
 #include "dsp/DelayEngine.h"
-#include "SecondHalfTestSupport.h"
+#include "WetBusTestSupport.h"
 
 #include <juce_dsp/juce_dsp.h>
 

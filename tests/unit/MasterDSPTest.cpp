@@ -1,5 +1,5 @@
 #include "dsp/MasterDSP.h"
-#include "SecondHalfTestSupport.h"
+#include "WetBusTestSupport.h"
 
 #include <gtest/gtest.h>
 

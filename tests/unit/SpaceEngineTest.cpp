@@ -1,5 +1,5 @@
 #include "dsp/SpaceEngine.h"
-#include "SecondHalfTestSupport.h"
+#include "WetBusTestSupport.h"
 #include "dsp/FastMath.h"
 
 #include <gtest/gtest.h>

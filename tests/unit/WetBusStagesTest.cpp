@@ -1,4 +1,4 @@
-#include "SecondHalfTestSupport.h"
+#include "WetBusTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +50,7 @@ double rms (const juce::AudioBuffer<float>& buffer, int begin, int end)
 }
 } // namespace
 
-TEST (SecondHalfChain, DelayFollowsTheHostTempoWhenSynced)
+TEST (WetBusStages, DelayFollowsTheHostTempoWhenSynced)
 {
     constexpr int block = 512, total = 20000;
     for (const auto& [bpm, expectedOffset] : { std::pair { 120.0, 18000 }, std::pair { 0.0, 9600 } })
@@ -77,7 +77,7 @@ TEST (SecondHalfChain, DelayFollowsTheHostTempoWhenSynced)
     }
 }
 
-TEST (SecondHalfChain, DisabledStagesLeaveTheWetBusUntouched)
+TEST (WetBusStages, DisabledStagesLeaveTheWetBusUntouched)
 {
     secondhalf::ProcessorRig rig (48000.0, 256);
     wetOnly (rig);

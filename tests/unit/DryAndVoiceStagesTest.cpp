@@ -20,7 +20,7 @@ void setParameter (VeltraneProcessor& processor, Param p, float value)
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
 }
 
-/** A prepared processor whose wet bus leaves the chain as the first half assembled it: the
+/** A prepared processor whose wet bus leaves the chain as the dry and voice stages assembled it: the
     delay, space and equaliser stages, which work on the bus in place, are off. */
 std::unique_ptr<VeltraneProcessor> makeProcessor()
 {
@@ -32,8 +32,8 @@ std::unique_ptr<VeltraneProcessor> makeProcessor()
     return processor;
 }
 
-/** Only the stages named by the caller run in the first half. */
-void switchFirstHalfOff (VeltraneProcessor& processor)
+/** Only the dry and voice stages named by the caller run. */
+void switchDryAndVoiceStagesOff (VeltraneProcessor& processor)
 {
     for (const auto p : { Param::dynamicsEnabled, Param::filterEnabled, Param::harmonyEnabled, Param::dualEnabled, Param::motionEnabled })
         setParameter (processor, p, 0.0f);
@@ -91,7 +91,7 @@ juce::AudioBuffer<float> stereoImpulse (int length, float left, float right)
 }
 } // namespace
 
-TEST (ChainFirstHalf, HarmonyVoicesReachTheWetBusWithPanAndLevelGains)
+TEST (DryAndVoiceStages, HarmonyVoicesReachTheWetBusWithPanAndLevelGains)
 {
     struct Case
     {
@@ -106,7 +106,7 @@ TEST (ChainFirstHalf, HarmonyVoicesReachTheWetBusWithPanAndLevelGains)
     for (const auto& c : cases)
     {
         auto processor = makeProcessor();
-        switchFirstHalfOff (*processor);
+        switchDryAndVoiceStagesOff (*processor);
         setParameter (*processor, Param::harmonyEnabled, 1.0f);
         setParameter (*processor, Param::harmonyVoiceAInterval, 4.0f); // unison: a 2047-sample delay
         setParameter (*processor, Param::harmonyVoiceBInterval, 4.0f);
@@ -135,10 +135,10 @@ TEST (ChainFirstHalf, HarmonyVoicesReachTheWetBusWithPanAndLevelGains)
     }
 }
 
-TEST (ChainFirstHalf, DoublerJoinsTheWetBusAtHalfGain)
+TEST (DryAndVoiceStages, DoublerJoinsTheWetBusAtHalfGain)
 {
     auto processor = makeProcessor();
-    switchFirstHalfOff (*processor);
+    switchDryAndVoiceStagesOff (*processor);
     setParameter (*processor, Param::dualEnabled, 1.0f);
     setParameter (*processor, Param::dualDrift, 0.0f);
 
@@ -150,10 +150,10 @@ TEST (ChainFirstHalf, DoublerJoinsTheWetBusAtHalfGain)
     EXPECT_EQ (result.wet.getMagnitude (1, 289, 671), 0.0f);
 }
 
-TEST (ChainFirstHalf, DryPathCarriesDynamicsAndFilterAndFeedsTheDrySend)
+TEST (DryAndVoiceStages, DryPathCarriesDynamicsAndFilterAndFeedsTheDrySend)
 {
     auto processor = makeProcessor();
-    switchFirstHalfOff (*processor);
+    switchDryAndVoiceStagesOff (*processor);
     makeMixTransparent (*processor);
 
     // Makeup only (ratio 1, gate fully open) and a 12 dB low-pass at 1 kHz.
@@ -191,7 +191,7 @@ TEST (ChainFirstHalf, DryPathCarriesDynamicsAndFilterAndFeedsTheDrySend)
         ASSERT_NEAR (result.wet.getSample (0, i), 0.7f * result.output.getSample (0, i), 1e-6f);
 }
 
-TEST (ChainFirstHalf, ResetHandshakeEmptiesTheVoiceBuffers)
+TEST (DryAndVoiceStages, ResetHandshakeEmptiesTheVoiceBuffers)
 {
     auto processor = makeProcessor();
     setParameter (*processor, Param::harmonyVoiceAInterval, 4.0f);
@@ -272,9 +272,9 @@ int jumpFreeStart (int begin, int end, double ratio)
 }
 } // namespace
 
-TEST (ChainFirstHalf, PluckedMelodyThroughTheDefaults)
+TEST (DryAndVoiceStages, PluckedMelodyThroughTheDefaults)
 {
-    // Defaults of the first half (key C major, voice A "+3", voice B "+7", doubler 6 ms,
+    // Defaults of the dry and voice stages (key C major, voice A "+3", voice B "+7", doubler 6 ms,
     // dynamics, 24 dB low-pass at 6 kHz), harmony on; the wet effects after it are off.
     auto processor = makeProcessor();
     ASSERT_TRUE (processor->apvts.getRawParameterValue ("harmony.enabled")->load() > 0.5f);

@@ -46,7 +46,7 @@ inline void setParameter (VeltraneProcessor& processor, veltrane::Param p, float
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
 }
 
-/** A prepared processor whose first half is idle; the dry send feeds the wet bus. */
+/** A prepared processor whose dry and voice stages are idle; the dry send feeds the wet bus. */
 struct ProcessorRig
 {
     ProcessorRig (double rate, int block)
@@ -55,7 +55,7 @@ struct ProcessorRig
         processor.setRateAndBufferSizeDetails (rate, block);
         processor.prepareToPlay (rate, block);
 
-        // The first half only passes the dry signal on: no dynamics, filter, motion or voices.
+        // The dry and voice stages only pass the dry signal on: no dynamics, filter, motion or voices.
         using veltrane::Param;
         for (auto p : { Param::dynamicsEnabled, Param::filterEnabled, Param::motionEnabled, Param::harmonyEnabled, Param::dualEnabled })
             set (p, 0.0f);
