@@ -28,20 +28,13 @@ printf '#!/bin/sh\necho "$@" >>"%s/browser.log"\n' "$home" >"$home/bin/xdg-open"
 chmod +x "$home/bin/xdg-open"
 
 fail() { echo "FAILED: $*"; exit 1; }
+source "$here/window_common.sh"
 
 start_app() {
     HOME="$home" PATH="$home/bin:$PATH" "$app" >>"$log" 2>&1 &
     pid=$!
-    window=""
-    for _ in $(seq 1 100); do
-        window="$(xdotool search --name '^Veltrane!$' 2>/dev/null | head -n1 || true)"
-        [ -n "$window" ] && break
-        kill -0 "$pid" 2>/dev/null || fail "app exited early"
-        sleep 0.2
-    done
-    [ -n "$window" ] || fail "no window titled Veltrane! appeared"
+    wait_for_main_window "$pid" || fail "no main window"
     # The editor fills the bottom of the window's content.
-    eval "$(xdotool getwindowgeometry --shell "$window")"
     ex=$((X + (WIDTH - 1400) / 2))
     ey=$((Y + HEIGHT - 920))
 }
