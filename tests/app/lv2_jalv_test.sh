@@ -19,9 +19,9 @@ trap cleanup EXIT
 
 # lilv names plug-in classes from the LV2 core specification (Debian's lv2-dev); only that of
 # the system's bundles joins the plug-in's folder.
-mkdir -p "$work/spec"
-ln -s /usr/lib/lv2/core.lv2 "$work/spec/core.lv2"
-export LV2_PATH="$(dirname "$bundle"):$work/spec"
+mkdir -p "$work/lv2-core"
+ln -s /usr/lib/lv2/core.lv2 "$work/lv2-core/core.lv2"
+export LV2_PATH="$(dirname "$bundle"):$work/lv2-core"
 
 # lilv: the plug-in, its name, class, author, stereo audio ports and 17 presets.
 lv2ls | grep -qx "$uri" || { echo "lv2ls does not list $uri"; lv2ls; exit 1; }

@@ -24,7 +24,7 @@ series="$(basename "$lua_session" -lua)" # ardour7
 # A home of its own: Ardour's configuration (the dummy backend is hidden unless this says
 # otherwise), an export preset (32-bit float WAV), the VST3 where Ardour looks for it.
 export HOME="$work/home"
-mkdir -p "$HOME/.config/$series/export" "$HOME/.vst3" "$work/spec" "$work/exports"
+mkdir -p "$HOME/.config/$series/export" "$HOME/.vst3" "$work/lv2-core" "$work/exports"
 cat >"$HOME/.config/$series/config" <<'XML'
 <?xml version="1.0" encoding="UTF-8"?>
 <Ardour>
@@ -53,8 +53,8 @@ XML
 ln -s "$vst3_bundle" "$HOME/.vst3/Veltrane.vst3"
 LD_LIBRARY_PATH="/usr/lib/$series" "/usr/lib/$series/ardour-vst3-scanner" -q "$HOME/.vst3/Veltrane.vst3"
 # lilv names plug-in classes from the LV2 core specification (Debian's lv2-dev).
-ln -s /usr/lib/lv2/core.lv2 "$work/spec/core.lv2"
-export LV2_PATH="$lv2_dir:$work/spec"
+ln -s /usr/lib/lv2/core.lv2 "$work/lv2-core/core.lv2"
+export LV2_PATH="$lv2_dir:$work/lv2-core"
 
 fail() { echo "FAIL: $*"; exit 1; }
 ardour_phase() { # phase, format, session folder, log
