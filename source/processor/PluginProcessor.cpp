@@ -114,6 +114,9 @@ void VeltraneProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     dualVoice.prepare (sampleRate);
     dynamics.prepare (sampleRate);
     master.prepare (sampleRate);
+    depthStage.prepare (sampleRate);
+    dualTilt.prepare (sampleRate);
+    motionSource.prepare (sampleRate);
     equaliser.reset();
     limiter.prepare (processSpec);
     limiter.setThreshold (-0.3f);
@@ -139,6 +142,9 @@ void VeltraneProcessor::resetEngines() noexcept
     dynamics.reset();
     filterDsp.reset();
     master.reset();
+    depthStage.reset();
+    dualTilt.reset();
+    motionSource.reset();
     equaliser.reset();
     limiter.reset();
 }
@@ -211,7 +217,7 @@ void VeltraneProcessor::processChunk (juce::AudioBuffer<float>& buffer)
     inputLevelR.store (smoothedInputPeakR);
 
     processDynamics (buffer, numSamples);
-    computeMotion();
+    computeMotion (buffer);
     processFilter (buffer, numSamples);
     readZurovorezCoordinates();
     processDoubler (buffer, numSamples);
