@@ -63,14 +63,25 @@ void VeltraneProcessor::processFilter (juce::AudioBuffer<float>& buffer, int num
     FilterDSP::Settings settings;
     settings.enabled = isOn (Param::filterEnabled);
     if (! settings.enabled)
+    {
+        filterDsp.process (buffer, numSamples, settings, motionValue, motionTargetIndex);
         return;
+    }
 
     settings.type = choiceIndex (Param::filterType);
     settings.cutoffHz = read (Param::filterCutoff);
     settings.resonance = read (Param::filterResonance);
     settings.drive = read (Param::filterDrive);
     settings.envAmount = read (Param::filterEnvAmount);
+    settings.series = isOn (Param::filterSeries);
     filterDsp.process (buffer, numSamples, settings, motionValue, motionTargetIndex);
+}
+
+void VeltraneProcessor::processFilterSeries (int numSamples)
+{
+    // With "Filter Series" the assembled wet bus passes through the filter as well; the filter
+    // knows whether this block asked for it.
+    filterDsp.processSeries (wetBuffer, numSamples);
 }
 
 void VeltraneProcessor::readZurovorezCoordinates()

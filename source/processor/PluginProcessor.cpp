@@ -223,6 +223,7 @@ void VeltraneProcessor::processChunk (juce::AudioBuffer<float>& buffer)
     processDoubler (buffer, numSamples);
     processHarmony (buffer, numSamples);
     assembleWetBus (buffer, numSamples);
+    processFilterSeries (numSamples);
 
     processDelay (numSamples);
     processSpace (numSamples);

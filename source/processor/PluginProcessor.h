@@ -127,6 +127,7 @@ private:
     void processDynamics (juce::AudioBuffer<float>& buffer, int numSamples);
     void computeMotion (const juce::AudioBuffer<float>& buffer);
     void processFilter (juce::AudioBuffer<float>& buffer, int numSamples);
+    void processFilterSeries (int numSamples);
     void readZurovorezCoordinates();
     void processDoubler (const juce::AudioBuffer<float>& buffer, int numSamples);
     void processHarmony (const juce::AudioBuffer<float>& buffer, int numSamples);
