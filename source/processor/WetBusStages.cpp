@@ -38,6 +38,8 @@ void VeltraneProcessor::processDelay (int numSamples)
     settings.width = read (Param::delayWidth);
     settings.motionTarget = motionTargetIndex;
     settings.motionValue = motionValue;
+    settings.mode = choiceIndex (Param::delayMode);
+    settings.reverse = isOn (Param::delayReverse);
 
     auto* right = wetBuffer.getNumChannels() > 1 ? wetBuffer.getWritePointer (1) : nullptr;
     delayEngine.process (wetBuffer.getWritePointer (0), right, numSamples, settings);
