@@ -348,3 +348,78 @@ TEST (MotionTypes, EnvelopeFollowsALevelStep)
         value = next (quiet);
     EXPECT_LT (value, 0.05f);
 }
+
+namespace
+{
+class TempoPlayHead : public juce::AudioPlayHead
+{
+public:
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setBpm (120.0);
+        return info;
+    }
+};
+
+/** The motion values of `blocks` blocks of 480 samples for a type at a free rate of 0.1 Hz,
+    synced (120 bpm, "1/4": 2 Hz) or not; the input is loud for the first block, then silent. */
+std::vector<float> motionValues (int type, bool sync, int blocks)
+{
+    auto processor = sc::makeProcessor (-1, 48000.0, 480);
+    TempoPlayHead playHead;
+    processor->setPlayHead (&playHead);
+    sc::setPlainValue (*processor, Param::motionType, static_cast<float> (type));
+    sc::setPlainValue (*processor, Param::motionRate, 0.1f);
+    sc::setPlainValue (*processor, Param::motionDepth, 1.0f);
+    sc::setPlainValue (*processor, Param::motionSync, sync ? 1.0f : 0.0f);
+    sc::setPlainValue (*processor, Param::delayDivision, 5.0f);
+
+    std::vector<float> values;
+    juce::AudioBuffer<float> block (2, 480);
+    juce::MidiBuffer midi;
+    for (int b = 0; b < blocks; ++b)
+    {
+        block.clear();
+        if (b == 0)
+            for (int i = 0; i < 480; ++i)
+                block.setSample (0, i, 0.9f), block.setSample (1, i, 0.9f);
+        processor->processBlock (block, midi);
+        values.push_back (processor->getMotionValue());
+    }
+    processor->setPlayHead (nullptr);
+    return values;
+}
+
+float travel (const std::vector<float>& values)
+{
+    auto sum = 0.0f;
+    for (std::size_t i = 1; i < values.size(); ++i)
+        sum += std::abs (values[i] - values[i - 1]);
+    return sum;
+}
+} // namespace
+
+TEST (MotionTypes, EveryTypeRunsAtTheHostTempoWhenSynced)
+{
+    // 500 blocks are 5 s: ten cycles at the synced 2 Hz, half a cycle at the free 0.1 Hz.
+    for (const auto type : { MotionSource::lfo, MotionSource::step, MotionSource::random, MotionSource::orbit })
+        EXPECT_GT (travel (motionValues (type, true, 500)), 5.0f * travel (motionValues (type, false, 500))) << "type " << type;
+
+    // The steps of "Step" fall every 50 blocks (half a second).
+    const auto steps = motionValues (MotionSource::step, true, 500);
+    for (std::size_t i = 1; i < steps.size(); ++i)
+    {
+        if (steps[i] != steps[i - 1])
+        {
+            EXPECT_EQ ((i + 1) % 50, 0u) << i;
+        }
+    }
+
+    // "Envelope" falls over one period of the rate: half a second synced, ten seconds free
+    // (held to five); it rises alike (-2 dBFS after one 10 ms block: about 0.83).
+    const auto synced = motionValues (MotionSource::envelope, true, 100), free = motionValues (MotionSource::envelope, false, 100);
+    EXPECT_GT (synced.front(), 0.8f);
+    EXPECT_NEAR (free.front(), synced.front(), 0.01f);
+    EXPECT_GT (synced.front() - synced.back(), 5.0f * (free.front() - free.back()));
+}
