@@ -4,13 +4,11 @@
 #include <cmath>
 
 /** A peak follower of a stereo signal: rises toward a louder peak within a few ms, falls back
-    over about 150 ms. Its level is in linear peak units; `normalised` maps it onto 0 (-48 dBFS
-    or quieter) to 1 (0 dBFS). */
+    over about 150 ms. Its level is in linear peak units, 1 at full scale. */
 class EnvelopeFollower
 {
 public:
     static constexpr double attackMs = 3.0, releaseMs = 150.0;
-    static constexpr float floorDb = -48.0f;
 
     void prepare (double sampleRate) noexcept
     {
@@ -37,12 +35,12 @@ public:
 
     float getLevel() const noexcept { return level; }
 
-    /** A level on the 0 to 1 scale of the sweep: 48 dB of range below full scale. */
+    /** A level on the 0 to 1 scale of the sweep: the peak itself, full scale at most. A linear
+        scale keeps the sweep gentle at ordinary playing levels (half an octave per octave of
+        amount at -18 dBFS) and full only near full scale. */
     static float normalised (float linearLevel) noexcept
     {
-        if (! (linearLevel > 0.0f))
-            return 0.0f;
-        return std::clamp ((20.0f * std::log10 (linearLevel) - floorDb) / -floorDb, 0.0f, 1.0f);
+        return std::clamp (linearLevel, 0.0f, 1.0f);
     }
 
 private:

@@ -120,21 +120,31 @@ TEST (FilterEnvelope, TheCutoffFollowsALevelStepUpAndBackDown)
     auto settings = settingsFor (FilterDSP::lowPass24, 500.0f, 0.7071f);
     settings.envAmount = 1.0f;
 
-    // Quiet input (-60 dBFS, below the follower's 48 dB range): the cutoff stays.
-    EXPECT_NEAR (frequencyAfter (filter, settings, 0.001f, 0.2), 500.0f, 1.0f);
-    // A full-scale step: four octaves up, 16 x 500 Hz, within a few ms.
-    EXPECT_GT (frequencyAfter (filter, settings, 1.0f, 0.016), 7000.0f);
-    EXPECT_NEAR (frequencyAfter (filter, settings, 1.0f, 0.2), 8000.0f, 0.03f * 8000.0f);
-    // Half level (-6 dB, 7/8 of the range): 3.5 octaves.
-    EXPECT_NEAR (frequencyAfter (filter, settings, 0.5f, 1.0), 500.0f * std::exp2 (3.5f), 0.03f * 500.0f * std::exp2 (3.5f));
+    // The sweep in octaves above 500 Hz. A peak follower on a sine sits a little below the
+    // sine's peak (it sags between peaks), so a full-scale sine sweeps by a little under four.
+    const auto octaves = [&] (float amplitude, double seconds)
+    { return std::log2 (frequencyAfter (filter, settings, amplitude, seconds) / 500.0f); };
+
+    // Quiet input (-60 dBFS): the cutoff hardly moves (0.001 x 4 octaves).
+    EXPECT_NEAR (octaves (0.001f, 0.2), 0.0f, 0.005f);
+    // A full-scale step: most of the way up within 16 ms, then close to four octaves.
+    EXPECT_GT (octaves (1.0f, 0.016), 3.0f);
+    const auto full = octaves (1.0f, 0.2);
+    EXPECT_GT (full, 3.6f);
+    EXPECT_LE (full, 4.0f);
+    // Half level (-6 dBFS): half the sweep, about two octaves.
+    const auto half = octaves (0.5f, 1.0);
+    EXPECT_GT (half, 1.7f);
+    EXPECT_LE (half, 2.0f);
     // The level falls away over about 150 ms: after 1.5 s of near silence the cutoff is back.
-    const auto afterRelease = frequencyAfter (filter, settings, 0.0001f, 0.1);
-    EXPECT_GT (afterRelease, 600.0f); // still on its way down after 100 ms
-    EXPECT_NEAR (frequencyAfter (filter, settings, 0.0001f, 1.4), 500.0f, 5.0f);
+    EXPECT_GT (octaves (0.0001f, 0.1), 0.5f); // still on its way down after 100 ms
+    EXPECT_NEAR (octaves (0.0001f, 1.4), 0.0f, 0.01f);
 
     // A negative amount sweeps down by as much.
     settings.envAmount = -1.0f;
-    EXPECT_NEAR (frequencyAfter (filter, settings, 1.0f, 0.2), 500.0f / 16.0f, 0.05f * 500.0f / 16.0f);
+    const auto down = octaves (1.0f, 0.2);
+    EXPECT_LT (down, -3.6f);
+    EXPECT_GE (down, -4.0f);
 
     EXPECT_FLOAT_EQ (FilterDSP::envelopeCutoff (1000.0f, 0.5f, 1.0f), 4000.0f);
     EXPECT_FLOAT_EQ (FilterDSP::envelopeCutoff (1000.0f, 0.0f, 1.0f), 1000.0f);
