@@ -45,15 +45,8 @@ if [ -z "${VELTRANE_CPU_SILENT:-}" ]; then
     jack_connect tone:240_bpm "Veltrane!:in_2"
 fi
 
-# The main window once it has its full size (the app maps small helper windows first).
-WIDTH=0
-for _ in $(seq 1 100); do
-    for window in $(xdotool search --name '^Veltrane!$' 2>/dev/null); do
-        eval "$(xdotool getwindowgeometry --shell "$window")"
-        [ "$WIDTH" -ge 1400 ] && break 2
-    done
-    sleep 0.1
-done
+source "$root/tests/app/window_common.sh"
+wait_for_main_window "$app_pid"
 sleep 5
 
 ticks() { awk '{ print $14 + $15 }' "/proc/$app_pid/stat"; }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LoadedPreset.h"
+#include "ParameterTable.h"
 #include "../dsp/DelayEngine.h"
 #include "../dsp/DepthStage.h"
 #include "../dsp/DualVoiceDSP.h"
@@ -12,7 +14,6 @@
 #include "../dsp/ScopeRing.h"
 #include "../dsp/SpaceEngine.h"
 #include "../dsp/ToneTilt.h"
-#include "ParameterTable.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
@@ -85,6 +86,18 @@ public:
     /** Reads a preset file and applies it with applyPresetDocument. False when the file is
         missing, not XML or holds nothing that applies. */
     bool loadUserPreset (const juce::File& file);
+
+    /** Puts every parameter back to its default, each write a complete change gesture so that
+        hosts record it. The macro choices are held off meanwhile: a choice returning to its
+        default must not overwrite fields already reset. Requests no engine reset. */
+    void resetAllToDefaults();
+
+    /** The preset the settings came from last (factory program set, user preset loaded or
+        saved). Message thread. */
+    LoadedPreset getLoadedPreset() const;
+
+    /** Tells listeners on the message thread that getLoadedPreset() may have changed. */
+    juce::ChangeBroadcaster loadedPresetChanged;
 
     // Shared with the editor and the message thread
     juce::AudioProcessorValueTreeState apvts;
@@ -193,6 +206,13 @@ private:
 
     // Programs and macros (message thread)
     int currentProgram = 0;
+
+    // Where the settings came from (LoadedPreset). A host may set programs from a thread of its
+    // own, so the program is atomic; user files are loaded and saved on the message thread
+    // only, which is also the one reader of the file.
+    void noteLoadedUserPreset (const juce::File& file);
+    std::atomic<int> loadedProgram { 0 };
+    juce::File loadedUserFile;
 
     // True while stored values are written back, so that a macro choice restored after its
     // fields does not overwrite them.

@@ -61,6 +61,10 @@ void VeltraneProcessor::setCurrentProgram (int index)
         return;
 
     loadFactoryPresetText (text, getProgramName (currentProgram));
+
+    // Whoever set the program (the preset list, a host), the list shows it.
+    loadedProgram.store (currentProgram);
+    loadedPresetChanged.sendChangeMessage();
 }
 
 bool VeltraneProcessor::loadFactoryPresetText (const juce::String& xmlText, const juce::String& listName)

@@ -24,15 +24,9 @@ echo seen >"$home/.config/Veltrane/tour_seen.flag"
 HOME="$home" "$app" &
 pid=$!
 
-window=""
-for _ in $(seq 1 100); do
-    window="$(xdotool search --name '^Veltrane!$' 2>/dev/null | head -n1 || true)"
-    [ -n "$window" ] && break
-    kill -0 "$pid" 2>/dev/null || { echo "app exited early"; exit 1; }
-    sleep 0.2
-done
-[ -n "$window" ] || { echo "no window titled Veltrane! appeared"; exit 1; }
-sleep 1.5
+source "$here/window_common.sh"
+wait_for_main_window "$pid"
+sleep 1
 
 # The editor (1400 x 920) fills the bottom of the window's content; the sphere view sits at
 # (325, 96) in it, 610 x 481, drawing area 608 x 479 inside a 1-pixel margin.
