@@ -145,6 +145,9 @@ void VeltraneProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     dualVoice.prepare (sampleRate);
     dynamics.prepare (sampleRate);
     master.prepare (sampleRate);
+    depthStage.prepare (sampleRate);
+    dualTilt.prepare (sampleRate);
+    motionSource.prepare (sampleRate);
     equaliser.reset();
     limiter.prepare (processSpec);
     limiter.setThreshold (-0.3f);
@@ -170,6 +173,9 @@ void VeltraneProcessor::resetEngines() noexcept
     dynamics.reset();
     filterDsp.reset();
     master.reset();
+    depthStage.reset();
+    dualTilt.reset();
+    motionSource.reset();
     equaliser.reset();
     limiter.reset();
 }
@@ -245,12 +251,13 @@ void VeltraneProcessor::processChunk (juce::AudioBuffer<float>& buffer)
     inputLevelR.store (smoothedInputPeakR);
 
     processDynamics (buffer, numSamples);
-    computeMotion();
+    computeMotion (buffer);
     processFilter (buffer, numSamples);
     readZurovorezCoordinates();
     processDoubler (buffer, numSamples);
     processHarmony (buffer, numSamples);
     assembleWetBus (buffer, numSamples);
+    processFilterSeries (numSamples);
 
     processDelay (numSamples);
     processSpace (numSamples);

@@ -3,14 +3,17 @@
 #include "LoadedPreset.h"
 #include "ParameterTable.h"
 #include "../dsp/DelayEngine.h"
+#include "../dsp/DepthStage.h"
 #include "../dsp/DualVoiceDSP.h"
 #include "../dsp/DynamicsDSP.h"
 #include "../dsp/Equaliser.h"
 #include "../dsp/FilterDSP.h"
 #include "../dsp/HarmonyEngine.h"
 #include "../dsp/MasterDSP.h"
+#include "../dsp/MotionSource.h"
 #include "../dsp/ScopeRing.h"
 #include "../dsp/SpaceEngine.h"
+#include "../dsp/ToneTilt.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
@@ -140,8 +143,9 @@ private:
 
     // Dry and voice stages (main buffer and voice buses).
     void processDynamics (juce::AudioBuffer<float>& buffer, int numSamples);
-    void computeMotion();
+    void computeMotion (const juce::AudioBuffer<float>& buffer);
     void processFilter (juce::AudioBuffer<float>& buffer, int numSamples);
+    void processFilterSeries (int numSamples);
     void readZurovorezCoordinates();
     void processDoubler (const juce::AudioBuffer<float>& buffer, int numSamples);
     void processHarmony (const juce::AudioBuffer<float>& buffer, int numSamples);
@@ -180,8 +184,11 @@ private:
     MasterDSP master;
     Equaliser equaliser;
     juce::dsp::Limiter<float> limiter;
+    DepthStage depthStage;
+    ToneTilt dualTilt;
 
     // Block state of the dry and voice stages
+    MotionSource motionSource;
     float motionPhase = 0.0f;
     float motionValue = 0.0f;
     int motionTargetIndex = 0;

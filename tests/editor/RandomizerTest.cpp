@@ -190,16 +190,16 @@ TEST (RandomizerTest, APressNeverTouchesKeyScaleIntervalsSwitchesMixEqMasterOutp
     const auto before = snapshot (processor);
 
     // What a press may write: the 21 coordinates, the 11 effect values, the delay mode and the
-    // fields of the delay macro.
+    // fields of the delay macro (the reverse switch among them).
     std::set<std::size_t> written;
     for (const juce::String node : nodeIds)
         for (const auto* axis : { ".x", ".y", ".z" })
             written.insert (static_cast<std::size_t> (veltrane::findParameterIndex ((node + axis).toStdString())));
     for (const auto& effect : effectRanges)
         written.insert (veltrane::index (effect.parameter));
-    for (const auto p : { Param::delayMode, Param::delayTime, Param::delayDucking, Param::delayPingPong })
+    for (const auto p : { Param::delayMode, Param::delayTime, Param::delayDucking, Param::delayPingPong, Param::delayReverse })
         written.insert (veltrane::index (p));
-    ASSERT_EQ (written.size(), 36u);
+    ASSERT_EQ (written.size(), 37u);
 
     juce::Random random (99);
     for (int i = 0; i < 60; ++i)
@@ -214,7 +214,7 @@ TEST (RandomizerTest, APressNeverTouchesKeyScaleIntervalsSwitchesMixEqMasterOutp
         EXPECT_EQ (after[i], before[i]) << veltrane::parameterTable[i].id;
         ++unchangedChecked;
     }
-    EXPECT_EQ (unchangedChecked, 66);
+    EXPECT_EQ (unchangedChecked, 65);
 
     // The spot checks: key, scale, intervals, switches, mix, EQ, master, output, bypass, motion.
     for (const auto p : { Param::harmonyKey, Param::harmonyScale, Param::harmonyVoiceAInterval, Param::harmonyVoiceBInterval, Param::delayEnabled, Param::mixWet, Param::mixKillDry, Param::eqPreset, Param::eqLowGain, Param::masterStyle, Param::masterSaturate, Param::outputGain, Param::bypass, Param::motionType, Param::motionRate, Param::motionSync })
@@ -272,7 +272,7 @@ TEST (RandomizerTest, EveryWriteIsOneCompleteGestureAndThePressRequestsAnEngineR
     EXPECT_EQ (counter.changesOutsideGesture, 0);
     EXPECT_TRUE (counter.open.empty());
 
-    // 33 writes of the press and the macro's 5 (delay.feedback and delay.tone twice).
+    // 33 writes of the press and the macro's 6 (delay.feedback and delay.tone twice).
     int gestures = 0;
     for (const auto& [index, count] : counter.begun)
     {
@@ -282,7 +282,7 @@ TEST (RandomizerTest, EveryWriteIsOneCompleteGestureAndThePressRequestsAnEngineR
         EXPECT_EQ (counter.ended[index], count);
         gestures += count;
     }
-    EXPECT_EQ (gestures, 33 + 5);
+    EXPECT_EQ (gestures, 33 + 6);
 }
 
 TEST (RandomizerTest, AParameterTheTreeLacksIsSkipped)
