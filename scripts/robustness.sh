@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The robustness checks that need builds of their own (too slow for every test run).
+# The robustness checks that need builds of their own.
 #   scripts/robustness.sh fuzz [seconds]   build the two libFuzzer targets with clang and
 #                                          AddressSanitizer (build-fuzz/), run each for
 #                                          `seconds` (default 300) on a corpus in fuzz-corpus/
@@ -8,8 +8,8 @@
 #   scripts/robustness.sh asan             build the test binaries with AddressSanitizer and
 #                                          UndefinedBehaviorSanitizer (build-asan/) and run the
 #                                          unit, renderer, editor, rt and robustness tests
-# The ordinary checks (real-time guard, grid, automation, denormals, damaged inputs) run with
-# every `scripts/veltrane.sh test`.
+# `scripts/veltrane.sh test` runs asan after the ordinary tests (real-time guard, grid,
+# automation, denormals, damaged inputs among them); fuzz and tsan are too slow for every run.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
