@@ -140,4 +140,8 @@ void VeltraneProcessor::parameterChanged (const juce::String& parameterID, float
             break;
         }
     }
+
+    // A macro set off by an LV2 host's value runs where the wrapper does not listen.
+    if (wrapperType == wrapperType_LV2)
+        hostReportPending.store (true);
 }
