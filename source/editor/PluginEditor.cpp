@@ -38,7 +38,7 @@ juce::Colour labelColourFor (const juce::Label& label, const ThemeColors& colour
 
 VeltraneEditor::VeltraneEditor (VeltraneProcessor& p)
     : juce::AudioProcessorEditor (p)
-    , processor (p)
+    , veltraneProcessor (p)
     , apvts (p.apvts)
     , topBar (p, p.apvts)
     , filterPanel (p.apvts)
@@ -91,7 +91,7 @@ VeltraneEditor::VeltraneEditor (VeltraneProcessor& p)
     addChildComponent (tour);
 
     motionEnabled = apvts.getRawParameterValue ("motion.enabled");
-    motionPanel.scope.setSource (&processor.getScopeRing());
+    motionPanel.scope.setSource (&veltraneProcessor.getScopeRing());
 
     setLookAndFeel (&lookAndFeel);
 
@@ -200,10 +200,10 @@ void VeltraneEditor::resized()
 
 void VeltraneEditor::pollLevels()
 {
-    const auto inL = processor.inputLevelL.load (std::memory_order_relaxed);
-    const auto inR = processor.inputLevelR.load (std::memory_order_relaxed);
-    const auto outL = processor.outputLevelL.load (std::memory_order_relaxed);
-    const auto outR = processor.outputLevelR.load (std::memory_order_relaxed);
+    const auto inL = veltraneProcessor.inputLevelL.load (std::memory_order_relaxed);
+    const auto inR = veltraneProcessor.inputLevelR.load (std::memory_order_relaxed);
+    const auto outL = veltraneProcessor.outputLevelL.load (std::memory_order_relaxed);
+    const auto outR = veltraneProcessor.outputLevelR.load (std::memory_order_relaxed);
     outputPanel.inputMeter.feed (inL, inR);
     outputPanel.outputMeter.feed (outL, outR);
     zurovorez.setLevels (inL, outL, outR);

@@ -65,14 +65,21 @@ void TourOverlay::applyButtonColours()
 
 void TourOverlay::scheduleLaunch (juce::Component& editor, TourOverlay& overlay, int delayMs)
 {
-    // Both are held weakly: a window closed within the wait deletes them, and then the callback
-    // finds nothing to launch.
-    juce::Component::SafePointer<juce::Component> safeEditor (&editor);
-    juce::Component::SafePointer<TourOverlay> safeOverlay (&overlay);
-    juce::Timer::callAfterDelay (delayMs, [safeEditor, safeOverlay]
-                                 {
-        if (safeEditor != nullptr && safeOverlay != nullptr)
-            safeOverlay->launch (*safeEditor); });
+    overlay.launchTimer.schedule (editor, delayMs);
+}
+
+void TourOverlay::LaunchTimer::schedule (juce::Component& editorToCover, int delayMs)
+{
+    editor = &editorToCover;
+    startTimer (juce::jmax (1, delayMs));
+}
+
+void TourOverlay::LaunchTimer::timerCallback()
+{
+    stopTimer();
+    // The editor is held weakly: a window closed within the wait is left alone.
+    if (editor != nullptr)
+        overlay.launch (*editor);
 }
 
 juce::File TourOverlay::seenFlagFile()

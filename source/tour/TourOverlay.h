@@ -74,5 +74,21 @@ private:
 
     const juce::Font titleFont, textFont, counterFont;
 
+    /** The delayed launch, owned by the overlay: it dies with the window, so nothing is left
+        behind when the window closes (or the program quits) before it fires. */
+    class LaunchTimer : private juce::Timer
+    {
+    public:
+        explicit LaunchTimer (TourOverlay& overlayToLaunch) : overlay (overlayToLaunch) {}
+        ~LaunchTimer() override { stopTimer(); }
+        void schedule (juce::Component& editorToCover, int delayMs);
+
+    private:
+        void timerCallback() override;
+        TourOverlay& overlay;
+        juce::Component::SafePointer<juce::Component> editor;
+    };
+    LaunchTimer launchTimer { *this };
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TourOverlay)
 };

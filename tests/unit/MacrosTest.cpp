@@ -113,7 +113,7 @@ TEST_P (MacroItem, WritesItsRowAsGesturesAndNothingElse)
         }
 }
 
-std::string macroItemName (const testing::TestParamInfo<MacroRow>& item)
+static std::string macroItemName (const testing::TestParamInfo<MacroRow>& item)
 {
     const auto module = toString (veltrane::definition (item.param.choice).id).upToFirstOccurrenceOf (".", false, false);
     return (module + juce::String (item.param.itemName).removeCharacters (" ")).toStdString();
