@@ -176,7 +176,10 @@ std::unique_ptr<juce::AudioFormatWriter> createWriter (juce::AudioFormatManager&
 class ProgressBar
 {
 public:
-    ProgressBar (std::ostream& stream, juce::int64 totalSamples, bool show) : err (stream), total (totalSamples), enabled (show) {}
+    ProgressBar (std::ostream& stream, juce::int64 totalSamples, bool show, ProgressStyle styleToUse)
+        : err (stream), total (totalSamples), enabled (show), style (styleToUse)
+    {
+    }
 
     void update (juce::int64 done)
     {
@@ -186,25 +189,33 @@ public:
         if (percent == lastPercent)
             return;
         lastPercent = percent;
+        if (style != ProgressStyle::terminal)
+            return;
         const auto filled = percent / 4;
         err << "\r[" << std::string (static_cast<size_t> (filled), '#') << std::string (static_cast<size_t> (25 - filled), '.') << "] " << percent << "%" << std::flush;
     }
 
-    void finish()
+    /** Ends the bar's line on a terminal; a log gets its one line. */
+    void finish (const juce::File& output, double seconds)
     {
-        if (enabled && lastPercent >= 0)
+        if (! enabled || lastPercent < 0)
+            return;
+        if (style == ProgressStyle::terminal)
             err << '\n';
+        else
+            err << "veltrane-render: " << lastPercent << "% of " << juce::String (seconds, 2) << " s rendered to " << output.getFileName() << '\n';
     }
 
 private:
     std::ostream& err;
     juce::int64 total;
     bool enabled;
+    ProgressStyle style;
     int lastPercent = -1;
 };
 } // namespace
 
-int run (const RenderOptions& options, std::ostream& out, std::ostream& err)
+int run (const RenderOptions& options, std::ostream& out, std::ostream& err, ProgressStyle style)
 {
     VeltraneProcessor processor;
 
@@ -297,7 +308,7 @@ int run (const RenderOptions& options, std::ostream& out, std::ostream& err)
     const auto inputLength = reader->lengthInSamples;
     const auto tailLength = static_cast<juce::int64> (std::llround (options.tailSeconds * sampleRate));
     const auto totalLength = inputLength + tailLength;
-    ProgressBar progress (err, totalLength, ! options.quiet && inputLength > static_cast<juce::int64> (5.0 * sampleRate));
+    ProgressBar progress (err, totalLength, ! options.quiet && inputLength > static_cast<juce::int64> (5.0 * sampleRate), style);
 
     bool ok = true;
     for (juce::int64 position = 0; position < totalLength && ok; position += blockSize)
@@ -324,7 +335,7 @@ int run (const RenderOptions& options, std::ostream& out, std::ostream& err)
         }
         progress.update (position + length);
     }
-    progress.finish();
+    progress.finish (outputFile, static_cast<double> (totalLength) / sampleRate);
 
     writer.reset(); // finishes the file (headers, codec trailers) and closes it
     processor.setPlayHead (nullptr);
@@ -338,7 +349,7 @@ int run (const RenderOptions& options, std::ostream& out, std::ostream& err)
     return 0;
 }
 
-int runCommandLine (const juce::StringArray& arguments, std::ostream& out, std::ostream& err)
+int runCommandLine (const juce::StringArray& arguments, std::ostream& out, std::ostream& err, ProgressStyle style)
 {
     const auto parsed = parseArguments (arguments);
     if (parsed.error.isNotEmpty())
@@ -351,6 +362,6 @@ int runCommandLine (const juce::StringArray& arguments, std::ostream& out, std::
         out << usageText;
         return 0;
     }
-    return run (parsed.options, out, err);
+    return run (parsed.options, out, err, style);
 }
 } // namespace veltrane::render

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Biquad.h"
+#include "OctaveShifter.h"
 
 #include <array>
 #include <optional>
@@ -8,7 +9,15 @@
 
 /** Stereo echo on the wet bus: two circular lines with a low-pass tone filter in the loop,
     optional ping-pong cross feedback, a ducker that weakens only the repeats, and a mid/side
-    width on the echoes. The echoes are added to the bus; the input stays at full level. */
+    width on the echoes. The echoes are added to the bus; the input stays at full level.
+
+    Three ways of reading the lines go beyond the plain echo, each costing nothing while off:
+    - reverse: each line is read backwards, one delay time at a time, by two heads half a
+      segment apart whose triangle fades add up to one, so the segment joins never click;
+    - "Multi Tap" mode: two more taps at one and two thirds of the delay time join the echoes
+      (through a tone filter of their own; they do not feed back);
+    - "Shimmer Echo" mode: every echo read from the lines is raised an octave before it is
+      heard and fed back, so each repeat sits an octave above the one before. */
 class DelayEngine
 {
 public:
@@ -29,7 +38,17 @@ public:
         float toneY = 0.5f; // zurovorez.delay.y
         int motionTarget = 0;
         float motionValue = 0.0f;
+        int mode = 0; // delay.mode: "Multi Tap" and "Shimmer Echo" change how the lines are read
+        bool reverse = false;
     };
+
+    static constexpr int multiTapMode = 2, shimmerEchoMode = 4;
+    /** The extra taps of "Multi Tap": their place in the delay time and their level. */
+    static constexpr std::array<float, 2> tapPositions { 1.0f / 3.0f, 2.0f / 3.0f };
+    static constexpr std::array<float, 2> tapLevels { 0.45f, 0.65f };
+
+    /** The reverse segment for a delay in samples: the delay, kept to half the line. */
+    int reverseSegment (int delaySamples) const noexcept;
 
     static constexpr int motionTargetFeedback = 2;
     static constexpr double maxDelayMs = 2000.0;
@@ -75,7 +94,23 @@ private:
 
     void setToneCutoff (float cutoffHz) noexcept;
     void processStretch (float* left, float* right, int numSamples, const BlockValues& values) noexcept;
+    /** The block with reverse, multi-tap or shimmer reading (the plain path stays as it was). */
+    void processModes (float* left, float* right, int numSamples, const BlockValues& values, const Settings& settings) noexcept;
+    /** Reads the two reverse heads of one line into `out` for a stretch. */
+    static void readReversed (const std::vector<float>& line, int writePos, int segment, int counter, float* out, int count) noexcept;
+    void addTaps (float* left, float* right, int numSamples, float width) noexcept;
 
     // The echoes read from the lines for the stretch being processed, and the ducking gains.
     std::array<float, maxStretch> echoL {}, echoR {}, duckGain {};
+
+    // Reverse heads: each line's position in its current segment.
+    int reverseCounterL = 0, reverseCounterR = 0;
+    bool reverseRan = false;
+    // Multi-tap: the taps of a stretch and their tone filter.
+    std::array<float, maxStretch> tapL {}, tapR {};
+    std::array<std::array<veltrane::BiquadState, 2>, 1> tapToneStates {};
+    bool tapsRan = false;
+    // Shimmer echo.
+    OctaveShifter shifter;
+    bool shimmerRan = false;
 };

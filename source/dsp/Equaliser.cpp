@@ -3,6 +3,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -16,18 +17,28 @@ float belowNyquist (float frequency, double sampleRate) noexcept
 }
 } // namespace
 
-void Equaliser::updateCoefficients (double sampleRate, float lowGainDb, float midGainDb, float highGainDb) noexcept
+void Equaliser::updateCoefficients (double sampleRate, float lowGainDb, float midGainDb, float highGainDb, float presenceGainDb) noexcept
 {
     if (! (sampleRate > 0.0))
         return;
+
+    // The gain moves in 0.1 dB steps: anything closer to 0 than half a step is flat. A band that
+    // leaves the chain forgets its state, so it starts clean when it comes back.
+    const auto presenceWanted = std::abs (presenceGainDb) >= 0.05f;
+    if (presenceWanted && ! presenceOn)
+        for (auto& state : states[presenceBand])
+            state.reset();
+    presenceOn = presenceWanted;
+    if (presenceOn)
+        bands[presenceBand] = BiquadCoefficients::fromDesign (ArrayCoefficients::makePeakFilter (sampleRate, belowNyquist (presenceFrequency, sampleRate), presenceQ, juce::Decibels::decibelsToGain (presenceGainDb)));
 
     const auto low = juce::Decibels::decibelsToGain (lowGainDb);
     const auto mid = juce::Decibels::decibelsToGain (midGainDb);
     const auto high = juce::Decibels::decibelsToGain (highGainDb);
 
-    bands[0] = BiquadCoefficients::fromDesign (ArrayCoefficients::makeLowShelf (sampleRate, belowNyquist (lowFrequency, sampleRate), lowQ, low));
-    bands[1] = BiquadCoefficients::fromDesign (ArrayCoefficients::makePeakFilter (sampleRate, belowNyquist (midFrequency, sampleRate), midQ, mid));
-    bands[2] = BiquadCoefficients::fromDesign (ArrayCoefficients::makeHighShelf (sampleRate, belowNyquist (highFrequency, sampleRate), highQ, high));
+    bands[lowBand] = BiquadCoefficients::fromDesign (ArrayCoefficients::makeLowShelf (sampleRate, belowNyquist (lowFrequency, sampleRate), lowQ, low));
+    bands[midBand] = BiquadCoefficients::fromDesign (ArrayCoefficients::makePeakFilter (sampleRate, belowNyquist (midFrequency, sampleRate), midQ, mid));
+    bands[highBand] = BiquadCoefficients::fromDesign (ArrayCoefficients::makeHighShelf (sampleRate, belowNyquist (highFrequency, sampleRate), highQ, high));
 }
 
 void Equaliser::reset() noexcept
@@ -43,14 +54,34 @@ void Equaliser::process (juce::AudioBuffer<float>& bus, int numSamples) noexcept
     if (numSamples <= 0 || channels <= 0)
         return;
 
-    // Both channels through the three bands in one pass.
-    if (channels == 2)
-        veltrane::processStereoCascade (bus.getWritePointer (0), bus.getWritePointer (1), numSamples, bands, states);
+    if (presenceOn)
+        runBands<4> (bus, channels, numSamples, { lowBand, midBand, presenceBand, highBand });
     else
-        veltrane::processMonoCascade (bus.getWritePointer (0), numSamples, bands, states, 0);
+        runBands<3> (bus, channels, numSamples, { lowBand, midBand, highBand });
+}
+
+template <std::size_t N>
+void Equaliser::runBands (juce::AudioBuffer<float>& bus, int channels, int numSamples, const std::array<std::size_t, N>& order) noexcept
+{
+    std::array<veltrane::BiquadCoefficients, N> chainBands;
+    std::array<std::array<veltrane::BiquadState, numChannels>, N> chainStates;
+    for (std::size_t k = 0; k < N; ++k)
+    {
+        chainBands[k] = bands[order[k]];
+        chainStates[k] = states[order[k]];
+    }
+
+    // Both channels through the bands in one pass.
+    if (channels == 2)
+        veltrane::processStereoCascade (bus.getWritePointer (0), bus.getWritePointer (1), numSamples, chainBands, chainStates);
+    else
+        veltrane::processMonoCascade (bus.getWritePointer (0), numSamples, chainBands, chainStates, 0);
 
     // Each filter flushes states near zero after a block, as the framework's filters do.
-    for (auto& band : states)
+    for (std::size_t k = 0; k < N; ++k)
+    {
         for (int channel = 0; channel < channels; ++channel)
-            band[static_cast<std::size_t> (channel)].snapToZero();
+            chainStates[k][static_cast<std::size_t> (channel)].snapToZero();
+        states[order[k]] = chainStates[k];
+    }
 }

@@ -6,19 +6,24 @@
 
 #include <array>
 
-/** Fixed three-band tone control of the wet bus: low shelf 200 Hz, peak 2 kHz, high shelf
-    8 kHz; only the gains move. Both channels share each band's coefficients and keep their own
-    filter states. */
+/** Fixed tone control of the wet bus: low shelf 200 Hz, peak 2 kHz, presence peak 5 kHz, high
+    shelf 8 kHz; only the gains move. Both channels share each band's coefficients and keep their
+    own filter states. The presence band runs only while its gain is not 0 dB, so at 0 dB the
+    equaliser is the three-band one and costs nothing more. */
 class Equaliser
 {
 public:
     static constexpr float lowFrequency = 200.0f, lowQ = 0.7f;
     static constexpr float midFrequency = 2000.0f, midQ = 1.0f;
+    static constexpr float presenceFrequency = 5000.0f, presenceQ = 1.0f;
     static constexpr float highFrequency = 8000.0f, highQ = 0.7f;
     static constexpr int numChannels = 2;
 
     /** Recomputes the three bands in place (no allocation); the filter states are kept. */
-    void updateCoefficients (double sampleRate, float lowGainDb, float midGainDb, float highGainDb) noexcept;
+    void updateCoefficients (double sampleRate, float lowGainDb, float midGainDb, float highGainDb, float presenceGainDb = 0.0f) noexcept;
+
+    /** True while the presence band is part of the chain (its gain is not 0 dB). */
+    bool presenceActive() const noexcept { return presenceOn; }
 
     /** Clears the filter states; the coefficients stay. */
     void reset() noexcept;
@@ -27,7 +32,13 @@ public:
     void process (juce::AudioBuffer<float>& bus, int numSamples) noexcept;
 
 private:
-    // Low shelf, peak, high shelf, in processing order; pass-through until the first update.
-    std::array<veltrane::BiquadCoefficients, 3> bands {};
-    std::array<std::array<veltrane::BiquadState, numChannels>, 3> states {};
+    template <std::size_t N>
+    void runBands (juce::AudioBuffer<float>& bus, int channels, int numSamples, const std::array<std::size_t, N>& order) noexcept;
+
+    // Low shelf, peak, high shelf, presence peak; pass-through until the first update. The
+    // presence band is processed between the mid peak and the high shelf.
+    static constexpr std::size_t lowBand = 0, midBand = 1, highBand = 2, presenceBand = 3;
+    std::array<veltrane::BiquadCoefficients, 4> bands {};
+    std::array<std::array<veltrane::BiquadState, numChannels>, 4> states {};
+    bool presenceOn = false;
 };

@@ -108,11 +108,8 @@ VeltraneEditor::VeltraneEditor (VeltraneProcessor& p)
     { applyTheme(); };
     applyTheme(); // a window opened after a switch takes the chosen theme throughout
 
-    // A closed editor must never be touched by the delayed launch.
-    juce::Timer::callAfterDelay (700, [safeThis = juce::Component::SafePointer<VeltraneEditor> (this)]
-                                 {
-        if (safeThis != nullptr)
-            safeThis->tour.launch (*safeThis); });
+    // 700 ms from now; an editor closed meanwhile is never touched.
+    TourOverlay::scheduleLaunch (*this, tour);
 
     startTimer (33);
 }

@@ -24,10 +24,11 @@ void VeltraneProcessor::processDynamics (juce::AudioBuffer<float>& buffer, int n
     dynamics.process (buffer, numSamples, settings);
 }
 
-void VeltraneProcessor::computeMotion()
+void VeltraneProcessor::computeMotion (const juce::AudioBuffer<float>& buffer)
 {
     if (! isOn (Param::motionEnabled))
     {
+        motionSource.reset();
         motionPhase = 0.0f;
         motionValue = 0.0f;
         motionTargetIndex = 0;
@@ -52,7 +53,8 @@ void VeltraneProcessor::computeMotion()
 
     const auto rate = veltrane::motion::rateHz (freeRate, sync, bpm, division);
     motionPhase = veltrane::motion::advancePhase (motionPhase, currentBlockLength, rate, preparedSampleRate);
-    motionValue = veltrane::motion::valueAt (motionPhase, read (Param::motionDepth));
+    const auto cycles = preparedSampleRate > 0.0 ? currentBlockLength * rate / preparedSampleRate : 0.0;
+    motionValue = motionSource.blockValue (choiceIndex (Param::motionType), read (Param::motionShape), motionPhase, cycles, rate, read (Param::motionDepth), buffer, currentBlockLength);
     motionTargetIndex = choiceIndex (Param::motionTarget);
 }
 
@@ -61,14 +63,25 @@ void VeltraneProcessor::processFilter (juce::AudioBuffer<float>& buffer, int num
     FilterDSP::Settings settings;
     settings.enabled = isOn (Param::filterEnabled);
     if (! settings.enabled)
+    {
+        filterDsp.process (buffer, numSamples, settings, motionValue, motionTargetIndex);
         return;
+    }
 
     settings.type = choiceIndex (Param::filterType);
     settings.cutoffHz = read (Param::filterCutoff);
     settings.resonance = read (Param::filterResonance);
     settings.drive = read (Param::filterDrive);
     settings.envAmount = read (Param::filterEnvAmount);
+    settings.series = isOn (Param::filterSeries);
     filterDsp.process (buffer, numSamples, settings, motionValue, motionTargetIndex);
+}
+
+void VeltraneProcessor::processFilterSeries (int numSamples)
+{
+    // With "Filter Series" the assembled wet bus passes through the filter as well; the filter
+    // knows whether this block asked for it.
+    filterDsp.processSeries (wetBuffer, numSamples);
 }
 
 void VeltraneProcessor::readZurovorezCoordinates()
@@ -106,6 +119,7 @@ void VeltraneProcessor::processDoubler (const juce::AudioBuffer<float>& buffer, 
 
     const DualVoiceDSP::Coordinates coordinates { heldCoordinates.dualX, heldCoordinates.dualY, heldCoordinates.dualZ };
     dualVoice.process (buffer, numSamples, dualBuffer, settings, coordinates);
+    dualTilt.process (dualBuffer, numSamples, read (Param::dualToneOffset));
 }
 
 void VeltraneProcessor::processHarmony (const juce::AudioBuffer<float>& buffer, int numSamples)

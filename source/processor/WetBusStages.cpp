@@ -4,8 +4,8 @@
 
 using veltrane::Param;
 
-// "Reverse Delay", "Space Mix", "Presence", "Depth" and "Out Width" have no audio function in
-// this design: no stage reads them.
+// "Space Mix" has no audio function: the factory presets set it while it did nothing, and a
+// reverb return read from it would upset their balance.
 
 std::optional<double> VeltraneProcessor::readHostBpm() const
 {
@@ -38,6 +38,8 @@ void VeltraneProcessor::processDelay (int numSamples)
     settings.width = read (Param::delayWidth);
     settings.motionTarget = motionTargetIndex;
     settings.motionValue = motionValue;
+    settings.mode = choiceIndex (Param::delayMode);
+    settings.reverse = isOn (Param::delayReverse);
 
     auto* right = wetBuffer.getNumChannels() > 1 ? wetBuffer.getWritePointer (1) : nullptr;
     delayEngine.process (wetBuffer.getWritePointer (0), right, numSamples, settings);
@@ -73,7 +75,8 @@ void VeltraneProcessor::updateEQCoefficients() noexcept
     equaliser.updateCoefficients (preparedSampleRate,
                                   read (Param::eqLowGain),
                                   read (Param::eqMidGain),
-                                  read (Param::eqHighGain));
+                                  read (Param::eqHighGain),
+                                  read (Param::eqPresenceGain));
 }
 
 void VeltraneProcessor::processEqualiser (int numSamples)
@@ -101,6 +104,8 @@ void VeltraneProcessor::processMixAndMaster (juce::AudioBuffer<float>& buffer, i
     if (! isOn (Param::masterEnabled))
         return;
 
+    depthStage.process (buffer, numSamples, read (Param::masterDepth));
+
     const auto saturate = read (Param::masterSaturate);
     const auto glue = read (Param::masterGlue);
     const auto style = choiceIndex (Param::masterStyle);
@@ -116,6 +121,9 @@ void VeltraneProcessor::processOutput (juce::AudioBuffer<float>& buffer, int num
     juce::dsp::AudioBlock<float> block (buffer);
     outputGain.setGainDecibels (read (Param::outputGain));
     outputGain.process (juce::dsp::ProcessContextReplacing<float> (block));
+
+    // Out width: mid/side on the final signal, before the limiter sees it (1 leaves it alone).
+    MasterDSP::applyWidth (buffer, numSamples, read (Param::outputWidth));
 
     if (isOn (Param::outputLimiter))
     {
