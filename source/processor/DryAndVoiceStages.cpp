@@ -127,7 +127,11 @@ void VeltraneProcessor::processHarmony (const juce::AudioBuffer<float>& buffer, 
     HarmonyEngine::Settings settings;
     settings.enabled = isOn (Param::harmonyEnabled);
     if (! settings.enabled)
+    {
+        // The engine notes that it was off, so its voices start from silence when switched on.
+        harmonyEngine.process (buffer, numSamples, harmonyBufferA, harmonyBufferB, settings, {});
         return;
+    }
 
     settings.key = choiceIndex (Param::harmonyKey);
     settings.scale = choiceIndex (Param::harmonyScale);
