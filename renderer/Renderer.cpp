@@ -176,7 +176,10 @@ std::unique_ptr<juce::AudioFormatWriter> createWriter (juce::AudioFormatManager&
 class ProgressBar
 {
 public:
-    ProgressBar (std::ostream& stream, juce::int64 totalSamples, bool show) : err (stream), total (totalSamples), enabled (show) {}
+    ProgressBar (std::ostream& stream, juce::int64 totalSamples, bool show, ProgressStyle styleToUse)
+        : err (stream), total (totalSamples), enabled (show), style (styleToUse)
+    {
+    }
 
     void update (juce::int64 done)
     {
@@ -186,25 +189,33 @@ public:
         if (percent == lastPercent)
             return;
         lastPercent = percent;
+        if (style != ProgressStyle::terminal)
+            return;
         const auto filled = percent / 4;
         err << "\r[" << std::string (static_cast<size_t> (filled), '#') << std::string (static_cast<size_t> (25 - filled), '.') << "] " << percent << "%" << std::flush;
     }
 
-    void finish()
+    /** Ends the bar's line on a terminal; a log gets its one line. */
+    void finish (const juce::File& output, double seconds)
     {
-        if (enabled && lastPercent >= 0)
+        if (! enabled || lastPercent < 0)
+            return;
+        if (style == ProgressStyle::terminal)
             err << '\n';
+        else
+            err << "veltrane-render: " << lastPercent << "% of " << juce::String (seconds, 2) << " s rendered to " << output.getFileName() << '\n';
     }
 
 private:
     std::ostream& err;
     juce::int64 total;
     bool enabled;
+    ProgressStyle style;
     int lastPercent = -1;
 };
 } // namespace
 
-int run (const RenderOptions& options, std::ostream& out, std::ostream& err)
+int run (const RenderOptions& options, std::ostream& out, std::ostream& err, ProgressStyle style)
 {
     VeltraneProcessor processor;
 
@@ -301,7 +312,8 @@ int run (const RenderOptions& options, std::ostream& out, std::ostream& err)
     const auto quietLevel = juce::Decibels::decibelsToGain (static_cast<float> (quietLevelDb));
     const auto quietLength = static_cast<juce::int64> (std::llround (quietSeconds * sampleRate));
     juce::int64 quietRun = 0; // samples in a row below the quiet level, on both channels
-    ProgressBar progress (err, fixedTail ? totalLimit : inputLength, ! options.quiet && inputLength > static_cast<juce::int64> (5.0 * sampleRate));
+    juce::int64 written = 0;
+    ProgressBar progress (err, fixedTail ? totalLimit : inputLength, ! options.quiet && inputLength > static_cast<juce::int64> (5.0 * sampleRate), style);
 
     bool ok = true;
     for (juce::int64 position = 0; position < totalLimit && ok; position += blockSize)
@@ -329,6 +341,7 @@ int run (const RenderOptions& options, std::ostream& out, std::ostream& err)
             ok = writer->writeFromAudioSampleBuffer (block, 0, length);
             if (! ok)
                 error = "write error in " + outputFile.getFullPathName();
+            written += length;
 
             const auto* left = block.getReadPointer (0);
             const auto* right = block.getReadPointer (1);
@@ -337,7 +350,7 @@ int run (const RenderOptions& options, std::ostream& out, std::ostream& err)
         }
         progress.update (std::min (position + length, fixedTail ? totalLimit : inputLength));
     }
-    progress.finish();
+    progress.finish (outputFile, static_cast<double> (written) / sampleRate);
 
     writer.reset(); // finishes the file (headers, codec trailers) and closes it
     processor.setPlayHead (nullptr);
@@ -351,7 +364,7 @@ int run (const RenderOptions& options, std::ostream& out, std::ostream& err)
     return 0;
 }
 
-int runCommandLine (const juce::StringArray& arguments, std::ostream& out, std::ostream& err)
+int runCommandLine (const juce::StringArray& arguments, std::ostream& out, std::ostream& err, ProgressStyle style)
 {
     const auto parsed = parseArguments (arguments);
     if (parsed.error.isNotEmpty())
@@ -364,6 +377,6 @@ int runCommandLine (const juce::StringArray& arguments, std::ostream& out, std::
         out << usageText;
         return 0;
     }
-    return run (parsed.options, out, err);
+    return run (parsed.options, out, err, style);
 }
 } // namespace veltrane::render

@@ -4,6 +4,8 @@
 
 #include <iostream>
 
+#include <unistd.h>
+
 int main (int argc, char* argv[])
 {
     // The processor's parameters and listeners expect JUCE's message machinery to exist.
@@ -13,5 +15,6 @@ int main (int argc, char* argv[])
     for (int i = 1; i < argc; ++i)
         arguments.add (juce::String::fromUTF8 (argv[i]));
 
-    return veltrane::render::runCommandLine (arguments, std::cout, std::cerr);
+    const auto style = isatty (STDERR_FILENO) != 0 ? veltrane::render::ProgressStyle::terminal : veltrane::render::ProgressStyle::log;
+    return veltrane::render::runCommandLine (arguments, std::cout, std::cerr, style);
 }

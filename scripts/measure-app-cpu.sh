@@ -45,8 +45,8 @@ if [ -z "${VELTRANE_CPU_SILENT:-}" ]; then
     jack_connect tone:240_bpm "Veltrane!:in_2"
 fi
 
-window="$(xdotool search --sync --name '^Veltrane!$' | head -n1)"
-eval "$(xdotool getwindowgeometry --shell "$window")"
+source "$root/tests/app/window_common.sh"
+wait_for_main_window "$app_pid"
 sleep 5
 
 ticks() { awk '{ print $14 + $15 }' "/proc/$app_pid/stat"; }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Set-up, build, run and test Veltrane on Debian 12 or 13.
 #   scripts/veltrane.sh run     install what is missing, build, start the app
-#   scripts/veltrane.sh test    install what is missing, build, run every test
+#   scripts/veltrane.sh test    install what is missing, build, run every test, then the tests
+#                               again under AddressSanitizer and UndefinedBehaviorSanitizer
 #   scripts/veltrane.sh build   install what is missing and build
 #   scripts/veltrane.sh deps    only install the missing packages
 set -euo pipefail
@@ -15,7 +16,11 @@ packages=(
     juce-modules-source libjack-jackd2-dev libasound2-dev libfreetype-dev libfontconfig1-dev
     libflac-dev libvorbis-dev libogg-dev libcurl4-openssl-dev
     libgtest-dev libbenchmark-dev clang libclang-rt-dev
+    # llvm-symbolizer: the sanitizers name functions and lines, and their suppressions match them.
+    llvm
     xvfb xauth imagemagick xdotool python3 jackd2 jalv lilv-utils serdi sox time valgrind
+    # A DAW for the host tests, and the LV2 specification that names plug-in classes.
+    ardour lv2-dev
     # Debian 13 moved jack_lsp, jack_metro and the other JACK clients out of jackd2.
     "jack-example-tools|jackd2"
 )
@@ -94,8 +99,10 @@ case "${1:-}" in
     test)
         install_dependencies
         build
-        cd "$build_dir"
-        ctest --output-on-failure --timeout 1800 ;;
+        (cd "$build_dir" && ctest --output-on-failure --timeout 1800)
+        # The unit, renderer, editor and robustness tests once more, under AddressSanitizer and
+        # UndefinedBehaviorSanitizer in a build folder of their own (build-asan/).
+        "$root/scripts/robustness.sh" asan ;;
     *)
         sed -n '2,7p' "$0"
         exit 2 ;;

@@ -41,6 +41,9 @@ void DelayEngine::prepare (double newSampleRate)
     toneStates[0][0].reset();
     toneStates[0][1].reset();
     setToneCutoff (5000.0f);
+
+    shifter.prepare (newSampleRate);
+    reverseRan = tapsRan = shimmerRan = false;
 }
 
 void DelayEngine::reset() noexcept
@@ -51,7 +54,15 @@ void DelayEngine::reset() noexcept
     duckEnvelope = 0.0f;
     toneStates[0][0].reset();
     toneStates[0][1].reset();
+    shifter.reset();
+    reverseRan = tapsRan = shimmerRan = false;
     snapPending = true;
+}
+
+int DelayEngine::reverseSegment (int delaySamples) const noexcept
+{
+    // A head reads up to two segments back, so a segment is at most half the line.
+    return std::clamp (delaySamples, 2, std::max (2, (maxDelaySamples - 2) / 2));
 }
 
 float DelayEngine::delayTimeMs (const Settings& settings) noexcept
@@ -108,8 +119,11 @@ void DelayEngine::process (float* left, float* right, int numSamples, const Sett
     const auto feedbackBeforeMotion = settings.feedback + 0.6f * (settings.feedbackZ - 0.5f);
     const auto cutoff = toneCutoffHz (settings);
     const auto width = echoWidth (settings);
+    // Reverse, multi-tap and shimmer reading take each block's settings as they come; the
+    // glides belong to the plain echo.
+    const auto readsInModes = settings.reverse || settings.mode == multiTapMode || settings.mode == shimmerEchoMode;
 
-    if (snapPending)
+    if (snapPending || readsInModes)
     {
         baseFeedback.snapTo (feedbackBeforeMotion);
         toneHz.snapTo (cutoff);
@@ -161,6 +175,13 @@ void DelayEngine::process (float* left, float* right, int numSamples, const Sett
     values.pingPong = settings.pingPong;
     values.delayL = delayL;
     values.delayR = delayR;
+
+    if (readsInModes)
+    {
+        processModes (left, right, numSamples, values, settings);
+        return;
+    }
+    reverseRan = tapsRan = shimmerRan = false;
 
     // Stretches in which no line position wraps and no read reaches a sample written in the
     // same stretch: the reads of a stretch are then all of older data, so reading the whole
@@ -356,5 +377,136 @@ void DelayEngine::processStretch (float* left, float* right, int numSamples, con
         left[i] = inL + (mid + side);
         if (right != nullptr)
             right[i] = inRs + (mid - side);
+    }
+}
+
+void DelayEngine::readReversed (const std::vector<float>& line, int writePos, int segment, int counter, float* out, int count) noexcept
+{
+    // Head a, `counter` samples into its segment, plays the segment before it backwards: it
+    // reads 2 x counter + 1 samples behind the write. Head b is half a segment further on.
+    // Their triangle fades are 0 where a head jumps and add up to 1.
+    const auto length = static_cast<int> (line.size());
+    const auto half = segment / 2;
+    const auto scale = 2.0f / static_cast<float> (segment);
+    for (int i = 0; i < count; ++i)
+    {
+        const auto a = counter + i;
+        const auto b = a + half < segment ? a + half : a + half - segment;
+        auto readA = writePos + i - 1 - 2 * a;
+        auto readB = writePos + i - 1 - 2 * b;
+        while (readA < 0)
+            readA += length;
+        while (readB < 0)
+            readB += length;
+        const auto gainA = 1.0f - std::abs (scale * static_cast<float> (a) - 1.0f);
+        out[i] = gainA * line[static_cast<std::size_t> (readA)] + (1.0f - gainA) * line[static_cast<std::size_t> (readB)];
+    }
+}
+
+void DelayEngine::processModes (float* left, float* right, int numSamples, const BlockValues& values, const Settings& settings) noexcept
+{
+    const auto reverse = settings.reverse;
+    const auto taps = settings.mode == multiTapMode;
+    const auto shimmer = settings.mode == shimmerEchoMode;
+
+    // A way of reading that starts now starts without the memory of its last time.
+    if (reverse && ! reverseRan)
+        reverseCounterL = reverseCounterR = 0;
+    if (taps && ! tapsRan)
+        for (auto& state : tapToneStates[0])
+            state.reset();
+    if (shimmer && ! shimmerRan)
+        shifter.reset();
+    reverseRan = reverse;
+    tapsRan = taps;
+    shimmerRan = shimmer;
+
+    const auto segmentL = reverseSegment (values.delayL), segmentR = reverseSegment (values.delayR);
+    reverseCounterL %= segmentL;
+    reverseCounterR %= segmentR;
+    const std::array<int, 2> tapDelaysL { std::max (1, static_cast<int> (static_cast<float> (values.delayL) * tapPositions[0])), std::max (1, static_cast<int> (static_cast<float> (values.delayL) * tapPositions[1])) };
+    const std::array<int, 2> tapDelaysR { std::max (1, static_cast<int> (static_cast<float> (values.delayR) * tapPositions[0])), std::max (1, static_cast<int> (static_cast<float> (values.delayR) * tapPositions[1])) };
+
+    const auto wrapped = [this] (int index)
+    { return index < 0 ? index + maxDelaySamples : index; };
+
+    for (int done = 0; done < numSamples;)
+    {
+        // As on the plain path, every read of a stretch is of data written before it: the
+        // plain heads are at least a stretch behind, the reverse heads read the segment before
+        // their own (so a stretch ends where a segment does), the taps are at least a stretch
+        // behind.
+        auto length = std::min ({ numSamples - done, maxStretch, maxDelaySamples - writePosL, maxDelaySamples - writePosR });
+        if (reverse)
+        {
+            const auto halfL = segmentL / 2, halfR = segmentR / 2;
+            const auto bL = (reverseCounterL + halfL) % segmentL, bR = (reverseCounterR + halfR) % segmentR;
+            length = std::min ({ length, segmentL - reverseCounterL, segmentL - bL, segmentR - reverseCounterR, segmentR - bR });
+        }
+        else
+        {
+            const auto readL = wrapped (writePosL - values.delayL), readR = wrapped (writePosR - values.delayR);
+            length = std::min ({ length, values.delayL, values.delayR, maxDelaySamples - readL, maxDelaySamples - readR });
+        }
+        if (taps)
+            length = std::min ({ length, tapDelaysL[0], tapDelaysR[0] });
+
+        if (reverse)
+        {
+            readReversed (delayLineL, writePosL, segmentL, reverseCounterL, echoL.data(), length);
+            readReversed (delayLineR, writePosR, segmentR, reverseCounterR, echoR.data(), length);
+            if ((reverseCounterL += length) >= segmentL)
+                reverseCounterL -= segmentL;
+            if ((reverseCounterR += length) >= segmentR)
+                reverseCounterR -= segmentR;
+        }
+        else
+        {
+            const auto readL = wrapped (writePosL - values.delayL), readR = wrapped (writePosR - values.delayR);
+            std::copy_n (delayLineL.data() + readL, length, echoL.data());
+            std::copy_n (delayLineR.data() + readR, length, echoR.data());
+        }
+
+        if (taps)
+        {
+            for (int i = 0; i < length; ++i)
+            {
+                auto l = 0.0f, r = 0.0f;
+                for (std::size_t k = 0; k < tapDelaysL.size(); ++k)
+                {
+                    l += tapLevels[k] * delayLineL[static_cast<std::size_t> (wrapped (writePosL + i - tapDelaysL[k]))];
+                    r += tapLevels[k] * delayLineR[static_cast<std::size_t> (wrapped (writePosR + i - tapDelaysR[k]))];
+                }
+                tapL[static_cast<std::size_t> (i)] = l;
+                tapR[static_cast<std::size_t> (i)] = r;
+            }
+        }
+
+        if (shimmer)
+            shifter.process (echoL.data(), echoR.data(), length);
+
+        // The taps are added to the bus after the echoes, from the input as it came in.
+        processStretch (left + done, right != nullptr ? right + done : nullptr, length, values);
+        if (taps)
+            addTaps (left + done, right != nullptr ? right + done : nullptr, length, values.width);
+
+        if ((writePosL += length) >= maxDelaySamples)
+            writePosL = 0;
+        if ((writePosR += length) >= maxDelaySamples)
+            writePosR = 0;
+        done += length;
+    }
+}
+
+void DelayEngine::addTaps (float* left, float* right, int numSamples, float width) noexcept
+{
+    veltrane::processStereoCascade (tapL.data(), tapR.data(), numSamples, toneCoefficients, tapToneStates);
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto mid = (tapL[static_cast<std::size_t> (i)] + tapR[static_cast<std::size_t> (i)]) * 0.5f;
+        const auto side = (tapL[static_cast<std::size_t> (i)] - tapR[static_cast<std::size_t> (i)]) * 0.5f * width;
+        left[i] += mid + side;
+        if (right != nullptr)
+            right[i] += mid - side;
     }
 }

@@ -3,6 +3,7 @@
 #include "Biquad.h"
 #include "LinearSmoother.h"
 #include "MotionTarget.h"
+#include "OctaveShifter.h"
 #include "SwitchFade.h"
 
 #include <array>
@@ -14,7 +15,15 @@
     width on the echoes. The echoes are added to the bus; the input stays at full level.
     Feedback, tone, width and ducking glide to new values (the motion moves the feedback sample
     by sample); a new delay time crossfades from the old read position to the new one, and the
-    ping-pong routing crossfades too. */
+    ping-pong routing crossfades too.
+
+    Three ways of reading the lines go beyond the plain echo, each costing nothing while off:
+    - reverse: each line is read backwards, one delay time at a time, by two heads half a
+      segment apart whose triangle fades add up to one, so the segment joins never click;
+    - "Multi Tap" mode: two more taps at one and two thirds of the delay time join the echoes
+      (through a tone filter of their own; they do not feed back);
+    - "Shimmer Echo" mode: every echo read from the lines is raised an octave before it is
+      heard and fed back, so each repeat sits an octave above the one before. */
 class DelayEngine
 {
 public:
@@ -34,7 +43,17 @@ public:
         float widthX = 0.5f; // zurovorez.delay.x
         float toneY = 0.5f; // zurovorez.delay.y
         veltrane::MotionSpan motion;
+        int mode = 0; // delay.mode: "Multi Tap" and "Shimmer Echo" change how the lines are read
+        bool reverse = false;
     };
+
+    static constexpr int multiTapMode = 2, shimmerEchoMode = 4;
+    /** The extra taps of "Multi Tap": their place in the delay time and their level. */
+    static constexpr std::array<float, 2> tapPositions { 1.0f / 3.0f, 2.0f / 3.0f };
+    static constexpr std::array<float, 2> tapLevels { 0.45f, 0.65f };
+
+    /** The reverse segment for a delay in samples: the delay, kept to half the line. */
+    int reverseSegment (int delaySamples) const noexcept;
 
     static constexpr double maxDelayMs = 2000.0;
     /** How long a setting glides and a new delay time crossfades. */
@@ -94,6 +113,11 @@ private:
     void fillFeedback (float* feedback, int first, int count, int numSamples, float base, const Settings& settings) const noexcept;
     void processGliding (float* left, float* right, int numSamples, const Settings& settings) noexcept;
     void processGlidingStretch (float* left, float* right, int numSamples) noexcept;
+    /** The block with reverse, multi-tap or shimmer reading (the plain path stays as it was). */
+    void processModes (float* left, float* right, int numSamples, const BlockValues& values, const Settings& settings) noexcept;
+    /** Reads the two reverse heads of one line into `out` for a stretch. */
+    static void readReversed (const std::vector<float>& line, int writePos, int segment, int counter, float* out, int count) noexcept;
+    void addTaps (float* left, float* right, int numSamples, float width) noexcept;
 
     // The echoes read from the lines for the stretch being processed, and the ducking gains.
     std::array<float, maxStretch> echoL {}, echoR {}, duckGain {}, stretchFeedback {};
@@ -104,4 +128,15 @@ private:
     int delayL = 1, delayR = 1, fromDelayL = 1, fromDelayR = 1;
     bool snapPending = true;
     std::array<float, controlStep> feedbackValues {}, widthValues {}, duckingValues {}, fadeValues {}, routeValues {}, fromL {}, fromR {};
+
+    // Reverse heads: each line's position in its current segment.
+    int reverseCounterL = 0, reverseCounterR = 0;
+    bool reverseRan = false;
+    // Multi-tap: the taps of a stretch and their tone filter.
+    std::array<float, maxStretch> tapL {}, tapR {};
+    std::array<std::array<veltrane::BiquadState, 2>, 1> tapToneStates {};
+    bool tapsRan = false;
+    // Shimmer echo.
+    OctaveShifter shifter;
+    bool shimmerRan = false;
 };

@@ -43,7 +43,14 @@ void DualVoiceDSP::reset() noexcept
     writeIndexR = 0;
     driftPhaseL = 0.0f;
     driftPhaseR = juce::MathConstants<float>::pi;
+    wanderL.reset();
+    wanderR.reset();
     snapPending = true;
+}
+
+float DualVoiceDSP::humanizeAmount (float humanize) noexcept
+{
+    return juce::jlimit (0.0f, 1.0f, (humanize - 0.2f) / 0.8f);
 }
 
 float DualVoiceDSP::effectiveDetune (const Settings& settings, const Coordinates& coordinates) noexcept
@@ -127,8 +134,14 @@ void DualVoiceDSP::process (const juce::AudioBuffer<float>& input, int numSample
     auto* out0 = output.getWritePointer (0);
     auto* out1 = output.getWritePointer (1);
 
-    // Pieces no longer than the lines, so that no position is written twice in one piece.
-    const auto pieceLength = std::min ({ maxPiece, static_cast<int> (delayLineL.size()), static_cast<int> (delayLineR.size()) });
+    // Pieces no longer than the lines, so that no position is written twice in one piece. With
+    // humanize the piece is written before it is read, so the wandering delays must stay clear
+    // of the samples the piece overwrote: pieces of at most half a line.
+    const auto humanize = humanizeAmount (settings.humanize);
+    const auto lineLength = std::min (static_cast<int> (delayLineL.size()), static_cast<int> (delayLineR.size()));
+    const auto pieceLength = humanize > 0.0f ? std::max (1, std::min (maxPiece, lineLength / 2)) : std::min (maxPiece, lineLength);
+    const auto maxWanderingDelay = static_cast<float> (std::max (1, lineLength - pieceLength - 2));
+    const auto wanderSamples = humanize * maxWanderMs * 0.001f * static_cast<float> (sampleRate);
     auto* x = pieceInput.data();
     auto* yL = pieceLeft.data();
     auto* yR = pieceRight.data();
@@ -161,21 +174,47 @@ void DualVoiceDSP::process (const juce::AudioBuffer<float>& input, int numSample
             veltrane::fastmath::sin (Float4::load (phaseR + i)).store (phaseR + i);
         }
 
-        // A sample d behind lies in the line (written before this piece) or in this piece.
-        readDelayed (delayLineL, writeIndexL, currentDelay, x, yL, n);
-        readDelayed (delayLineR, writeIndexR, currentDelay, x, yR, n);
-        if (gliding)
+        const auto crossfading = gliding && delayFade.isMoving();
+        if (humanize > 0.0f)
         {
-            const auto crossfading = delayFade.isMoving();
+            // Each side's delay wanders slowly around d, independently of the other.
+            wanderingDelays (wanderL, wanderRateL, static_cast<float> (currentDelay), wanderSamples, maxWanderingDelay, pieceDelayL.data(), n);
+            wanderingDelays (wanderR, wanderRateR, static_cast<float> (currentDelay), wanderSamples, maxWanderingDelay, pieceDelayR.data(), n);
+            writeToLine (delayLineL, writeIndexL, x, n);
+            writeToLine (delayLineR, writeIndexR, x, n);
+            readWandering (delayLineL, writeIndexL, pieceDelayL.data(), yL, n);
+            readWandering (delayLineR, writeIndexR, pieceDelayR.data(), yR, n);
+            if (crossfading)
+            {
+                // The old delay wanders the same way, so the crossfade moves only the base.
+                const auto offset = static_cast<float> (fromDelay - currentDelay);
+                for (const auto side : { 0, 1 })
+                {
+                    const auto* delays = side == 0 ? pieceDelayL.data() : pieceDelayR.data();
+                    for (int i = 0; i < n; ++i)
+                        fromDelays[static_cast<std::size_t> (i)] = std::clamp (delays[i] + offset, 1.0f, maxWanderingDelay);
+                    readWandering (side == 0 ? delayLineL : delayLineR, side == 0 ? writeIndexL : writeIndexR, fromDelays.data(), side == 0 ? fromLeft.data() : fromRight.data(), n);
+                }
+            }
+        }
+        else
+        {
+            // A sample d behind lies in the line (written before this piece) or in this piece.
+            readDelayed (delayLineL, writeIndexL, currentDelay, x, yL, n);
+            readDelayed (delayLineR, writeIndexR, currentDelay, x, yR, n);
             if (crossfading)
             {
                 readDelayed (delayLineL, writeIndexL, fromDelay, x, fromLeft.data(), n);
                 readDelayed (delayLineR, writeIndexR, fromDelay, x, fromRight.data(), n);
-                delayFade.fill (fades.data(), n);
             }
             writeToLine (delayLineL, writeIndexL, x, n);
             writeToLine (delayLineR, writeIndexR, x, n);
+        }
 
+        if (gliding)
+        {
+            if (crossfading)
+                delayFade.fill (fades.data(), n);
             widthAmount.fill (widths.data(), n);
             driftDepth.fill (depths.data(), n);
             detuneLeft.fill (factorsL.data(), n);
@@ -194,8 +233,6 @@ void DualVoiceDSP::process (const juce::AudioBuffer<float>& input, int numSample
             }
             continue;
         }
-        writeToLine (delayLineL, writeIndexL, x, n);
-        writeToLine (delayLineR, writeIndexR, x, n);
 
         const auto depthL = Float4::broadcast (depth), rL = Float4::broadcast (detuneL), rR = Float4::broadcast (detuneR);
         const auto one = Float4::broadcast (1.0f), two = Float4::broadcast (2.0f), w = Float4::broadcast (width);
@@ -244,4 +281,31 @@ void DualVoiceDSP::writeToLine (std::vector<float>& line, int& writeIndex, const
     writeIndex += count;
     if (writeIndex >= length)
         writeIndex -= length;
+}
+
+void DualVoiceDSP::wanderingDelays (veltrane::SmoothRandom& wander, double rateHz, float baseDelay, float wanderSamples, float maxDelay, float* delays, int count) noexcept
+{
+    // The curve is slow: taken at both ends of the piece and joined by a straight line.
+    const auto start = wander.value();
+    wander.advance (rateHz * count / sampleRate);
+    const auto step = (wander.value() - start) / static_cast<float> (count);
+    for (int i = 0; i < count; ++i)
+        delays[i] = juce::jlimit (1.0f, maxDelay, baseDelay + wanderSamples * (start + step * static_cast<float> (i + 1)));
+}
+
+void DualVoiceDSP::readWandering (const std::vector<float>& line, int writeIndexAfter, const float* delays, float* out, int count) noexcept
+{
+    const auto length = static_cast<int> (line.size());
+    const auto first = writeIndexAfter - count; // where the piece's first sample went
+    for (int i = 0; i < count; ++i)
+    {
+        const auto position = static_cast<float> (first + i) - delays[i];
+        auto i0 = static_cast<int> (std::floor (position));
+        const auto fraction = position - static_cast<float> (i0);
+        i0 %= length;
+        if (i0 < 0)
+            i0 += length;
+        const auto i1 = i0 + 1 < length ? i0 + 1 : 0;
+        out[i] = line[static_cast<std::size_t> (i0)] * (1.0f - fraction) + line[static_cast<std::size_t> (i1)] * fraction;
+    }
 }

@@ -3,6 +3,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -16,18 +17,28 @@ float belowNyquist (float frequency, double sampleRate) noexcept
 }
 } // namespace
 
-void Equaliser::updateCoefficients (double sampleRate, float lowGainDb, float midGainDb, float highGainDb) noexcept
+void Equaliser::updateCoefficients (double sampleRate, float lowGainDb, float midGainDb, float highGainDb, float presenceGainDb) noexcept
 {
     if (! (sampleRate > 0.0))
         return;
+
+    // The gain moves in 0.1 dB steps: anything closer to 0 than half a step is flat. A band that
+    // leaves the chain forgets its state, so it starts clean when it comes back.
+    const auto presenceWanted = std::abs (presenceGainDb) >= 0.05f;
+    if (presenceWanted && ! presenceOn)
+        for (auto& state : states[presenceBand])
+            state.reset();
+    presenceOn = presenceWanted;
+    if (presenceOn)
+        bands[presenceBand] = BiquadCoefficients::fromDesign (ArrayCoefficients::makePeakFilter (sampleRate, belowNyquist (presenceFrequency, sampleRate), presenceQ, juce::Decibels::decibelsToGain (presenceGainDb)));
 
     const auto low = juce::Decibels::decibelsToGain (lowGainDb);
     const auto mid = juce::Decibels::decibelsToGain (midGainDb);
     const auto high = juce::Decibels::decibelsToGain (highGainDb);
 
-    bands[0] = BiquadCoefficients::fromDesign (ArrayCoefficients::makeLowShelf (sampleRate, belowNyquist (lowFrequency, sampleRate), lowQ, low));
-    bands[1] = BiquadCoefficients::fromDesign (ArrayCoefficients::makePeakFilter (sampleRate, belowNyquist (midFrequency, sampleRate), midQ, mid));
-    bands[2] = BiquadCoefficients::fromDesign (ArrayCoefficients::makeHighShelf (sampleRate, belowNyquist (highFrequency, sampleRate), highQ, high));
+    bands[lowBand] = BiquadCoefficients::fromDesign (ArrayCoefficients::makeLowShelf (sampleRate, belowNyquist (lowFrequency, sampleRate), lowQ, low));
+    bands[midBand] = BiquadCoefficients::fromDesign (ArrayCoefficients::makePeakFilter (sampleRate, belowNyquist (midFrequency, sampleRate), midQ, mid));
+    bands[highBand] = BiquadCoefficients::fromDesign (ArrayCoefficients::makeHighShelf (sampleRate, belowNyquist (highFrequency, sampleRate), highQ, high));
 }
 
 void Equaliser::reset() noexcept
@@ -38,9 +49,9 @@ void Equaliser::reset() noexcept
     snapPending = true;
 }
 
-void Equaliser::process (juce::AudioBuffer<float>& bus, int numSamples, double sampleRate, float lowGainDb, float midGainDb, float highGainDb) noexcept
+void Equaliser::process (juce::AudioBuffer<float>& bus, int numSamples, double sampleRate, float lowGainDb, float midGainDb, float highGainDb, float presenceGainDb) noexcept
 {
-    const float targets[] { lowGainDb, midGainDb, highGainDb };
+    const float targets[] { lowGainDb, midGainDb, highGainDb, presenceGainDb };
     auto gliding = false;
     for (std::size_t band = 0; band < gainsDb.size(); ++band)
     {
@@ -55,7 +66,7 @@ void Equaliser::process (juce::AudioBuffer<float>& bus, int numSamples, double s
 
     if (! gliding)
     {
-        updateCoefficients (sampleRate, lowGainDb, midGainDb, highGainDb);
+        updateCoefficients (sampleRate, lowGainDb, midGainDb, highGainDb, presenceGainDb);
         process (bus, numSamples);
         return;
     }
@@ -66,24 +77,11 @@ void Equaliser::process (juce::AudioBuffer<float>& bus, int numSamples, double s
         const auto length = std::min (controlStep, numSamples - done);
         for (auto& gain : gainsDb)
             gain.skip (length);
-        updateCoefficients (sampleRate, gainsDb[0].getCurrent(), gainsDb[1].getCurrent(), gainsDb[2].getCurrent());
+        updateCoefficients (sampleRate, gainsDb[0].getCurrent(), gainsDb[1].getCurrent(), gainsDb[2].getCurrent(), gainsDb[3].getCurrent());
         filter (bus, done, length);
         done += length;
     }
     snapStatesToZero (std::min (bus.getNumChannels(), numChannels));
-}
-
-void Equaliser::filter (juce::AudioBuffer<float>& bus, int start, int numSamples) noexcept
-{
-    const auto channels = std::min (bus.getNumChannels(), numChannels);
-    if (numSamples <= 0 || channels <= 0)
-        return;
-
-    // Both channels through the three bands in one pass.
-    if (channels == 2)
-        veltrane::processStereoCascade (bus.getWritePointer (0) + start, bus.getWritePointer (1) + start, numSamples, bands, states);
-    else
-        veltrane::processMonoCascade (bus.getWritePointer (0) + start, numSamples, bands, states, 0);
 }
 
 void Equaliser::process (juce::AudioBuffer<float>& bus, int numSamples) noexcept
@@ -94,6 +92,39 @@ void Equaliser::process (juce::AudioBuffer<float>& bus, int numSamples) noexcept
 
     filter (bus, 0, numSamples);
     snapStatesToZero (channels);
+}
+
+void Equaliser::filter (juce::AudioBuffer<float>& bus, int start, int numSamples) noexcept
+{
+    const auto channels = std::min (bus.getNumChannels(), numChannels);
+    if (numSamples <= 0 || channels <= 0)
+        return;
+
+    if (presenceOn)
+        runBands<4> (bus, channels, start, numSamples, { lowBand, midBand, presenceBand, highBand });
+    else
+        runBands<3> (bus, channels, start, numSamples, { lowBand, midBand, highBand });
+}
+
+template <std::size_t N>
+void Equaliser::runBands (juce::AudioBuffer<float>& bus, int channels, int start, int numSamples, const std::array<std::size_t, N>& order) noexcept
+{
+    std::array<veltrane::BiquadCoefficients, N> chainBands;
+    std::array<std::array<veltrane::BiquadState, numChannels>, N> chainStates;
+    for (std::size_t k = 0; k < N; ++k)
+    {
+        chainBands[k] = bands[order[k]];
+        chainStates[k] = states[order[k]];
+    }
+
+    // Both channels through the bands in one pass.
+    if (channels == 2)
+        veltrane::processStereoCascade (bus.getWritePointer (0) + start, bus.getWritePointer (1) + start, numSamples, chainBands, chainStates);
+    else
+        veltrane::processMonoCascade (bus.getWritePointer (0) + start, numSamples, chainBands, chainStates, 0);
+
+    for (std::size_t k = 0; k < N; ++k)
+        states[order[k]] = chainStates[k];
 }
 
 void Equaliser::snapStatesToZero (int channels) noexcept

@@ -4,6 +4,7 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -55,6 +56,12 @@ void FilterDSP::prepare (double newSampleRate, int newBlockSize)
     for (auto* coefficients : { &lowPassCoefficients, &highPassCoefficients, &bandPassCoefficients, &notchCoefficients })
         (*coefficients)[0] = initial;
 
+    for (auto& lane : lanes)
+        lane.combFilter.prepare (sampleRate);
+    follower.prepare (sampleRate);
+    frames.assign (static_cast<std::size_t> (std::max (1, newBlockSize) / controlStep + 2), Frame {});
+    frameCount = 0;
+
     const auto glide = veltrane::LinearSmoother::samplesFor (glideSeconds, sampleRate);
     for (auto* smoother : { &logCutoff, &logResonance, &drive })
         smoother->setRampLength (glide);
@@ -63,13 +70,23 @@ void FilterDSP::prepare (double newSampleRate, int newBlockSize)
     reset();
 }
 
+void FilterDSP::Lane::reset() noexcept
+{
+    resetStates (lowPass);
+    resetStates (highPass);
+    resetStates (bandPass);
+    resetStates (notch);
+    combFilter.reset();
+    formantFilter.reset();
+}
+
 void FilterDSP::reset() noexcept
 {
-    resetStates (lowPassStates);
-    resetStates (highPassStates);
-    resetStates (bandPassStates);
-    resetStates (notchStates);
+    for (auto& lane : lanes)
+        lane.reset();
+    follower.reset();
     envelope = 0.0f;
+    seriesRan = false;
     snapPending = true;
 }
 
@@ -82,6 +99,11 @@ float FilterDSP::modulatedCutoff (float cutoffHz, float motionValue, veltrane::M
     if (fc < 80.0f)
         return 80.0f;
     return fc > 18000.0f ? 18000.0f : fc;
+}
+
+float FilterDSP::envelopeCutoff (float cutoffHz, float envAmount, float normalisedLevel) noexcept
+{
+    return cutoffHz * std::exp2 (sweepOctaves * std::clamp (envAmount, -1.0f, 1.0f) * std::clamp (normalisedLevel, 0.0f, 1.0f));
 }
 
 float FilterDSP::designFrequency (float cutoffHz, double sampleRate) noexcept
@@ -104,113 +126,14 @@ float FilterDSP::driveSample (float sample, float drive) noexcept
     return std::tanh (d * sample) / d;
 }
 
-void FilterDSP::updateCoefficients (int type, float frequency, float q) noexcept
-{
-    // Only the coefficients change: the section states carry on, so a cutoff sweep does not
-    // click.
-    switch (type)
-    {
-        case lowPass12:
-        case lowPass24:
-            lowPassCoefficients[0] = BiquadCoefficients::fromDesign (Designs::makeLowPass (sampleRate, frequency, q));
-            break;
-        case highPass:
-            highPassCoefficients[0] = BiquadCoefficients::fromDesign (Designs::makeHighPass (sampleRate, frequency, q));
-            break;
-        case bandPass:
-            bandPassCoefficients[0] = BiquadCoefficients::fromDesign (Designs::makeBandPass (sampleRate, frequency, q));
-            break;
-        case notch:
-            notchCoefficients[0] = BiquadCoefficients::fromDesign (Designs::makeNotch (sampleRate, frequency, q));
-            break;
-        default:
-            break;
-    }
-}
-
-void FilterDSP::resetType (int type) noexcept
-{
-    // A type that comes in starts from silence; the low-pass section the two low-pass types
-    // share keeps running when one of them hands over to the other.
-    const auto sharesFirstSection = fadingType == lowPass12 || fadingType == lowPass24;
-    switch (type)
-    {
-        case lowPass12:
-            if (! sharesFirstSection)
-                for (auto& channel : lowPassStates[0])
-                    channel.reset();
-            break;
-        case lowPass24:
-            for (std::size_t section = sharesFirstSection ? 1 : 0; section < 2; ++section)
-                for (auto& channel : lowPassStates[section])
-                    channel.reset();
-            break;
-        case highPass:
-            resetStates (highPassStates);
-            break;
-        case bandPass:
-            resetStates (bandPassStates);
-            break;
-        case notch:
-            resetStates (notchStates);
-            break;
-        default:
-            break;
-    }
-}
-
-void FilterDSP::runType (int type, float* left, float* right, int numSamples) noexcept
-{
-    switch (type)
-    {
-        case lowPass12:
-        {
-            // The first low-pass section alone.
-            std::array<SectionState, 1> first { lowPassStates[0] };
-            runSections (left, right, numSamples, lowPassCoefficients, first);
-            lowPassStates[0] = first[0];
-            break;
-        }
-        case lowPass24:
-        {
-            const std::array<veltrane::BiquadCoefficients, 2> both { lowPassCoefficients[0], lowPassCoefficients[0] };
-            runSections (left, right, numSamples, both, lowPassStates);
-            break;
-        }
-        case highPass:
-            runSections (left, right, numSamples, highPassCoefficients, highPassStates);
-            break;
-        case bandPass:
-            runSections (left, right, numSamples, bandPassCoefficients, bandPassStates);
-            break;
-        case notch:
-            runSections (left, right, numSamples, notchCoefficients, notchStates);
-            break;
-        default:
-            break; // comb and formant: the drive is the whole effect
-    }
-}
-
-void FilterDSP::applyDrive (juce::AudioBuffer<float>& buffer, int start, int numSamples, float amount) noexcept
-{
-    using veltrane::simd::Float4;
-    const auto d = 1.0f + 8.0f * amount;
-    const auto dv = Float4::broadcast (d);
-    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-    {
-        auto* samples = buffer.getWritePointer (channel) + start;
-        int i = 0;
-        for (; i + 4 <= numSamples; i += 4)
-            (veltrane::fastmath::tanh (dv * Float4::load (samples + i)) / dv).store (samples + i);
-        for (; i < numSamples; ++i)
-            samples[i] = driveSample (samples[i], amount);
-    }
-}
-
 void FilterDSP::process (juce::AudioBuffer<float>& buffer, int numSamples, const Settings& settings, const veltrane::MotionSpan& motion) noexcept
 {
     if (! settings.enabled || sampleRate <= 0.0)
+    {
+        seriesThisBlock = false;
+        seriesRan = false;
         return;
+    }
 
     if (snapPending)
     {
@@ -238,132 +161,321 @@ void FilterDSP::process (juce::AudioBuffer<float>& buffer, int numSamples, const
         }
     }
 
-    const auto steady = ! logCutoff.isRamping() && ! logResonance.isRamping() && ! drive.isRamping() && ! typeFade.isMoving()
-                        && motion.isSteadyFor (veltrane::MotionTarget::filter);
-    if (! steady)
+    blockType = activeType;
+    seriesThisBlock = settings.series;
+    if (! seriesThisBlock)
+        seriesRan = false;
+
+    const auto numChannels = buffer.getNumChannels();
+    frameCount = 0;
+
+    const auto gliding = logCutoff.isRamping() || logResonance.isRamping() || drive.isRamping() || typeFade.isMoving()
+                         || ! motion.isSteadyFor (veltrane::MotionTarget::filter);
+    const auto sweeping = std::abs (settings.envAmount) >= 0.0005f;
+    if (! sweeping)
     {
-        processGliding (buffer, numSamples, settings, motion);
+        // No sweep: the follower rests.
+        follower.reset();
+        envelope = 0.0f;
+    }
+
+    if (! gliding && ! sweeping)
+    {
+        // One cutoff for the whole block.
+        const auto fc = modulatedCutoff (settings.cutoffHz, motion.end.value, motion.end.target);
+        const Frame frame { std::max (0, numSamples), designFrequency (fc, sampleRate), settings.resonance, settings.drive };
+        frames[0] = frame;
+        frameCount = 1;
+        if (numSamples > 0 && numChannels > 0)
+            runPiece (lanes[0], buffer, numChannels, 0, frame);
+        else
+            setCoefficients (blockType, frame.frequency, limitedQ (frame.resonance));
         return;
     }
 
-    const auto fc = modulatedCutoff (settings.cutoffHz, motion.end.value, motion.end.target);
-    const auto frequency = designFrequency (fc, sampleRate);
-    const auto q = limitedQ (settings.resonance);
-    updateCoefficients (settings.type, frequency, q);
-
-    const auto numChannels = buffer.getNumChannels();
     if (numSamples <= 0 || numChannels <= 0)
         return;
 
-    // The sections hold states for the two prepared channels; any further channel is silent
-    // by the time it gets here.
-    auto* left = buffer.getWritePointer (0);
-    auto* right = juce::jmin (numChannels, channelCount) > 1 ? buffer.getWritePointer (1) : nullptr;
-
-    if (settings.drive > 0.001f)
-        applyDrive (buffer, 0, numSamples, settings.drive);
-
-    runType (settings.type, left, right, numSamples);
+    processPieces (buffer, numSamples, settings, motion, gliding);
 }
 
-void FilterDSP::processGliding (juce::AudioBuffer<float>& buffer, int numSamples, const Settings& settings, const veltrane::MotionSpan& motion) noexcept
+void FilterDSP::processPieces (juce::AudioBuffer<float>& buffer, int numSamples, const Settings& settings, const veltrane::MotionSpan& motion, bool gliding) noexcept
 {
     const auto numChannels = buffer.getNumChannels();
-    if (numSamples <= 0 || numChannels <= 0)
-        return;
+    const auto sweeping = std::abs (settings.envAmount) >= 0.0005f;
 
+    // The follower listens to the filter's input, before the drive; each piece gets the cutoff
+    // of the level reached by its end, and of the glides and the motion at its end.
+    const auto maxFrames = static_cast<int> (frames.size());
+    auto piece = std::max (gliding ? controlStep : sweepPiece, (numSamples + maxFrames - 1) / maxFrames);
+    piece = (piece + 3) / 4 * 4;
     auto* left = buffer.getWritePointer (0);
     auto* right = juce::jmin (numChannels, channelCount) > 1 ? buffer.getWritePointer (1) : nullptr;
     const auto lowPassHandOver = (fadingType == lowPass12 || fadingType == lowPass24) && (activeType == lowPass12 || activeType == lowPass24);
 
-    for (int done = 0; done < numSamples;)
+    for (int start = 0; start < numSamples && frameCount < maxFrames; start += piece)
     {
-        const auto length = std::min (controlStep, numSamples - done);
+        const auto n = std::min (piece, numSamples - start);
 
-        // The coefficients of a step are those of its last sample.
-        logCutoff.skip (length);
-        logResonance.skip (length);
+        logCutoff.skip (n);
+        logResonance.skip (n);
         const auto cutoff = logCutoff.isRamping() ? std::exp2 (logCutoff.getCurrent()) : settings.cutoffHz;
-        const auto m = motion.at (veltrane::MotionTarget::filter, static_cast<float> (done + length) / static_cast<float> (numSamples));
-        const auto frequency = designFrequency (modulatedCutoff (cutoff, m.value, m.target), sampleRate);
-        const auto q = logResonance.isRamping() ? std::exp2 (logResonance.getCurrent()) : limitedQ (settings.resonance);
-        updateCoefficients (activeType, frequency, q);
-        if (typeFade.isMoving())
-            updateCoefficients (fadingType, frequency, q);
+        const auto m = motion.at (veltrane::MotionTarget::filter, static_cast<float> (start + n) / static_cast<float> (numSamples));
+        auto fc = modulatedCutoff (cutoff, m.value, m.target);
+        if (sweeping)
+        {
+            const auto level = follower.process (left + start, numChannels > 1 ? buffer.getReadPointer (1) + start : nullptr, n);
+            fc = envelopeCutoff (fc, settings.envAmount, EnvelopeFollower::normalised (level));
+        }
+
+        Frame frame;
+        frame.length = n;
+        frame.frequency = designFrequency (fc, sampleRate);
+        frame.resonance = logResonance.isRamping() ? std::exp2 (logResonance.getCurrent()) : settings.resonance;
+        frames[static_cast<std::size_t> (frameCount++)] = frame;
 
         // The drive glides sample by sample; between 0.001 and 0.002 it fades from the untouched
         // signal into its curve, which at 0.001 does not start from the untouched signal.
         if (drive.isRamping())
         {
-            drive.fill (driveValues.data(), length);
-            for (int channel = 0; channel < numChannels; ++channel)
+            for (int done = 0; done < n; done += sweepPiece)
             {
-                auto* samples = buffer.getWritePointer (channel) + done;
-                for (int i = 0; i < length; ++i)
+                const auto count = std::min (sweepPiece, n - done);
+                drive.fill (driveValues.data(), count);
+                for (int channel = 0; channel < numChannels; ++channel)
                 {
-                    const auto amount = driveValues[static_cast<std::size_t> (i)];
-                    const auto weight = juce::jlimit (0.0f, 1.0f, (amount - 0.001f) * 1000.0f);
-                    if (weight > 0.0f)
-                        samples[i] += weight * (driveSample (samples[i], amount) - samples[i]);
+                    auto* samples = buffer.getWritePointer (channel) + start + done;
+                    for (int i = 0; i < count; ++i)
+                    {
+                        const auto amount = driveValues[static_cast<std::size_t> (i)];
+                        const auto weight = juce::jlimit (0.0f, 1.0f, (amount - 0.001f) * 1000.0f);
+                        if (weight > 0.0f)
+                            samples[i] += weight * (driveSample (samples[i], amount) - samples[i]);
+                    }
                 }
             }
-        }
-        else if (settings.drive > 0.001f)
-        {
-            applyDrive (buffer, done, length, settings.drive);
-        }
-
-        auto* l = left + done;
-        auto* r = right != nullptr ? right + done : nullptr;
-        if (! typeFade.isMoving())
-        {
-            runType (activeType, l, r, length);
+            frames[static_cast<std::size_t> (frameCount - 1)].drive = drive.getCurrent();
         }
         else
         {
-            // The old type's output, the new type's output, and the new one faded in over it.
-            std::copy_n (l, length, oldLeft.data());
-            if (r != nullptr)
-                std::copy_n (r, length, oldRight.data());
-            auto* oldR = r != nullptr ? oldRight.data() : nullptr;
-
-            if (lowPassHandOver)
-            {
-                // One pass: the first section's output is the 12 dB response, the second's the 24.
-                std::array<SectionState, 1> first { lowPassStates[0] }, second { lowPassStates[1] };
-                runSections (oldLeft.data(), oldR, length, lowPassCoefficients, first);
-                std::copy_n (oldLeft.data(), length, l);
-                if (r != nullptr)
-                    std::copy_n (oldRight.data(), length, r);
-                runSections (l, r, length, lowPassCoefficients, second);
-                lowPassStates[0] = first[0];
-                lowPassStates[1] = second[0];
-                if (activeType == lowPass12)
-                {
-                    // The 12 dB response is the one coming in: swap the roles.
-                    for (int i = 0; i < length; ++i)
-                        std::swap (l[i], oldLeft[static_cast<std::size_t> (i)]);
-                    if (r != nullptr)
-                        for (int i = 0; i < length; ++i)
-                            std::swap (r[i], oldRight[static_cast<std::size_t> (i)]);
-                }
-            }
-            else
-            {
-                runType (fadingType, oldLeft.data(), oldR, length);
-                runType (activeType, l, r, length);
-            }
-
-            typeFade.fill (fadeGains.data(), length);
-            for (int i = 0; i < length; ++i)
-            {
-                const auto g = fadeGains[static_cast<std::size_t> (i)];
-                l[i] = oldLeft[static_cast<std::size_t> (i)] + g * (l[i] - oldLeft[static_cast<std::size_t> (i)]);
-                if (r != nullptr)
-                    r[i] = oldRight[static_cast<std::size_t> (i)] + g * (r[i] - oldRight[static_cast<std::size_t> (i)]);
-            }
+            frames[static_cast<std::size_t> (frameCount - 1)].drive = settings.drive;
+            if (settings.drive > 0.001f)
+                applyDrive (buffer, numChannels, start, n, settings.drive);
         }
 
-        done += length;
+        const auto q = limitedQ (frame.resonance);
+        setCoefficients (activeType, frame.frequency, q);
+        if (! typeFade.isMoving())
+        {
+            runType (lanes[0], activeType, left + start, right != nullptr ? right + start : nullptr, n, frame);
+            continue;
+        }
+
+        setCoefficients (fadingType, frame.frequency, q);
+        for (int done = 0; done < n; done += sweepPiece)
+            crossfadeTypes (left + start + done, right != nullptr ? right + start + done : nullptr, std::min (sweepPiece, n - done), frame, lowPassHandOver);
+    }
+
+    envelope = sweeping ? follower.getLevel() : 0.0f;
+}
+
+void FilterDSP::crossfadeTypes (float* l, float* r, int n, const Frame& frame, bool lowPassHandOver) noexcept
+{
+    // The old type's output, the new type's output, and the new one faded in over it.
+    std::copy_n (l, n, oldLeft.data());
+    if (r != nullptr)
+        std::copy_n (r, n, oldRight.data());
+    auto* oldR = r != nullptr ? oldRight.data() : nullptr;
+    auto& lane = lanes[0];
+
+    if (lowPassHandOver)
+    {
+        // One pass: the first section's output is the 12 dB response, the second's the 24.
+        std::array<SectionState, 1> first { lane.lowPass[0] }, second { lane.lowPass[1] };
+        runSections (oldLeft.data(), oldR, n, lowPassCoefficients, first);
+        std::copy_n (oldLeft.data(), n, l);
+        if (r != nullptr)
+            std::copy_n (oldRight.data(), n, r);
+        runSections (l, r, n, lowPassCoefficients, second);
+        lane.lowPass[0] = first[0];
+        lane.lowPass[1] = second[0];
+        if (activeType == lowPass12)
+        {
+            // The 12 dB response is the one coming in: swap the roles.
+            for (int i = 0; i < n; ++i)
+                std::swap (l[i], oldLeft[static_cast<std::size_t> (i)]);
+            if (r != nullptr)
+                for (int i = 0; i < n; ++i)
+                    std::swap (r[i], oldRight[static_cast<std::size_t> (i)]);
+        }
+    }
+    else
+    {
+        runType (lane, fadingType, oldLeft.data(), oldR, n, frame);
+        runType (lane, activeType, l, r, n, frame);
+    }
+
+    typeFade.fill (fadeGains.data(), n);
+    for (int i = 0; i < n; ++i)
+    {
+        const auto g = fadeGains[static_cast<std::size_t> (i)];
+        l[i] = oldLeft[static_cast<std::size_t> (i)] + g * (l[i] - oldLeft[static_cast<std::size_t> (i)]);
+        if (r != nullptr)
+            r[i] = oldRight[static_cast<std::size_t> (i)] + g * (r[i] - oldRight[static_cast<std::size_t> (i)]);
+    }
+}
+
+void FilterDSP::processSeries (juce::AudioBuffer<float>& bus, int numSamples) noexcept
+{
+    if (! seriesThisBlock || frameCount == 0 || numSamples <= 0 || bus.getNumChannels() <= 0)
+        return;
+
+    // Coming into series: the wet path starts without the memory of its last time.
+    if (! seriesRan)
+        lanes[1].reset();
+    seriesRan = true;
+
+    const auto channels = std::min (2, bus.getNumChannels());
+    int start = 0;
+    for (int k = 0; k < frameCount && start < numSamples; ++k)
+    {
+        auto frame = frames[static_cast<std::size_t> (k)];
+        frame.length = std::min (frame.length, numSamples - start);
+        runPiece (lanes[1], bus, channels, start, frame);
+        start += frame.length;
+    }
+}
+
+void FilterDSP::resetType (int type) noexcept
+{
+    // A type that comes in starts from silence; the low-pass section the two low-pass types
+    // share keeps running when one of them hands over to the other.
+    const auto sharesFirstSection = fadingType == lowPass12 || fadingType == lowPass24;
+    for (auto& lane : lanes)
+    {
+        switch (type)
+        {
+            case lowPass12:
+                if (! sharesFirstSection)
+                    for (auto& channel : lane.lowPass[0])
+                        channel.reset();
+                break;
+            case lowPass24:
+                for (std::size_t section = sharesFirstSection ? 1 : 0; section < 2; ++section)
+                    for (auto& channel : lane.lowPass[section])
+                        channel.reset();
+                break;
+            case highPass:
+                resetStates (lane.highPass);
+                break;
+            case bandPass:
+                resetStates (lane.bandPass);
+                break;
+            case notch:
+                resetStates (lane.notch);
+                break;
+            case comb:
+                lane.combFilter.reset();
+                break;
+            case formant:
+                lane.formantFilter.reset();
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+void FilterDSP::setCoefficients (int type, float frequency, float q) noexcept
+{
+    // Only the coefficients change: the section states carry on, so a cutoff sweep does not
+    // click.
+    switch (type)
+    {
+        case lowPass12:
+        case lowPass24:
+            lowPassCoefficients[0] = BiquadCoefficients::fromDesign (Designs::makeLowPass (sampleRate, frequency, q));
+            break;
+        case highPass:
+            highPassCoefficients[0] = BiquadCoefficients::fromDesign (Designs::makeHighPass (sampleRate, frequency, q));
+            break;
+        case bandPass:
+            bandPassCoefficients[0] = BiquadCoefficients::fromDesign (Designs::makeBandPass (sampleRate, frequency, q));
+            break;
+        case notch:
+            notchCoefficients[0] = BiquadCoefficients::fromDesign (Designs::makeNotch (sampleRate, frequency, q));
+            break;
+        default:
+            break;
+    }
+}
+
+void FilterDSP::applyDrive (juce::AudioBuffer<float>& buffer, int channels, int start, int length, float amount) noexcept
+{
+    using veltrane::simd::Float4;
+    const auto d = 1.0f + 8.0f * amount;
+    const auto dv = Float4::broadcast (d);
+    for (int channel = 0; channel < channels; ++channel)
+    {
+        auto* samples = buffer.getWritePointer (channel) + start;
+        int i = 0;
+        for (; i + 4 <= length; i += 4)
+            (veltrane::fastmath::tanh (dv * Float4::load (samples + i)) / dv).store (samples + i);
+        for (; i < length; ++i)
+            samples[i] = driveSample (samples[i], amount);
+    }
+}
+
+void FilterDSP::runPiece (Lane& lane, juce::AudioBuffer<float>& buffer, int channels, int start, const Frame& frame) noexcept
+{
+    setCoefficients (blockType, frame.frequency, limitedQ (frame.resonance));
+
+    // The sections hold states for the two prepared channels; any further channel is silent
+    // by the time it gets here.
+    auto* left = buffer.getWritePointer (0) + start;
+    auto* right = juce::jmin (channels, channelCount) > 1 ? buffer.getWritePointer (1) + start : nullptr;
+
+    if (frame.drive > 0.001f)
+        applyDrive (buffer, channels, start, frame.length, frame.drive);
+
+    runType (lane, blockType, left, right, frame.length, frame);
+}
+
+void FilterDSP::runType (Lane& lane, int type, float* left, float* right, int length, const Frame& frame) noexcept
+{
+    switch (type)
+    {
+        case lowPass12:
+        {
+            // The first low-pass section alone.
+            std::array<SectionState, 1> first { lane.lowPass[0] };
+            runSections (left, right, length, lowPassCoefficients, first);
+            lane.lowPass[0] = first[0];
+            break;
+        }
+        case lowPass24:
+        {
+            const std::array<veltrane::BiquadCoefficients, 2> both { lowPassCoefficients[0], lowPassCoefficients[0] };
+            runSections (left, right, length, both, lane.lowPass);
+            break;
+        }
+        case highPass:
+            runSections (left, right, length, highPassCoefficients, lane.highPass);
+            break;
+        case bandPass:
+            runSections (left, right, length, bandPassCoefficients, lane.bandPass);
+            break;
+        case notch:
+            runSections (left, right, length, notchCoefficients, lane.notch);
+            break;
+        case comb:
+            lane.combFilter.process (left, right, length, frame.frequency, CombFilter::feedbackFor (frame.resonance));
+            break;
+        case formant:
+            lane.formantFilter.setTuning (sampleRate, frame.frequency, frame.resonance);
+            lane.formantFilter.process (left, right, length);
+            break;
+        default:
+            break; // an unknown type: the drive alone
     }
 }

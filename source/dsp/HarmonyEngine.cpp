@@ -6,97 +6,19 @@
 
 const std::array<int, 10> HarmonyEngine::intervalTable { -12, -7, -5, -3, 0, 3, 4, 5, 7, 12 };
 
-// Seven offsets per row: the six-note blues row is completed with the octave, and the
-// chromatic row only reaches the tritone.
-const std::array<std::array<int, 7>, 10> HarmonyEngine::scaleIntervals { {
-    { 0, 2, 4, 5, 7, 9, 11 }, // Major
-    { 0, 2, 3, 5, 7, 8, 10 }, // Natural Minor
-    { 0, 2, 3, 5, 7, 8, 11 }, // Harmonic Minor
-    { 0, 2, 3, 5, 7, 9, 11 }, // Melodic Minor
-    { 0, 2, 3, 5, 7, 9, 10 }, // Dorian
-    { 0, 1, 3, 5, 7, 8, 10 }, // Phrygian
-    { 0, 2, 4, 6, 7, 9, 11 }, // Lydian
-    { 0, 2, 4, 5, 7, 9, 10 }, // Mixolydian
-    { 0, 3, 5, 6, 7, 10, 12 }, // Blues
-    { 0, 1, 2, 3, 4, 5, 6 }, // Chromatic
+// The six-note blues row is completed with the octave; the chromatic row holds every semitone.
+const std::array<HarmonyEngine::ScaleRow, 10> HarmonyEngine::scaleIntervals { {
+    { 7, { 0, 2, 4, 5, 7, 9, 11 } }, // Major
+    { 7, { 0, 2, 3, 5, 7, 8, 10 } }, // Natural Minor
+    { 7, { 0, 2, 3, 5, 7, 8, 11 } }, // Harmonic Minor
+    { 7, { 0, 2, 3, 5, 7, 9, 11 } }, // Melodic Minor
+    { 7, { 0, 2, 3, 5, 7, 9, 10 } }, // Dorian
+    { 7, { 0, 1, 3, 5, 7, 8, 10 } }, // Phrygian
+    { 7, { 0, 2, 4, 6, 7, 9, 11 } }, // Lydian
+    { 7, { 0, 2, 4, 5, 7, 9, 10 } }, // Mixolydian
+    { 7, { 0, 3, 5, 6, 7, 10, 12 } }, // Blues
+    { 12, { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11 } }, // Chromatic
 } };
-
-//==============================================================================
-void HarmonyVoice::prepare()
-{
-    ringBuffer.assign (ringSize, 0.0f);
-    secondBuffer.assign (ringSize, 0.0f);
-    windowTable.resize (windowSize);
-    for (std::size_t i = 0; i < windowTable.size(); ++i)
-        windowTable[i] = 0.5f - 0.5f * std::cos (juce::MathConstants<float>::twoPi * static_cast<float> (i) / static_cast<float> (windowSize - 1));
-    writeCounter = 0;
-    anchored = false;
-}
-
-void HarmonyVoice::reset() noexcept
-{
-    std::fill (ringBuffer.begin(), ringBuffer.end(), 0.0f);
-    std::fill (secondBuffer.begin(), secondBuffer.end(), 0.0f);
-    writeCounter = 0;
-    anchored = false;
-}
-
-void HarmonyVoice::setRatio (float newRatio) noexcept
-{
-    if (! anchored)
-    {
-        readAnchor = static_cast<double> (writeCounter - readLatency) / static_cast<double> (newRatio);
-        anchorCounter = writeCounter;
-        anchored = true;
-    }
-    else if (newRatio != ratio)
-    {
-        readAnchor += static_cast<double> (writeCounter - anchorCounter) / static_cast<double> (ratio);
-        anchorCounter = writeCounter;
-    }
-    ratio = newRatio;
-}
-
-namespace
-{
-// The ring length is a power of two, so the mathematical modulo (into 0 .. N - 1, also for
-// negative indices) is a mask on the two's complement index.
-static_assert ((HarmonyVoice::ringSize & (HarmonyVoice::ringSize - 1)) == 0);
-
-inline std::size_t wrap (std::int64_t index) noexcept
-{
-    return static_cast<std::size_t> (static_cast<std::uint64_t> (index) & (HarmonyVoice::ringSize - 1));
-}
-} // namespace
-
-float HarmonyVoice::process (float m) noexcept
-{
-    float out;
-    process (&m, &out, 1);
-    return out;
-}
-
-void HarmonyVoice::process (const float* in, float* out, int count) noexcept
-{
-    auto* ring = ringBuffer.data();
-    const auto speed = static_cast<double> (ratio);
-    // writeCounter - anchorCounter as a double, counted up exactly (far below 2^53).
-    auto sinceAnchor = static_cast<double> (writeCounter - anchorCounter);
-    for (int i = 0; i < count; ++i)
-    {
-        ring[wrap (writeCounter + i)] = in[i];
-
-        // The read head moves 1 / ratio samples per output sample, so the voice plays at 1 / ratio
-        // of the input speed; no crossfade smooths its jumps around the ring.
-        const auto p = readAnchor + sinceAnchor / speed;
-        const auto q = static_cast<std::int64_t> (p);
-        const auto f = static_cast<float> (p - static_cast<double> (q));
-        sinceAnchor += 1.0;
-
-        out[i] = ring[wrap (q)] * (1.0f - f) + ring[wrap (q + 1)] * f;
-    }
-    writeCounter += count;
-}
 
 //==============================================================================
 int HarmonyEngine::quantizeToScale (int semitones, int key, int scale) noexcept
@@ -104,13 +26,18 @@ int HarmonyEngine::quantizeToScale (int semitones, int key, int scale) noexcept
     if (scale < 0 || scale >= static_cast<int> (scaleIntervals.size()))
         return semitones;
 
+    // Every semitone is a note of a scale that holds all twelve, in every key and octave.
+    const auto& row = scaleIntervals[static_cast<std::size_t> (scale)];
+    if (row.size >= 12)
+        return semitones;
+
     auto result = semitones;
     auto bestDistance = 999;
 
     for (const auto octave : { -12, 0, 12 })
-        for (const auto offset : scaleIntervals[static_cast<std::size_t> (scale)])
+        for (int i = 0; i < row.size; ++i)
         {
-            const auto candidate = key + offset + octave;
+            const auto candidate = key + row.offsets[static_cast<std::size_t> (i)] + octave;
             const auto distance = std::abs (candidate - semitones);
             if (distance < bestDistance)
             {
@@ -151,8 +78,9 @@ HarmonyEngine::WetGains HarmonyEngine::wetGains (float voiceLevel, float harmony
 void HarmonyEngine::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate;
-    voiceA.prepare();
-    voiceB.prepare();
+    voiceA.prepare (newSampleRate);
+    voiceB.prepare (newSampleRate);
+    voicesStopped = false;
 }
 
 void HarmonyEngine::reset() noexcept
@@ -161,12 +89,16 @@ void HarmonyEngine::reset() noexcept
     voiceB.reset();
     wobblePhaseA = 0.0f;
     wobblePhaseB = 0.35f;
+    voicesStopped = false;
 }
 
 void HarmonyEngine::process (const juce::AudioBuffer<float>& input, int numSamples, juce::AudioBuffer<float>& voiceABuffer, juce::AudioBuffer<float>& voiceBBuffer, const Settings& settings, const Coordinates& coordinates) noexcept
 {
     if (! settings.enabled)
+    {
+        voicesStopped = true;
         return;
+    }
 
     for (auto* voiceBuffer : { &voiceABuffer, &voiceBBuffer })
         for (int channel = 0; channel < juce::jmin (2, voiceBuffer->getNumChannels()); ++channel)
@@ -197,6 +129,15 @@ void HarmonyEngine::process (const juce::AudioBuffer<float>& input, int numSampl
     const auto numInputChannels = input.getNumChannels();
     if (numSamples <= 0 || numInputChannels <= 0 || voiceABuffer.getNumChannels() < 2 || voiceBBuffer.getNumChannels() < 2)
         return;
+
+    // What the rings held before the engine was switched off would come back as a jump into
+    // old audio; the voices start again from silence instead (keeping their ratios).
+    if (voicesStopped)
+    {
+        voiceA.reset();
+        voiceB.reset();
+        voicesStopped = false;
+    }
 
     const auto* in0 = input.getReadPointer (0);
     const auto* in1 = numInputChannels > 1 ? input.getReadPointer (1) : nullptr;

@@ -1,47 +1,10 @@
 #pragma once
 
+#include "HarmonyVoice.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
-#include <cstdint>
-#include <vector>
-
-/** One harmony read head: a ring of input history played back at a changed speed. */
-struct HarmonyVoice
-{
-    static constexpr int ringSize = 8192;
-    static constexpr int windowSize = 2048;
-    /** How far behind the write position the read head starts (also the unison latency). */
-    static constexpr int readLatency = 2047;
-
-    void prepare();
-    void reset() noexcept;
-
-    /** Sets the speed ratio for the coming block. The read head carries on from where it is,
-        so a new ratio changes its speed, not its place. */
-    void setRatio (float newRatio) noexcept;
-
-    /** Writes m into the ring and returns the read head's sample for it. */
-    float process (float m) noexcept;
-
-    /** process() for each of `count` samples: out[i] = process (in[i]). */
-    void process (const float* in, float* out, int count) noexcept;
-
-    std::vector<float> ringBuffer;
-    std::vector<float> secondBuffer; // kept with the voice for a future grain stage; unused
-    std::vector<float> windowTable; // Hann window for the same stage; unused
-    std::int64_t writeCounter = 0;
-    float ratio = 1.0f;
-
-    // The read position is readAnchor + (writeCounter - anchorCounter) / ratio. From a start it
-    // is (writeCounter - readLatency) / ratio; re-anchoring at every change of ratio keeps the
-    // humanize wobble a slight pitch change however long the voice has been running (measured
-    // from the start, a ratio change of 0.1 % would move the read head by 0.1 % of all the
-    // samples written so far).
-    double readAnchor = 0.0;
-    std::int64_t anchorCounter = 0;
-    bool anchored = false;
-};
 
 /** Two voices at fixed intervals snapped to a key and scale. There is no pitch detection: the
     snap works on the interval and key alone and applies to whatever is played. */
@@ -75,14 +38,24 @@ public:
         float left, right;
     };
 
+    /** The semitone offsets of a scale above its key, in the order the snap tries them. */
+    struct ScaleRow
+    {
+        int size;
+        std::array<int, 12> offsets;
+    };
+
     static const std::array<int, 10> intervalTable;
-    static const std::array<std::array<int, 7>, 10> scaleIntervals;
+    static const std::array<ScaleRow, 10> scaleIntervals;
 
     /** The candidate of the key's scale (one octave below to one above) nearest to semitones;
-        ties go to the lower candidate. A scale outside the table leaves the input unchanged. */
+        ties go to the lower candidate. A scale holding every semitone leaves every interval as it
+        is, and so does a scale outside the table. */
     static int quantizeToScale (int semitones, int key, int scale) noexcept;
 
-    /** Speed ratio of an interval choice after snapping: 2^(snapped / 12). */
+    /** Speed ratio of an interval choice after snapping: 2^(snapped / 12). A voice plays the input
+        at this ratio of its speed, so it sounds the snapped interval above the input (below for a
+        negative one). */
     static float intervalRatio (int intervalChoice, int key, int scale) noexcept;
 
     static float effectiveHumanize (const Settings& settings, const Coordinates& coordinates) noexcept;
@@ -96,13 +69,16 @@ public:
     void reset() noexcept;
 
     /** Reads the mono sum of input and writes channels 0 and 1 of both voice buffers. Does
-        nothing when off: voices, counters and phases stand still. */
+        nothing when off: voices, counters and phases stand still; when switched on again the
+        voices start from silence, as after a reset, rather than replay what they held. */
     void process (const juce::AudioBuffer<float>& input, int numSamples, juce::AudioBuffer<float>& voiceABuffer, juce::AudioBuffer<float>& voiceBBuffer, const Settings& settings, const Coordinates& coordinates) noexcept;
 
     double sampleRate = 44100.0;
     HarmonyVoice voiceA, voiceB;
     float wobblePhaseA = 0.0f;
     float wobblePhaseB = 0.35f;
+    /** Set while the engine is off: the next block that runs clears the voices first. */
+    bool voicesStopped = false;
 
 private:
     static constexpr int maxPiece = 256;

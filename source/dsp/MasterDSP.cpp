@@ -246,6 +246,22 @@ void MasterDSP::applyWidth (juce::AudioBuffer<float>& main, int numSamples, floa
     }
 }
 
+void MasterDSP::applyWidth (juce::AudioBuffer<float>& main, int numSamples, const float* widthFactors) noexcept
+{
+    if (main.getNumChannels() < 2 || numSamples < 1)
+        return;
+
+    auto* left = main.getWritePointer (0);
+    auto* right = main.getWritePointer (1);
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto mid = (left[i] + right[i]) * 0.5f;
+        const auto side = (left[i] - right[i]) * 0.5f * widthFactors[i];
+        left[i] = mid + side;
+        right[i] = mid - side;
+    }
+}
+
 float MasterDSP::saturateSample (float y, int style, float s) noexcept
 {
     if (s <= 0.001f)

@@ -48,6 +48,8 @@ public:
     static float widthFactor (float coreX, float width, veltrane::MotionTarget motionTarget, float motionValue) noexcept;
     /** Mid/side width on channels 0 and 1; 0 gives mono, 1 leaves the image. */
     static void applyWidth (juce::AudioBuffer<float>& main, int numSamples, float widthFactor) noexcept;
+    /** The same with a width factor for every sample. */
+    static void applyWidth (juce::AudioBuffer<float>& main, int numSamples, const float* widthFactors) noexcept;
     /** The width of the block: (1.2 x core X + 0.6) x width, gliding, times the motion's factor,
         which moves sample by sample. */
     void applyWidth (juce::AudioBuffer<float>& main, int numSamples, float coreX, float width, const veltrane::MotionSpan& motion) noexcept;

@@ -10,7 +10,7 @@ MixModuleComponent::MixModuleComponent (juce::AudioProcessorValueTreeState& para
     bindings.knob (wet, "mix.wet", "Wet: level of the processed signal");
     bindings.knob (dry, "mix.dry", "Dry: level of the original signal");
     bindings.knob (harmony, "mix.harmony", "Harmony send: how much of the harmony voices reaches the wet bus");
-    bindings.knob (space, "mix.space", "Space send (kept for presets; the reverb balance is set by the sphere view)");
+    bindings.knob (space, "mix.space", "Space send: changes nothing in the sound. The factory presets were voiced without it, so a reverb return here would upset their balance; set the reverb with the SPACE panel and the sphere view");
     bindings.toggle (killDry, "mix.killDry", "Kill dry: remove the original signal entirely");
 }
 

@@ -38,7 +38,7 @@ juce::Colour labelColourFor (const juce::Label& label, const ThemeColors& colour
 
 VeltraneEditor::VeltraneEditor (VeltraneProcessor& p)
     : juce::AudioProcessorEditor (p)
-    , processor (p)
+    , veltraneProcessor (p)
     , apvts (p.apvts)
     , topBar (p, p.apvts)
     , filterPanel (p.apvts)
@@ -91,7 +91,7 @@ VeltraneEditor::VeltraneEditor (VeltraneProcessor& p)
     addChildComponent (tour);
 
     motionEnabled = apvts.getRawParameterValue ("motion.enabled");
-    motionPanel.scope.setSource (&processor.getScopeRing());
+    motionPanel.scope.setSource (&veltraneProcessor.getScopeRing());
 
     setLookAndFeel (&lookAndFeel);
 
@@ -108,11 +108,8 @@ VeltraneEditor::VeltraneEditor (VeltraneProcessor& p)
     { applyTheme(); };
     applyTheme(); // a window opened after a switch takes the chosen theme throughout
 
-    // A closed editor must never be touched by the delayed launch.
-    juce::Timer::callAfterDelay (700, [safeThis = juce::Component::SafePointer<VeltraneEditor> (this)]
-                                 {
-        if (safeThis != nullptr)
-            safeThis->tour.launch (*safeThis); });
+    // 700 ms from now; an editor closed meanwhile is never touched.
+    TourOverlay::scheduleLaunch (*this, tour);
 
     startTimer (33);
 }
@@ -203,10 +200,10 @@ void VeltraneEditor::resized()
 
 void VeltraneEditor::pollLevels()
 {
-    const auto inL = processor.inputLevelL.load (std::memory_order_relaxed);
-    const auto inR = processor.inputLevelR.load (std::memory_order_relaxed);
-    const auto outL = processor.outputLevelL.load (std::memory_order_relaxed);
-    const auto outR = processor.outputLevelR.load (std::memory_order_relaxed);
+    const auto inL = veltraneProcessor.inputLevelL.load (std::memory_order_relaxed);
+    const auto inR = veltraneProcessor.inputLevelR.load (std::memory_order_relaxed);
+    const auto outL = veltraneProcessor.outputLevelL.load (std::memory_order_relaxed);
+    const auto outR = veltraneProcessor.outputLevelR.load (std::memory_order_relaxed);
     outputPanel.inputMeter.feed (inL, inR);
     outputPanel.outputMeter.feed (outL, outR);
     zurovorez.setLevels (inL, outL, outR);

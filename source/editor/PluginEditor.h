@@ -48,7 +48,7 @@ private:
     void applyThemeTo (juce::Component&);
     void rescaleLogo();
 
-    VeltraneProcessor& processor;
+    VeltraneProcessor& veltraneProcessor;
     juce::AudioProcessorValueTreeState& apvts;
 
 public:

@@ -330,3 +330,8 @@ int VeltraneLookAndFeel::getSliderPopupPlacement (juce::Slider&)
     // Above the knob where there is room, so the pop-up never hides the caption below it.
     return juce::BubbleComponent::above | juce::BubbleComponent::below;
 }
+
+juce::PopupMenu::Options VeltraneLookAndFeel::getOptionsForComboBoxPopupMenu (juce::ComboBox& box, juce::Label& label)
+{
+    return juce::LookAndFeel_V4::getOptionsForComboBoxPopupMenu (box, label).withStandardItemHeight (comboMenuRowHeight (label.getHeight()));
+}

@@ -37,7 +37,7 @@ void VeltraneProcessor::processDynamics (juce::AudioBuffer<float>& buffer, int n
     crossfade (buffer, dry, gains, numSamples);
 }
 
-void VeltraneProcessor::computeMotion()
+void VeltraneProcessor::computeMotion (const juce::AudioBuffer<float>& buffer)
 {
     // The block starts where the last one ended (or, right after a reset, where this one ends).
     const auto start = motionSpan.end;
@@ -63,11 +63,13 @@ void VeltraneProcessor::computeMotion()
 
         const auto rate = veltrane::motion::rateHz (freeRate, sync, bpm, division);
         motionPhase = veltrane::motion::advancePhase (motionPhase, currentBlockLength, rate, preparedSampleRate);
-        end.value = veltrane::motion::valueAt (motionPhase, read (Param::motionDepth));
+        const auto cycles = preparedSampleRate > 0.0 ? currentBlockLength * rate / preparedSampleRate : 0.0;
+        end.value = motionSource.blockValue (choiceIndex (Param::motionType), read (Param::motionShape), motionPhase, cycles, rate, read (Param::motionDepth), buffer, currentBlockLength);
         end.target = veltrane::motionTargetFromIndex (choiceIndex (Param::motionTarget));
     }
     else
     {
+        motionSource.reset();
         motionPhase = 0.0f;
     }
 
@@ -78,15 +80,22 @@ void VeltraneProcessor::processFilter (juce::AudioBuffer<float>& buffer, int num
 {
     if (filterSwitch.update (isOn (Param::filterEnabled)))
         filterDsp.reset();
-    if (! filterSwitch.isActive())
-        return;
 
     FilterDSP::Settings settings;
+    if (! filterSwitch.isActive())
+    {
+        // The filter notes that it was off, so the wet bus does not pass through it either.
+        settings.enabled = false;
+        filterDsp.process (buffer, numSamples, settings, motionSpan);
+        return;
+    }
+
     settings.type = choiceIndex (Param::filterType);
     settings.cutoffHz = read (Param::filterCutoff);
     settings.resonance = read (Param::filterResonance);
     settings.drive = read (Param::filterDrive);
     settings.envAmount = read (Param::filterEnvAmount);
+    settings.series = isOn (Param::filterSeries);
 
     if (! filterSwitch.isOutputFading())
     {
@@ -94,11 +103,29 @@ void VeltraneProcessor::processFilter (juce::AudioBuffer<float>& buffer, int num
         return;
     }
 
+    // The gains are kept for the wet bus, which fades through the filter the same way.
     const auto& dry = copyForStage (buffer, numSamples);
     filterDsp.process (buffer, numSamples, settings, motionSpan);
-    auto* gains = rampBuffer (0);
+    auto* gains = rampBuffer (filterGains);
     filterSwitch.fillOutputGains (gains, numSamples);
     crossfade (buffer, dry, gains, numSamples);
+}
+
+void VeltraneProcessor::processFilterSeries (int numSamples)
+{
+    // With "Filter Series" the assembled wet bus passes through the filter as well; the filter
+    // knows whether this block asked for it.
+    if (! filterDsp.runsSeries())
+        return;
+    if (! filterSwitch.isOutputFading())
+    {
+        filterDsp.processSeries (wetBuffer, numSamples);
+        return;
+    }
+
+    const auto& bus = copyForStage (wetBuffer, numSamples);
+    filterDsp.processSeries (wetBuffer, numSamples);
+    crossfade (wetBuffer, bus, rampBuffer (filterGains), numSamples);
 }
 
 void VeltraneProcessor::readZurovorezCoordinates()
@@ -125,7 +152,10 @@ void VeltraneProcessor::processDoubler (const juce::AudioBuffer<float>& buffer, 
 {
     // Back from silence the doubler starts with empty lines and hears its input fade in.
     if (dualSwitch.update (isOn (Param::dualEnabled)))
+    {
         dualVoice.reset();
+        dualTilt.reset();
+    }
     if (! dualSwitch.isActive())
         return;
 
@@ -140,12 +170,14 @@ void VeltraneProcessor::processDoubler (const juce::AudioBuffer<float>& buffer, 
     if (! dualSwitch.isInputFading())
     {
         dualVoice.process (buffer, numSamples, dualBuffer, settings, coordinates);
-        return;
     }
-
-    auto* gains = rampBuffer (0);
-    dualSwitch.fillInputGains (gains, numSamples);
-    dualVoice.process (copyForStage (buffer, numSamples, gains), numSamples, dualBuffer, settings, coordinates);
+    else
+    {
+        auto* gains = rampBuffer (0);
+        dualSwitch.fillInputGains (gains, numSamples);
+        dualVoice.process (copyForStage (buffer, numSamples, gains), numSamples, dualBuffer, settings, coordinates);
+    }
+    dualTilt.process (dualBuffer, numSamples, read (Param::dualToneOffset));
 }
 
 void VeltraneProcessor::processHarmony (const juce::AudioBuffer<float>& buffer, int numSamples)
@@ -154,10 +186,16 @@ void VeltraneProcessor::processHarmony (const juce::AudioBuffer<float>& buffer, 
     const auto starting = harmonySwitch.update (isOn (Param::harmonyEnabled));
     if (starting)
         harmonyEngine.reset();
-    if (! harmonySwitch.isActive())
-        return;
 
     HarmonyEngine::Settings settings;
+    if (! harmonySwitch.isActive())
+    {
+        // The engine notes that it was off, so its voices start from silence when switched on.
+        settings.enabled = false;
+        harmonyEngine.process (buffer, numSamples, harmonyBufferA, harmonyBufferB, settings, {});
+        return;
+    }
+
     settings.key = choiceIndex (Param::harmonyKey);
     settings.scale = choiceIndex (Param::harmonyScale);
     settings.intervalA = choiceIndex (Param::harmonyVoiceAInterval);

@@ -61,6 +61,7 @@ void VeltraneProcessor::parameterChanged (const juce::String& parameterID, float
         float time, feedback, tone, ducking;
         bool pingPong;
     };
+    static constexpr int reverseModeIndex = 3;
     static constexpr DelayRow delayModes[] {
         { 375.0f, 0.45f, 0.55f, 0.20f, false }, // Stereo
         { 420.0f, 0.55f, 0.50f, 0.15f, true }, // Ping Pong
@@ -132,7 +133,13 @@ void VeltraneProcessor::parameterChanged (const juce::String& parameterID, float
             write (Param::delayTone, row.tone);
             write (Param::delayDucking, row.ducking);
             write (Param::delayPingPong, row.pingPong ? 1.0f : 0.0f);
+            // "Reverse" plays the echoes backwards; every other mode plays them forwards.
+            write (Param::delayReverse, index == reverseModeIndex ? 1.0f : 0.0f);
             break;
         }
     }
+
+    // A macro set off by an LV2 host's value runs where the wrapper does not listen.
+    if (wrapperType == wrapperType_LV2)
+        hostReportPending.store (true);
 }

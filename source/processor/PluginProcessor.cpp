@@ -50,6 +50,9 @@ VeltraneProcessor::VeltraneProcessor()
         jassert (rawValues[i] != nullptr);
     }
 
+    bypassParameter = apvts.getParameter ("bypass");
+    jassert (bypassParameter != nullptr);
+
     for (const auto* id : macroParameterIds)
         apvts.addParameterListener (id, this);
 }
@@ -86,6 +89,29 @@ juce::AudioProcessorEditor* VeltraneProcessor::createEditor()
 
 bool VeltraneProcessor::hasEditor() const { return true; }
 
+juce::AudioProcessorParameter* VeltraneProcessor::getBypassParameter() const
+{
+    // JUCE's LV2 wrapper would overwrite a bypass handed to it from its "enabled" port before
+    // every block, undoing the window's own switch and reporting it to the host each time. LV2
+    // hosts switch the plug-in off with that port instead (the wrapper then passes the audio
+    // through), and the bundle's description leaves `bypass` out, so they show one bypass.
+    if (wrapperType == wrapperType_LV2)
+        return nullptr;
+
+    return bypassParameter;
+}
+
+void VeltraneProcessor::reportValuesToHost()
+{
+    if (wrapperType != wrapperType_LV2 && wrapperType != wrapperType_VST3)
+        return;
+
+    // `bypass` is no parameter LV2 hosts know (see getBypassParameter).
+    for (auto* parameter : getParameters())
+        if (wrapperType != wrapperType_LV2 || parameter != bypassParameter)
+            parameter->sendValueChangedMessageToListeners (parameter->getValue());
+}
+
 int VeltraneProcessor::getNumPrograms() { return getFactoryPresetNames().size(); }
 int VeltraneProcessor::getCurrentProgram() { return currentProgram; }
 
@@ -101,6 +127,11 @@ void VeltraneProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     preparedSampleRate = sampleRate;
     preparedBlockSize = juce::jmax (1, samplesPerBlock);
 
+    // The LV2 wrapper prepares once, right after it starts listening: the host learns every
+    // value with the first block instead of assuming its own.
+    if (wrapperType == wrapperType_LV2)
+        reportValuesToHost();
+
     const juce::dsp::ProcessSpec processSpec { sampleRate, static_cast<juce::uint32> (preparedBlockSize), 2 };
     inputGain.prepare (processSpec);
     outputGain.prepare (processSpec);
@@ -114,6 +145,9 @@ void VeltraneProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     dualVoice.prepare (sampleRate);
     dynamics.prepare (sampleRate);
     master.prepare (sampleRate);
+    depthStage.prepare (sampleRate);
+    dualTilt.prepare (sampleRate);
+    motionSource.prepare (sampleRate);
     equaliser.reset();
     limiter.prepare (processSpec);
     limiter.setThreshold (-0.3f);
@@ -134,6 +168,7 @@ void VeltraneProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     for (auto& gain : harmonyGains)
         gain.setRampLength (fade);
     drySendGain.setRampLength (fade);
+    outputWidth.setRampLength (fade);
     processing.setFadeLength (fade);
     processing.snap (! isOn (veltrane::Param::bypass));
     returningFromBypass = false;
@@ -159,6 +194,9 @@ void VeltraneProcessor::resetEngines() noexcept
     dynamics.reset();
     filterDsp.reset();
     master.reset();
+    depthStage.reset();
+    dualTilt.reset();
+    motionSource.reset();
     equaliser.reset();
     limiter.reset();
     lastBlockSilent = true;
@@ -191,6 +229,9 @@ void VeltraneProcessor::snapSwitches() noexcept
 void VeltraneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     const juce::ScopedNoDenormals noDenormals;
+
+    if (hostReportPending.load (std::memory_order_relaxed) && hostReportPending.exchange (false))
+        reportValuesToHost();
 
     if (resetRequested.exchange (false))
     {
@@ -335,12 +376,13 @@ void VeltraneProcessor::processChunk (juce::AudioBuffer<float>& buffer)
     inputLevelR.store (smoothedInputPeakR);
 
     processDynamics (buffer, numSamples);
-    computeMotion();
+    computeMotion (buffer);
     processFilter (buffer, numSamples);
     readZurovorezCoordinates();
     processDoubler (buffer, numSamples);
     processHarmony (buffer, numSamples);
     assembleWetBus (buffer, numSamples);
+    processFilterSeries (numSamples);
 
     processDelay (numSamples);
     processSpace (numSamples);

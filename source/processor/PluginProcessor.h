@@ -1,7 +1,9 @@
 #pragma once
 
+#include "LoadedPreset.h"
 #include "ParameterTable.h"
 #include "../dsp/DelayEngine.h"
+#include "../dsp/DepthStage.h"
 #include "../dsp/DualVoiceDSP.h"
 #include "../dsp/DynamicsDSP.h"
 #include "../dsp/Equaliser.h"
@@ -10,10 +12,12 @@
 #include "../dsp/LinearSmoother.h"
 #include "../dsp/MasterDSP.h"
 #include "../dsp/ModuleSwitch.h"
+#include "../dsp/MotionSource.h"
 #include "../dsp/MotionTarget.h"
 #include "../dsp/ScopeRing.h"
 #include "../dsp/SpaceEngine.h"
 #include "../dsp/SwitchFade.h"
+#include "../dsp/ToneTilt.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
@@ -56,6 +60,11 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
+    /** The `bypass` parameter, so that a host's bypass and ours are one parameter (a VST3 host
+        then shows one "Bypass"). None for LV2, whose hosts use the plug-in's "enabled" port:
+        see the definition. */
+    juce::AudioProcessorParameter* getBypassParameter() const override;
+
     void parameterChanged (const juce::String& parameterID, float newValue) override;
 
     /** The per-user folder of preset files; created on every call if missing. */
@@ -86,6 +95,18 @@ public:
     /** Reads a preset file and applies it with applyPresetDocument. False when the file is
         missing, not XML or holds nothing that applies. */
     bool loadUserPreset (const juce::File& file);
+
+    /** Puts every parameter back to its default, each write a complete change gesture so that
+        hosts record it. The macro choices are held off meanwhile: a choice returning to its
+        default must not overwrite fields already reset. Requests no engine reset. */
+    void resetAllToDefaults();
+
+    /** The preset the settings came from last (factory program set, user preset loaded or
+        saved). Message thread. */
+    LoadedPreset getLoadedPreset() const;
+
+    /** Tells listeners on the message thread that getLoadedPreset() may have changed. */
+    juce::ChangeBroadcaster loadedPresetChanged;
 
     // Shared with the editor and the message thread
     juce::AudioProcessorValueTreeState apvts;
@@ -137,11 +158,14 @@ private:
     /** Copies channels 0 and 1 of `source` into the stage copy, optionally scaled sample by sample. */
     juce::AudioBuffer<float>& copyForStage (const juce::AudioBuffer<float>& source, int numSamples, const float* gains = nullptr) noexcept;
     float* rampBuffer (std::size_t index) noexcept { return rampBuffers[index].data(); }
+    /** The ramp buffer that keeps the filter switch's gains from the filter to the wet bus pass. */
+    static constexpr std::size_t filterGains = 4;
 
     // Dry and voice stages (main buffer and voice buses).
     void processDynamics (juce::AudioBuffer<float>& buffer, int numSamples);
-    void computeMotion();
+    void computeMotion (const juce::AudioBuffer<float>& buffer);
     void processFilter (juce::AudioBuffer<float>& buffer, int numSamples);
+    void processFilterSeries (int numSamples);
     void readZurovorezCoordinates();
     void processDoubler (const juce::AudioBuffer<float>& buffer, int numSamples);
     void processHarmony (const juce::AudioBuffer<float>& buffer, int numSamples);
@@ -161,6 +185,15 @@ private:
     /** The block's tempo from the host play head, if it reports one. */
     std::optional<double> readHostBpm() const;
 
+    /** LV2 and VST3 only: tells the host every parameter's value again, where the framework's
+        wrapper would leave the host with values the plug-in no longer holds. JUCE's LV2 wrapper
+        reports only changes it listened to, each as a patch:Set with the next block (none at
+        instantiation, none for what a macro writes while it applies a host's value); JUCE's
+        VST3 wrapper ignores changes during a state restore but still sends, with the next block,
+        the values a program change queued just before it (Ardour sets the program, then the
+        state, when it opens a session). */
+    void reportValuesToHost();
+
     std::array<std::atomic<float>*, veltrane::numParameters> rawValues {};
 
     // Engines
@@ -173,8 +206,11 @@ private:
     MasterDSP master;
     Equaliser equaliser;
     juce::dsp::Limiter<float> limiter;
+    DepthStage depthStage;
+    ToneTilt dualTilt;
 
     // Block state of the dry and voice stages
+    MotionSource motionSource;
     float motionPhase = 0.0f;
     veltrane::MotionSpan motionSpan; // from the previous block's end to this block's end
     int currentBlockLength = 0; // noted by the dynamics step for the motion step
@@ -221,12 +257,25 @@ private:
     std::array<veltrane::LinearSmoother, 4> harmonyGains; // A left, A right, B left, B right
     HarmonyEngine::WetGains wetGainsA {}, wetGainsB {};
     bool harmonyGliding = false; // the voices' level and spread are applied here, not by the engine
-    veltrane::LinearSmoother drySendGain;
+    veltrane::LinearSmoother drySendGain, outputWidth;
     juce::AudioBuffer<float> stageCopy, bypassCopy;
     std::array<std::vector<float>, 6> rampBuffers;
 
     // Programs and macros (message thread)
     int currentProgram = 0;
+
+    // Where the settings came from (LoadedPreset). A host may set programs from a thread of its
+    // own, so the program is atomic; user files are loaded and saved on the message thread
+    // only, which is also the one reader of the file.
+    void noteLoadedUserPreset (const juce::File& file);
+    std::atomic<int> loadedProgram { 0 };
+    juce::File loadedUserFile;
+
+    juce::AudioProcessorParameter* bypassParameter = nullptr;
+
+    // Set where a report can only be heard from the audio thread (an LV2 host's macro change, a
+    // VST3 state restore); the next block reports every value.
+    std::atomic<bool> hostReportPending { false };
 
     // True while stored values are written back, so that a macro choice restored after its
     // fields does not overwrite them.

@@ -63,7 +63,12 @@ void VeltraneProcessor::setCurrentProgram (int index)
     if (text.isEmpty())
         return;
 
-    loadFactoryPresetText (text, getProgramName (currentProgram));
+    if (loadFactoryPresetText (text, getProgramName (currentProgram)) && wrapperType == wrapperType_LV2)
+        reportValuesToHost();
+
+    // Whoever set the program (the preset list, a host), the list shows it.
+    loadedProgram.store (currentProgram);
+    loadedPresetChanged.sendChangeMessage();
 }
 
 bool VeltraneProcessor::loadFactoryPresetText (const juce::String& xmlText, const juce::String& listName)

@@ -37,6 +37,12 @@ void VeltraneProcessor::setStateInformation (const void* data, int sizeInBytes)
     const juce::ScopedValueSetter<bool> holdMacros (macrosSuspended, true);
     apvts.replaceState (juce::ValueTree::fromXml (*xml));
     resetRequested.store (true);
+
+    // A VST3 wrapper does not listen while it restores a state: the report waits for the block.
+    if (wrapperType == wrapperType_LV2)
+        reportValuesToHost();
+    else if (wrapperType == wrapperType_VST3)
+        hostReportPending.store (true);
 }
 
 juce::File VeltraneProcessor::getUserPresetFolder() const

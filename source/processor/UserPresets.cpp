@@ -44,7 +44,12 @@ bool VeltraneProcessor::saveUserPreset (const juce::File& file, const juce::Stri
         }
     }
 
-    return document.writeTo (file);
+    if (! document.writeTo (file))
+        return false;
+
+    // The saved file now holds the current settings: the list shows it as the loaded preset.
+    noteLoadedUserPreset (file);
+    return true;
 }
 
 bool VeltraneProcessor::loadUserPreset (const juce::File& file)
@@ -52,5 +57,37 @@ bool VeltraneProcessor::loadUserPreset (const juce::File& file)
     // Read as text first: parsed straight from the file, a document could make the parser load
     // other files (an endless device, say) through its document type declaration.
     const auto document = veltrane::parsePresetFile (file);
-    return document != nullptr && applyPresetDocument (*document);
+    if (document == nullptr || ! applyPresetDocument (*document))
+        return false;
+
+    noteLoadedUserPreset (file);
+    return true;
+}
+
+void VeltraneProcessor::noteLoadedUserPreset (const juce::File& file)
+{
+    loadedUserFile = file;
+    loadedProgram.store (-1);
+    loadedPresetChanged.sendChangeMessage();
+}
+
+LoadedPreset VeltraneProcessor::getLoadedPreset() const
+{
+    const auto program = loadedProgram.load();
+    if (program >= 0)
+        return { program, {} };
+    return { -1, loadedUserFile };
+}
+
+void VeltraneProcessor::resetAllToDefaults()
+{
+    // master.style comes after the three fields its macro writes: were the macros live, a style
+    // returning to its default would overwrite those fields with its own row.
+    const juce::ScopedValueSetter<bool> holdMacros (macrosSuspended, true);
+    for (auto* parameter : getParameters())
+    {
+        parameter->beginChangeGesture();
+        parameter->setValueNotifyingHost (parameter->getDefaultValue());
+        parameter->endChangeGesture();
+    }
 }

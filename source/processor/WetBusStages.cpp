@@ -4,8 +4,8 @@
 
 using veltrane::Param;
 
-// "Reverse Delay", "Space Mix", "Presence", "Depth" and "Out Width" have no audio function in
-// this design: no stage reads them.
+// "Space Mix" has no audio function: the factory presets set it while it did nothing, and a
+// reverb return read from it would upset their balance.
 
 std::optional<double> VeltraneProcessor::readHostBpm() const
 {
@@ -41,6 +41,8 @@ void VeltraneProcessor::processDelay (int numSamples)
     settings.tone = read (Param::delayTone);
     settings.width = read (Param::delayWidth);
     settings.motion = motionSpan;
+    settings.mode = choiceIndex (Param::delayMode);
+    settings.reverse = isOn (Param::delayReverse);
 
     auto* right = wetBuffer.getNumChannels() > 1 ? wetBuffer.getWritePointer (1) : nullptr;
     if (! delaySwitch.isInputFading() && ! delaySwitch.isOutputFading())
@@ -126,7 +128,8 @@ void VeltraneProcessor::updateEQCoefficients() noexcept
     equaliser.updateCoefficients (preparedSampleRate,
                                   read (Param::eqLowGain),
                                   read (Param::eqMidGain),
-                                  read (Param::eqHighGain));
+                                  read (Param::eqHighGain),
+                                  read (Param::eqPresenceGain));
 }
 
 void VeltraneProcessor::processEqualiser (int numSamples)
@@ -136,15 +139,15 @@ void VeltraneProcessor::processEqualiser (int numSamples)
     if (! eqSwitch.isActive())
         return;
 
-    const auto low = read (Param::eqLowGain), mid = read (Param::eqMidGain), high = read (Param::eqHighGain);
+    const auto low = read (Param::eqLowGain), mid = read (Param::eqMidGain), high = read (Param::eqHighGain), presence = read (Param::eqPresenceGain);
     if (! eqSwitch.isOutputFading())
     {
-        equaliser.process (wetBuffer, numSamples, preparedSampleRate, low, mid, high);
+        equaliser.process (wetBuffer, numSamples, preparedSampleRate, low, mid, high, presence);
         return;
     }
 
     const auto& bus = copyForStage (wetBuffer, numSamples);
-    equaliser.process (wetBuffer, numSamples, preparedSampleRate, low, mid, high);
+    equaliser.process (wetBuffer, numSamples, preparedSampleRate, low, mid, high, presence);
     auto* gains = rampBuffer (1);
     eqSwitch.fillOutputGains (gains, numSamples);
     crossfade (wetBuffer, bus, gains, numSamples);
@@ -173,11 +176,13 @@ void VeltraneProcessor::processMixAndMaster (juce::AudioBuffer<float>& buffer, i
     const auto style = choiceIndex (Param::masterStyle);
     if (! masterSwitch.isOutputFading())
     {
+        depthStage.process (buffer, numSamples, read (Param::masterDepth));
         master.processMaster (buffer, numSamples, saturate, glue, style);
         return;
     }
 
     const auto& mixed = copyForStage (buffer, numSamples);
+    depthStage.process (buffer, numSamples, read (Param::masterDepth));
     master.processMaster (buffer, numSamples, saturate, glue, style);
     auto* gains = rampBuffer (1);
     masterSwitch.fillOutputGains (gains, numSamples);
@@ -193,6 +198,24 @@ void VeltraneProcessor::processOutput (juce::AudioBuffer<float>& buffer, int num
     juce::dsp::AudioBlock<float> block (buffer);
     outputGain.setGainDecibels (read (Param::outputGain));
     outputGain.process (juce::dsp::ProcessContextReplacing<float> (block));
+
+    // Out width: mid/side on the final signal, before the limiter sees it (1 leaves it alone);
+    // a change glides.
+    const auto width = read (Param::outputWidth);
+    if (snapPending)
+        outputWidth.snapTo (width);
+    else
+        outputWidth.setTarget (width);
+    if (! outputWidth.isRamping())
+    {
+        MasterDSP::applyWidth (buffer, numSamples, width);
+    }
+    else
+    {
+        auto* widths = rampBuffer (1);
+        outputWidth.fill (widths, numSamples);
+        MasterDSP::applyWidth (buffer, numSamples, widths);
+    }
 
     // The limiter's switch crossfades; back from silence it starts from a reset.
     if (limiterSwitch.update (isOn (Param::outputLimiter)))

@@ -1,21 +1,362 @@
 #include "TopBarComponent.h"
 
+#include "Randomizer.h"
+#include "StandaloneSettings.h"
+#include "editor/ThemeManager.h"
 #include "processor/PluginProcessor.h"
+#include "tour/TourOverlay.h"
+
+#include <BinaryData.h>
+
+namespace
+{
+// The randomize button's own violet, the same in both themes.
+const juce::Colour randomizeViolet { 0xFFB060FF };
+
+juce::Rectangle<int> shrunkSlice (juce::Rectangle<int> slice, int buttonHeight)
+{
+    return { slice.getX() + 1, 5, juce::jmax (0, slice.getWidth() - 2), buttonHeight };
+}
+} // namespace
 
 TopBarComponent::TopBarComponent (VeltraneProcessor& p, juce::AudioProcessorValueTreeState& parameters)
     : processor (p), apvts (parameters)
 {
-    themeButton.setTooltip ("Switch between the dark and the light theme");
+    logoLight = juce::ImageCache::getFromMemory (BinaryData::logo_light_png, BinaryData::logo_light_pngSize);
+    logoDark = juce::ImageCache::getFromMemory (BinaryData::logo_dark_png, BinaryData::logo_dark_pngSize);
+    refreshPresetList();
+    showLoadedPreset();
+
+    presetBox.onChange = [this]
+    { loadChosenPreset(); };
+    prevButton.onClick = [this]
+    { stepPreset (-1); };
+    nextButton.onClick = [this]
+    { stepPreset (1); };
+    saveButton.onClick = [this]
+    { doSavePreset(); };
+    initButton.onClick = [this]
+    { processor.resetAllToDefaults(); };
+
+    // Loaded once per process, the first time a top bar is built.
+    static const juce::Image ruzeImage = juce::ImageCache::getFromMemory (BinaryData::ruze_icon_png, BinaryData::ruze_icon_pngSize);
+    randomizeButton.customColour = randomizeViolet;
+    randomizeButton.shape = 1;
+    randomizeButton.pulsing = true;
+    randomizeButton.pulseRate = 0.35f;
+    randomizeButton.setPulseClockRunning (true);
+    randomizeButton.iconScale = 1.0f;
+    randomizeButton.iconPainter = [] (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour)
+    { paintRandomizeIcon (g, area, ruzeImage); };
+    randomizeButton.onClick = [this]
+    {
+        Randomizer randomizer (juce::Random::getSystemRandom());
+        randomizer.randomize (apvts, processor.resetRequested);
+    };
+
+    menuButton.iconPainter = paintMenuIcon;
+    menuButton.onClick = [this]
+    { showMenu(); };
+    themeButton.iconPainter = paintThemeIcon;
     themeButton.onClick = [this]
     {
         if (onThemeToggle)
             onThemeToggle();
     };
-    addAndMakeVisible (themeButton);
-    juce::ignoreUnused (processor, apvts);
+
+    bypassAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (apvts, "bypass", bypassButton);
+    bypassButton.setClickingTogglesState (true);
+
+    prevButton.setTooltip ("Previous preset");
+    nextButton.setTooltip ("Next preset");
+    presetBox.setTooltip ("Browse presets");
+    saveButton.setTooltip ("Save current settings as a new preset");
+    initButton.setTooltip ("Reset all parameters to defaults");
+    randomizeButton.setTooltip ("Randomize Zurovorez + FX parameters for a fresh sound");
+    menuButton.setTooltip ("Audio / MIDI device settings");
+    themeButton.setTooltip ("Toggle Light / Dark theme");
+    bypassButton.setTooltip ("Bypass the entire effect chain");
+
+    for (auto* child : std::initializer_list<juce::Component*> { &prevButton, &presetBox, &nextButton, &saveButton, &initButton, &randomizeButton, &menuButton, &themeButton, &bypassButton })
+        addAndMakeVisible (child);
+
+    // A program set by the host, a state restore or another editor shows in the list too.
+    processor.loadedPresetChanged.addChangeListener (this);
+}
+
+TopBarComponent::~TopBarComponent()
+{
+    processor.loadedPresetChanged.removeChangeListener (this);
+    randomizeButton.setPulseClockRunning (false);
+}
+
+//==============================================================================
+juce::Array<juce::File> TopBarComponent::listUserPresetFiles() const
+{
+    return PresetList::listUserPresetFiles (processor.getUserPresetFolder());
+}
+
+void TopBarComponent::refreshPresetList()
+{
+    presetBox.clear (juce::dontSendNotification);
+
+    juce::StringArray factoryNames;
+    for (int i = 0; i < processor.getNumPrograms(); ++i)
+        factoryNames.add (processor.getProgramName (i));
+    presetList = PresetList (factoryNames, listUserPresetFiles());
+
+    presetBox.addSectionHeading ("FACTORY");
+    for (const auto& item : presetList.getFactoryItems())
+        presetBox.addItem (item.name, item.id);
+
+    if (presetList.getUserItems().empty())
+        return;
+
+    presetBox.addSeparator();
+    presetBox.addSectionHeading ("USER");
+    for (const auto& item : presetList.getUserItems())
+        presetBox.addItem (item.name, item.id);
+}
+
+void TopBarComponent::showLoadedPreset()
+{
+    const auto loaded = processor.getLoadedPreset();
+    auto id = presetList.idFor (loaded);
+
+    // A user file the list does not hold yet (added to the folder since the list was built).
+    if (id == 0 && loaded.isUserPreset() && loaded.userFile.existsAsFile())
+    {
+        refreshPresetList();
+        id = presetList.idFor (loaded);
+    }
+
+    presetBox.setSelectedId (id, juce::dontSendNotification);
+}
+
+void TopBarComponent::changeListenerCallback (juce::ChangeBroadcaster*) { showLoadedPreset(); }
+
+void TopBarComponent::loadChosenPreset()
+{
+    const auto id = presetBox.getSelectedId();
+    const auto numPrograms = processor.getNumPrograms();
+
+    if (const auto program = PresetList::programForId (id, numPrograms); program >= 0)
+    {
+        processor.setCurrentProgram (program);
+        return;
+    }
+
+    // A user item's file is looked up again, by its position in a fresh listing; a file that
+    // has gone, turned into a folder or does not parse changes nothing.
+    const auto position = PresetList::userPositionForId (id, numPrograms);
+    if (position < 0)
+        return;
+
+    const auto files = listUserPresetFiles();
+    if (juce::isPositiveAndBelow (position, files.size()) && files.getReference (position).existsAsFile())
+        processor.loadUserPreset (files.getReference (position));
+}
+
+void TopBarComponent::stepPreset (int direction)
+{
+    const auto index = PresetList::steppedIndex (presetBox.getSelectedItemIndex(), presetBox.getNumItems(), direction);
+    if (index >= 0)
+        presetBox.setSelectedItemIndex (index, juce::sendNotificationAsync);
+}
+
+//==============================================================================
+void TopBarComponent::doSavePreset()
+{
+    saveChooser = std::make_unique<juce::FileChooser> ("Save preset as...", processor.getUserPresetFolder().getChildFile ("MyPreset.xml"), "*.xml");
+
+    const auto chooserFlags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                              | juce::FileBrowserComponent::warnAboutOverwriting;
+
+    // The chooser belongs to this bar and takes its callback with it when it goes.
+    saveChooser->launchAsync (chooserFlags, [this] (const juce::FileChooser& chooser)
+                              {
+        const auto chosen = chooser.getResult();
+        if (chosen != juce::File())
+            savePresetAs (chosen); });
+}
+
+bool TopBarComponent::savePresetAs (juce::File file)
+{
+    if (! file.hasFileExtension ("xml"))
+        file = file.withFileExtension ("xml");
+
+    if (! processor.saveUserPreset (file, file.getFileNameWithoutExtension()))
+        return false;
+
+    refreshPresetList();
+    for (const auto& item : presetList.getUserItems())
+        if (item.file.getFullPathName().equalsIgnoreCase (file.getFullPathName()))
+            presetBox.setSelectedId (item.id, juce::dontSendNotification);
+
+    return true;
+}
+
+//==============================================================================
+void TopBarComponent::showMenu()
+{
+    juce::PopupMenu menu;
+    menu.addItem (audioSettingsItem, "Audio / MIDI Settings...");
+    menu.addSeparator();
+    menu.addItem (relaunchTourItem, "Re-launch Tour");
+    menu.addItem (aboutItem, "About Veltrane!");
+
+    juce::Component::SafePointer<TopBarComponent> safeThis (this);
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&menuButton), [safeThis] (int result)
+                        {
+        if (safeThis != nullptr)
+            safeThis->handleMenuChoice (result); });
+}
+
+void TopBarComponent::handleMenuChoice (int itemId)
+{
+    switch (itemId)
+    {
+        case audioSettingsItem:
+            // Only the desktop app has the dialog; in a plug-in host nothing happens.
+            veltrane::standalone::showAudioSettings();
+            break;
+
+        case relaunchTourItem:
+            TourOverlay::forgetSeen();
+            juce::AlertWindow::showAsync (juce::MessageBoxOptions()
+                                              .withIconType (juce::MessageBoxIconType::InfoIcon)
+                                              .withTitle ("Tour Reset")
+                                              .withMessage ("Reopen the plugin window to start the tour again.")
+                                              .withButton ("OK"),
+                                          [] (int) {});
+            break;
+
+        case aboutItem:
+        {
+            // Runs the system's default browser; without one nothing happens.
+            [[maybe_unused]] const auto opened = juce::URL (productPage).launchInDefaultBrowser();
+            break;
+        }
+
+        default:
+            break;
+    }
+}
+
+//==============================================================================
+TopBarComponent::Layout TopBarComponent::computeLayout (int width, int height)
+{
+    const auto iw = juce::jmax (width - 12, 0);
+    const auto ih = juce::jmax (height - 8, 0);
+    const auto cx = iw / 2 - ih / 2;
+    const auto h2 = juce::jmax (ih, 2) - 2;
+    const auto side = juce::jmax (ih, 4) - 4;
+
+    Layout layout;
+    layout.randomize = { cx + 8, 6, side, side };
+
+    // From the right edge of the inner area: bypass, a gap, theme, menu.
+    juce::Rectangle<int> inner (6, 4, iw, ih);
+    layout.bypass = shrunkSlice (inner.removeFromRight (juce::jmin (iw, 76)), h2);
+    inner.removeFromRight (4);
+    layout.theme = shrunkSlice (inner.removeFromRight (36), h2);
+    layout.menu = shrunkSlice (inner.removeFromRight (36), h2);
+
+    layout.prev = { cx - 347, 5, 26, h2 };
+    layout.presetBox = { cx - 319, 5, 178, h2 };
+    layout.next = { cx - 139, 5, 26, h2 };
+    layout.save = { cx - 105, 5, 46, h2 };
+    layout.init = { cx - 51, 5, 44, h2 };
+
+    layout.logoWidth = cx + 6 < 492 ? 120 : juce::jmin (cx - 366, 320);
+    return layout;
 }
 
 void TopBarComponent::resized()
 {
-    themeButton.setBounds (getLocalBounds().removeFromRight (90).reduced (8, 22));
+    const auto layout = computeLayout (getWidth(), getHeight());
+    randomizeButton.setBounds (layout.randomize);
+    bypassButton.setBounds (layout.bypass);
+    themeButton.setBounds (layout.theme);
+    menuButton.setBounds (layout.menu);
+    prevButton.setBounds (layout.prev);
+    presetBox.setBounds (layout.presetBox);
+    nextButton.setBounds (layout.next);
+    saveButton.setBounds (layout.save);
+    initButton.setBounds (layout.init);
+    logoWidth = layout.logoWidth;
+}
+
+void TopBarComponent::paint (juce::Graphics& g)
+{
+    const auto& colours = theme();
+    const auto width = static_cast<float> (getWidth());
+    const auto height = static_cast<float> (getHeight());
+
+    if (colours.panel != barGradientTop || colours.background != barGradientBottom || getHeight() != barGradientHeight)
+    {
+        barGradient = juce::ColourGradient (colours.panel, 0.0f, 0.0f, colours.background, 0.0f, height, false);
+        barGradientTop = colours.panel;
+        barGradientBottom = colours.background;
+        barGradientHeight = getHeight();
+    }
+    g.setGradientFill (barGradient);
+    g.fillRoundedRectangle (getLocalBounds().toFloat(), 6.0f);
+
+    g.setColour (colours.outline);
+    g.drawLine (0.0f, height, width, height, 1.0f);
+
+    // Light artwork on the dark theme, dark artwork on the light one.
+    const auto& logo = ThemeManager::getInstance().isLight() ? logoDark : logoLight;
+    if (! logo.isValid())
+        return;
+
+    const auto imageWidth = static_cast<float> (logo.getWidth());
+    const auto imageHeight = static_cast<float> (logo.getHeight());
+    const auto scale = juce::jmin ((height - 12.0f) / imageHeight, (static_cast<float> (logoWidth) - 8.0f) / imageWidth, 1.0f);
+    if (scale <= 0.0f)
+        return;
+
+    const auto y = 6.0f + ((height - 12.0f) - imageHeight * scale) / 2.0f;
+    g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+    g.drawImageTransformed (logo, juce::AffineTransform::scale (scale).translated (8.0f, y));
+}
+
+//==============================================================================
+void TopBarComponent::paintRandomizeIcon (juce::Graphics& g, juce::Rectangle<float> area, const juce::Image& icon)
+{
+    if (! icon.isValid())
+        return;
+
+    // Fitted to the square's whole pixels, centred, never enlarged beyond the artwork's size.
+    const juce::Rectangle<float> square (area.getX(), area.getY(), std::floor (area.getWidth()), std::floor (area.getHeight()));
+    const auto placement = juce::RectanglePlacement (juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize);
+    g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+    g.drawImageTransformed (icon, placement.getTransformToFit (icon.getBounds().toFloat(), square));
+}
+
+void TopBarComponent::paintMenuIcon (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour)
+{
+    const auto barWidth = 0.7f * area.getWidth();
+    const auto barHeight = 0.1f * area.getHeight();
+    g.setColour (colour);
+    for (const auto offset : { -0.22f, 0.0f, 0.22f })
+    {
+        const auto centreY = area.getCentreY() + offset * area.getHeight();
+        g.fillRoundedRectangle (juce::Rectangle<float> (barWidth, barHeight).withCentre ({ area.getCentreX(), centreY }), barHeight / 2.0f);
+    }
+}
+
+void TopBarComponent::paintThemeIcon (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour)
+{
+    const auto radius = 0.42f * juce::jmin (area.getWidth(), area.getHeight());
+    const auto circle = juce::Rectangle<float> (2.0f * radius, 2.0f * radius).withCentre (area.getCentre());
+
+    g.setColour (colour);
+    g.drawEllipse (circle, 1.4f);
+
+    // The right half disc: angles run clockwise from 12 o'clock.
+    juce::Path half;
+    half.addPieSegment (circle, 0.0f, juce::MathConstants<float>::pi, 0.0f);
+    g.fillPath (half);
 }

@@ -1,25 +1,107 @@
 #pragma once
 
+#include "editor/widgets/RuzeButton.h"
+#include "editor/widgets/RuzeComboBox.h"
+#include "processor/PresetList.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <memory>
 
 class VeltraneProcessor;
 
-/** The bar across the top of the window. */
-class TopBarComponent : public juce::Component
+/** The bar across the top of the window: logo, preset browser (previous, list, next), SAVE,
+    INIT, the pulsing randomize button, the menu, the theme button and the bypass switch. It
+    talks to the processor directly and to the editor only through onThemeToggle. */
+class TopBarComponent : public juce::Component, private juce::ChangeListener
 {
 public:
     TopBarComponent (VeltraneProcessor& processor, juce::AudioProcessorValueTreeState& parameters);
+    ~TopBarComponent() override;
 
     /** Called when the user asks for the other theme. */
     std::function<void()> onThemeToggle;
 
+    /** The product's web page, opened by "About Veltrane!". */
+    static constexpr const char* productPage = "https://veltrane.audio";
+
+    /** Rebuilds the list: the "FACTORY" heading and the programs, then (when there are any) a
+        separator, the "USER" heading and the user preset files. Selects nothing. */
+    void refreshPresetList();
+
+    /** The user presets: "*.xml" files directly in the user preset folder, by name. */
+    juce::Array<juce::File> listUserPresetFiles() const;
+
+    /** Opens the save dialog; a chosen file is saved with savePresetAs. */
+    void doSavePreset();
+
+    /** Saves the current settings as a user preset in `file` (".xml" added when missing), then
+        rebuilds the list and selects the new item without loading it. False when the file could
+        not be written (the list then stays as it was). */
+    bool savePresetAs (juce::File file);
+
+    /** The menu's items and what each does. */
+    enum MenuItem
+    {
+        audioSettingsItem = 1,
+        relaunchTourItem,
+        aboutItem
+    };
+    void handleMenuChoice (int itemId);
+
+    /** Where the children go in a `width` x `height` bar, and the logo area's width. */
+    struct Layout
+    {
+        juce::Rectangle<int> prev, presetBox, next, save, init, randomize, menu, theme, bypass;
+        int logoWidth = 0;
+    };
+    static Layout computeLayout (int width, int height);
+
+    // Icon painters of the randomize, menu and theme buttons.
+    static void paintRandomizeIcon (juce::Graphics&, juce::Rectangle<float> area, const juce::Image& icon);
+    static void paintMenuIcon (juce::Graphics&, juce::Rectangle<float> area, juce::Colour colour);
+    static void paintThemeIcon (juce::Graphics&, juce::Rectangle<float> area, juce::Colour colour);
+
+    int getLogoWidth() const noexcept { return logoWidth; }
+
+    void paint (juce::Graphics&) override;
     void resized() override;
 
 private:
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    void loadChosenPreset();
+    void stepPreset (int direction);
+    void showMenu();
+    /** Selects, without loading it, the item of the preset the settings came from. */
+    void showLoadedPreset();
+
     VeltraneProcessor& processor;
     juce::AudioProcessorValueTreeState& apvts;
-    juce::TextButton themeButton { "THEME" };
+
+    juce::Image logoLight, logoDark;
+    int logoWidth = 320;
+
+    RuzeButton prevButton { "<" };
+    RuzeComboBox presetBox { {} };
+    RuzeButton nextButton { ">" };
+    RuzeButton saveButton { "SAVE" };
+    RuzeButton initButton { "INIT" };
+    RuzeButton randomizeButton { "RNDM" };
+    RuzeButton menuButton { "SET" };
+    RuzeButton themeButton { "THEME" };
+    RuzeButton bypassButton { "BYPASS" };
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> bypassAttachment;
+    std::unique_ptr<juce::FileChooser> saveChooser;
+
+    /** What the list shows, as last built. */
+    PresetList presetList;
+
+    // The bar's gradient, made again only when the palette or the height changes.
+    juce::ColourGradient barGradient;
+    juce::Colour barGradientTop, barGradientBottom;
+    int barGradientHeight = -1;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TopBarComponent)
 };

@@ -2,13 +2,93 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-/** The first-run guided tour, drawn over the whole editor; hidden until it runs. */
+#include <vector>
+
+/** The first-run guided tour, drawn over the whole editor: the window dimmed, one region at a
+    time outlined with a violet glow and explained on a card. Hidden until it runs; finishing or
+    skipping writes a flag file so that it does not come back. Message thread only. */
 class TourOverlay : public juce::Component
 {
 public:
+    struct Step
+    {
+        juce::String title, text;
+        juce::Rectangle<int> target; // editor coordinates; empty for a step without a region
+    };
+
     TourOverlay();
 
-    /** Decides whether the tour shows, gathers the step targets from `editor`, covers it and
-        comes to the front. */
+    /** The editor's wait between opening and the tour start. */
+    static constexpr int launchDelayMs = 700;
+
+    /** Runs launch (editor) once, `delayMs` from now, unless the editor or the overlay has been
+        deleted meanwhile (a window closed within the wait). The editor calls this once from its
+        constructor: `TourOverlay::scheduleLaunch (*this, tourOverlay);` */
+    static void scheduleLaunch (juce::Component& editor, TourOverlay& overlay, int delayMs = launchDelayMs);
+
+    /** Unless the flag file says the tour was seen: gathers the step targets from `editor`'s
+        children (by component ID), covers the editor and comes to the front at step 1. */
     void launch (juce::Component& editor);
+
+    /** "tour_seen.flag" in the user's application-data folder "Veltrane" (which it asks the
+        file system to create). The tour counts as seen while this is a file. */
+    static juce::File seenFlagFile();
+    static bool hasBeenSeen();
+    /** Deletes the flag (failure ignored), so that the next editor shows the tour again. */
+    static void forgetSeen();
+    /** Writes "seen" into the flag file; a flag that cannot be written leaves the tour unseen. */
+    void markSeen();
+
+    /** The eleven steps with their targets taken from `editor`'s children as they are now. */
+    static std::vector<Step> buildSteps (const juce::Component& editor);
+
+    /** Where the 360 x 160 card goes in a `width` x `height` overlay: under the middle of the
+        target's bottom edge, kept inside the overlay; centred for a step without a target. */
+    static juce::Rectangle<int> cardBounds (juce::Rectangle<int> target, int width, int height);
+
+    /** Places the card and the buttons for the current step. */
+    void layoutCallout();
+
+    const std::vector<Step>& getSteps() const noexcept { return steps; }
+    int getCurrentStep() const noexcept { return current; }
+    juce::Rectangle<int> getCard() const noexcept { return card; }
+    /** The counter under the card's text, e.g. "Step 3 of 11". */
+    const juce::String& getCounterText() const noexcept { return counterText; }
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void mouseDown (const juce::MouseEvent&) override;
+
+private:
+    void goTo (int step);
+    void finish();
+    void applyButtonColours();
+
+    std::vector<Step> steps;
+    int current = 0;
+    juce::TextButton backButton { "BACK" };
+    juce::TextButton nextStepButton { "NEXT" };
+    juce::TextButton skipButton { "SKIP TOUR" };
+    juce::Rectangle<int> card;
+    juce::String counterText; // "Step n of m", made when the step changes
+
+    const juce::Font titleFont, textFont, counterFont;
+
+    /** The delayed launch, owned by the overlay: it dies with the window, so nothing is left
+        behind when the window closes (or the program quits) before it fires. */
+    class LaunchTimer : private juce::Timer
+    {
+    public:
+        explicit LaunchTimer (TourOverlay& overlayToLaunch) : overlay (overlayToLaunch) {}
+        ~LaunchTimer() override { stopTimer(); }
+        void schedule (juce::Component& editorToCover, int delayMs);
+
+    private:
+        void timerCallback() override;
+        TourOverlay& overlay;
+        juce::Component::SafePointer<juce::Component> editor;
+    };
+    LaunchTimer launchTimer { *this };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TourOverlay)
 };

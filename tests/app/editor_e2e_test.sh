@@ -22,15 +22,9 @@ echo seen >"$home/.config/Veltrane/tour_seen.flag"
 HOME="$home" "$app" &
 pid=$!
 
-window=""
-for _ in $(seq 1 100); do
-    window="$(xdotool search --name '^Veltrane!$' 2>/dev/null | head -n1 || true)"
-    [ -n "$window" ] && break
-    kill -0 "$pid" 2>/dev/null || { echo "app exited early"; exit 1; }
-    sleep 0.2
-done
-[ -n "$window" ] || { echo "no window titled Veltrane! appeared"; exit 1; }
-sleep 1.5
+source "$here/window_common.sh"
+wait_for_main_window "$pid"
+sleep 1
 
 # The editor fills the bottom of the window's content: its origin follows from the window size.
 editor_origin() {
@@ -56,8 +50,8 @@ for step in $(seq 1 12); do xdotool mousemove $((ex + 46)) $((ey + 150 - 5 * ste
 shot app-dragging-cutoff.png
 xdotool mouseup 1
 
-# The theme button sits at the right end of the top bar.
-xdotool mousemove $((ex + 1355)) $((ey + 38)) click 1
+# The theme button sits left of the bypass switch at the right end of the top bar (1279..1313).
+xdotool mousemove $((ex + 1296)) $((ey + 38)) click 1
 shot app-light-1400x920.png
 
 # Resize by the corner (bottom right of the editor) towards the smallest size.
@@ -74,7 +68,7 @@ xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 30)) # out of the way
 # Back to dark for the small dark shot: the theme button keeps its place at the right of the bar.
 editor_height=$(( (editor_width * 920 + 700) / 1400 ))
 editor_origin "$editor_width" "$editor_height"
-xdotool mousemove $((ex + editor_width - 45)) $((ey + 38)) click 1
+xdotool mousemove $((ex + editor_width - 104)) $((ey + 38)) click 1
 shot app-dark-small.png
 
 # Close as a user does; the app stores its state in its settings file.

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The LV2 bundle as Debian's LV2 tools see it: lilv finds it under its URI, a Turtle parser reads
-# its 102 parameters with their plain ranges and defaults, and jalv runs it on a JACK server
+# its 101 parameters with their plain ranges and defaults, and jalv runs it on a JACK server
 # (dummy backend) with audio going through. Usage: lv2_jalv_test.sh BUNDLE_DIR
 set -euo pipefail
 bundle="$1"
@@ -17,22 +17,29 @@ cleanup() {
 }
 trap cleanup EXIT
 
-export LV2_PATH="$(dirname "$bundle")"
+# lilv names plug-in classes from the LV2 core specification (Debian's lv2-dev); only that of
+# the system's bundles joins the plug-in's folder.
+mkdir -p "$work/lv2-core"
+ln -s /usr/lib/lv2/core.lv2 "$work/lv2-core/core.lv2"
+export LV2_PATH="$(dirname "$bundle"):$work/lv2-core"
 
-# lilv: the plug-in, its name, its stereo audio ports and its 17 presets.
+# lilv: the plug-in, its name, class, author, stereo audio ports and 17 presets.
 lv2ls | grep -qx "$uri" || { echo "lv2ls does not list $uri"; lv2ls; exit 1; }
 lv2info "$uri" >"$work/info.txt"
 grep -q 'Name: *Veltrane!' "$work/info.txt"
+grep -q 'Class: *Delay Plugin' "$work/info.txt" || { grep Class "$work/info.txt"; exit 1; }
+grep -q 'Author Email: *mailto:hello@veltrane.audio' "$work/info.txt"
 [ "$(grep -c 'Symbol: *audio_in_' "$work/info.txt")" -eq 2 ]
 [ "$(grep -c 'Symbol: *audio_out_' "$work/info.txt")" -eq 2 ]
 grep -q '009 Lunar Blues' "$work/info.txt"
 echo "lv2info: $(grep -c '^	         [0-9][0-9][0-9] ' "$work/info.txt") presets"
 
-# The parameters are patch properties; parse the plug-in's Turtle with serd and check them.
+# The parameters are patch properties; parse the plug-in's Turtle with serd and check them
+# (check_lv2_turtle.py checks the lists, switches and units).
 serdi -i turtle -o ntriples "$bundle/dsp.ttl" >"$work/dsp.nt"
 parameters="$(grep -c '<http://www.w3.org/1999/02/22-rdf-syntax-ns#type> <http://lv2plug.in/ns/lv2core#Parameter>' "$work/dsp.nt")"
 echo "parameters: $parameters"
-[ "$parameters" -eq 102 ]
+[ "$parameters" -eq 101 ] # the bypass is the host's "enabled" port
 value_of() { # parameter symbol, property (default|minimum|maximum)
     grep "^<$uri:$1> <http://lv2plug.in/ns/lv2core#$2> " "$work/dsp.nt" | sed -E 's/.*#(default|minimum|maximum)> "([^"]+)".*/\2/'
 }

@@ -340,3 +340,16 @@ TEST (LookAndFeelTest, StandardControlsDrawTheirPartsInThePaletteColours)
     EXPECT_TRUE (colourNear (image.getPixelAt (100, 14), c.surfaceRaised.interpolatedWith (c.surface, 6.5f / 14.0f), 3));
     slider.setLookAndFeel (nullptr);
 }
+
+TEST (LookAndFeelTest, ComboBoxMenuRowsStayReadableWhateverTheBoxHeight)
+{
+    VeltraneLookAndFeel lookAndFeel;
+    juce::ComboBox box;
+    juce::Label label;
+    for (const auto& [labelHeight, rowHeight] : { std::pair { 16, 20 }, std::pair { 22, 22 }, std::pair { 64, 26 } })
+    {
+        label.setSize (100, labelHeight);
+        box.setSize (100, labelHeight + 2);
+        EXPECT_EQ (lookAndFeel.getOptionsForComboBoxPopupMenu (box, label).getStandardItemHeight(), rowHeight) << labelHeight;
+    }
+}

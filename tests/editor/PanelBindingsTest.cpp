@@ -106,7 +106,7 @@ TEST_F (PanelBindingsTest, EveryWidgetMovesItsParameterAndFollowsItBack)
         if (auto* knob = std::get_if<RuzeKnob*> (&binding.widget))
         {
             const auto target = parameter.convertFrom0to1 (0.3f);
-            (*knob)->slider.setValue (target, juce::sendNotificationSync);
+            (*knob)->slider.setValue (static_cast<double> (target), juce::sendNotificationSync);
             EXPECT_NEAR (plainValue (processor, binding.parameterId), target, 1e-3f * (1.0f + std::abs (target)));
         }
         else if (auto* box = std::get_if<juce::ComboBox*> (&binding.widget))

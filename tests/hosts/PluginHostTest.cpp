@@ -263,8 +263,9 @@ TEST_P (PluginHostTest, EditorOpensAndCloses)
         ASSERT_NE (editor, nullptr);
         window.setContentNonOwned (editor.get(), true);
         juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
-        EXPECT_GT (editor->getWidth(), 100);
-        EXPECT_GT (editor->getHeight(), 100);
+        // Veltrane's own window at its default size, not a generic parameter list.
+        EXPECT_EQ (editor->getWidth(), 1400);
+        EXPECT_EQ (editor->getHeight(), 920);
         window.clearContentComponent();
         editor.reset();
         juce::MessageManager::getInstance()->runDispatchLoopUntil (50);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <algorithm>
 #include <sstream>
 
 using namespace veltrane::render;
@@ -67,10 +68,10 @@ struct CommandResult
     std::string out, err;
 };
 
-CommandResult render (const juce::StringArray& arguments)
+CommandResult render (const juce::StringArray& arguments, ProgressStyle style = ProgressStyle::log)
 {
     std::ostringstream out, err;
-    const auto code = runCommandLine (arguments, out, err);
+    const auto code = runCommandLine (arguments, out, err, style);
     return { code, out.str(), err.str() };
 }
 } // namespace
@@ -348,4 +349,21 @@ TEST (Renderer, HelpNamesTheDefaultTail)
     const auto help = render ({ "--help" });
     EXPECT_EQ (help.exitCode, 0);
     EXPECT_NE (help.out.find ("until\n                             the output has stayed below -90 dBFS for a second, at most 30 s"), std::string::npos) << help.out;
+}
+
+TEST (Renderer, RedrawsItsProgressOnATerminalAndWritesOneLineToALog)
+{
+    TempFolder temp;
+    writeWav (temp.file ("long.wav"), pluckedMelody (2, 6.0));
+    const juce::StringArray arguments { "--tail", "1.5", temp.file ("long.wav").getFullPathName(), temp.file ("out.wav").getFullPathName() };
+
+    // A terminal: one bar redrawn in place (a carriage return before each step), a new line at the end.
+    const auto terminal = render (arguments, ProgressStyle::terminal).err;
+    EXPECT_GE (std::count (terminal.begin(), terminal.end(), '\r'), 100);
+    EXPECT_NE (terminal.find ("\r[#########################] 100%\n"), std::string::npos);
+    EXPECT_EQ (std::count (terminal.begin(), terminal.end(), '\n'), 1);
+
+    // A log: no carriage return, the one line at the end (6 s of input and 1.5 s of tail).
+    const auto log = render (arguments, ProgressStyle::log).err;
+    EXPECT_EQ (log, "veltrane-render: 100% of 7.50 s rendered to out.wav\n");
 }

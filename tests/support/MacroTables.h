@@ -41,11 +41,11 @@ inline const std::vector<MacroRow>& macroRows()
         { P::motionType, 3, "Random", { { P::motionRate, 0.8f }, { P::motionDepth, 0.60f } } },
         { P::motionType, 4, "Orbit", { { P::motionRate, 0.3f }, { P::motionDepth, 0.40f } } },
 
-        { P::delayMode, 0, "Stereo", { { P::delayTime, 375.0f }, { P::delayFeedback, 0.45f }, { P::delayTone, 0.55f }, { P::delayDucking, 0.20f }, { P::delayPingPong, 0.0f } } },
-        { P::delayMode, 1, "Ping Pong", { { P::delayTime, 420.0f }, { P::delayFeedback, 0.55f }, { P::delayTone, 0.50f }, { P::delayDucking, 0.15f }, { P::delayPingPong, 1.0f } } },
-        { P::delayMode, 2, "Multi Tap", { { P::delayTime, 280.0f }, { P::delayFeedback, 0.40f }, { P::delayTone, 0.60f }, { P::delayDucking, 0.30f }, { P::delayPingPong, 0.0f } } },
-        { P::delayMode, 3, "Reverse", { { P::delayTime, 650.0f }, { P::delayFeedback, 0.65f }, { P::delayTone, 0.45f }, { P::delayDucking, 0.10f }, { P::delayPingPong, 0.0f } } },
-        { P::delayMode, 4, "Shimmer Echo", { { P::delayTime, 500.0f }, { P::delayFeedback, 0.50f }, { P::delayTone, 0.65f }, { P::delayDucking, 0.10f }, { P::delayPingPong, 0.0f } } },
+        { P::delayMode, 0, "Stereo", { { P::delayTime, 375.0f }, { P::delayFeedback, 0.45f }, { P::delayTone, 0.55f }, { P::delayDucking, 0.20f }, { P::delayPingPong, 0.0f }, { P::delayReverse, 0.0f } } },
+        { P::delayMode, 1, "Ping Pong", { { P::delayTime, 420.0f }, { P::delayFeedback, 0.55f }, { P::delayTone, 0.50f }, { P::delayDucking, 0.15f }, { P::delayPingPong, 1.0f }, { P::delayReverse, 0.0f } } },
+        { P::delayMode, 2, "Multi Tap", { { P::delayTime, 280.0f }, { P::delayFeedback, 0.40f }, { P::delayTone, 0.60f }, { P::delayDucking, 0.30f }, { P::delayPingPong, 0.0f }, { P::delayReverse, 0.0f } } },
+        { P::delayMode, 3, "Reverse", { { P::delayTime, 650.0f }, { P::delayFeedback, 0.65f }, { P::delayTone, 0.45f }, { P::delayDucking, 0.10f }, { P::delayPingPong, 0.0f }, { P::delayReverse, 1.0f } } },
+        { P::delayMode, 4, "Shimmer Echo", { { P::delayTime, 500.0f }, { P::delayFeedback, 0.50f }, { P::delayTone, 0.65f }, { P::delayDucking, 0.10f }, { P::delayPingPong, 0.0f }, { P::delayReverse, 0.0f } } },
     };
     return rows;
 }

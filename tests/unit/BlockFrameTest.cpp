@@ -40,8 +40,8 @@ TEST_F (BlockFrameTest, ResetRequestSilencesExactlyOneBlockAndClearsTheFlag)
     auto buffer = makeSine (2, blockSize, 0.5f, 440.0, sampleRate);
     process (buffer);
     EXPECT_FALSE (processor.resetRequested.load());
-    EXPECT_EQ (buffer.getMagnitude (0, blockSize), 0.0f);
-    EXPECT_EQ (buffer.getMagnitude (1, blockSize), 0.0f);
+    EXPECT_EQ (buffer.getMagnitude (0, 0, blockSize), 0.0f);
+    EXPECT_EQ (buffer.getMagnitude (1, 0, blockSize), 0.0f);
     EXPECT_EQ (processor.inputLevelL.load(), 0.0f) << "a reset block updates no meter";
 
     auto next = makeSine (2, blockSize, 0.5f, 440.0, sampleRate);
@@ -56,8 +56,8 @@ TEST_F (BlockFrameTest, ResetSilencesEveryChannelEvenInBypass)
     veltrane::test::setPlain (processor.apvts, "bypass", 1.0f);
     auto buffer = makeSine (2, blockSize, 0.5f, 440.0, sampleRate);
     process (buffer);
-    EXPECT_EQ (buffer.getMagnitude (0, blockSize), 0.0f);
-    EXPECT_EQ (buffer.getMagnitude (1, blockSize), 0.0f);
+    EXPECT_EQ (buffer.getMagnitude (0, 0, blockSize), 0.0f);
+    EXPECT_EQ (buffer.getMagnitude (1, 0, blockSize), 0.0f);
 }
 
 TEST_F (BlockFrameTest, MonoInputIsCopiedToTheRightChannel)
@@ -149,8 +149,8 @@ TEST_F (BlockFrameTest, WetBusIsEmptyWithoutSourcesAndCarriesTheDrySend)
     setPlain (processor.apvts, "zurovorez.dry.z", 0.5f);
     auto buffer = makeSine (2, blockSize, 0.5f, 440.0, sampleRate);
     process (buffer);
-    EXPECT_EQ (processor.getWetBus().getMagnitude (0, blockSize), 0.0f);
-    EXPECT_EQ (processor.getWetBus().getMagnitude (1, blockSize), 0.0f);
+    EXPECT_EQ (processor.getWetBus().getMagnitude (0, 0, blockSize), 0.0f);
+    EXPECT_EQ (processor.getWetBus().getMagnitude (1, 0, blockSize), 0.0f);
 
     // Send gain 2 x (0.5 - z), then x1.4 and the clip to +-1.
     const struct

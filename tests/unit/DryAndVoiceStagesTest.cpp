@@ -221,6 +221,30 @@ TEST (DryAndVoiceStages, ResetHandshakeFadesOutAndEmptiesTheVoiceBuffers)
     EXPECT_EQ (after.wet.getMagnitude (1, 0, 2400), 0.0f);
 }
 
+TEST (DryAndVoiceStages, HarmonySwitchedOffAndOnAgainStartsFromSilence)
+{
+    auto processor = makeProcessor();
+    switchDryAndVoiceStagesOff (*processor);
+    setParameter (*processor, Param::harmonyEnabled, 1.0f);
+
+    juce::AudioBuffer<float> loud (2, 4800);
+    juce::FloatVectorOperations::fill (loud.getWritePointer (0), 0.3f, 4800);
+    juce::FloatVectorOperations::fill (loud.getWritePointer (1), 0.3f, 4800);
+    render (*processor, loud);
+    ASSERT_GT (render (*processor, loud).wet.getMagnitude (0, 0, 4800), 0.01f);
+
+    // Off while the input goes on, then on again over silence: the voices held that input in
+    // their rings, but none of it comes back.
+    setParameter (*processor, Param::harmonyEnabled, 0.0f);
+    render (*processor, loud);
+    setParameter (*processor, Param::harmonyEnabled, 1.0f);
+    juce::AudioBuffer<float> silence (2, 9600);
+    silence.clear();
+    const auto after = render (*processor, silence);
+    EXPECT_EQ (after.wet.getMagnitude (0, 0, 9600), 0.0f);
+    EXPECT_EQ (after.wet.getMagnitude (1, 0, 9600), 0.0f);
+}
+
 namespace
 {
 constexpr int analysisLength = 8192;
@@ -249,31 +273,6 @@ double peakNear (const float* samples, double guess)
     return (static_cast<double> (best) + 0.5 * (a - c) / (a - 2.0 * b + c)) * binWidth;
 }
 
-/** Start of an analysis window inside [begin, end) that no jump of a voice's read head crosses.
-    A voice of ratio r > 1 reads (t - 2047) / r, which falls behind the write position t by a
-    further 1 - 1/r per sample and jumps forward by the ring's 8192 samples whenever the gap
-    reaches a multiple of it, at t = (8192 k - 2047 / r) / (1 - 1/r). */
-int jumpFreeStart (int begin, int end, double ratio)
-{
-    const auto slope = 1.0 - 1.0 / ratio;
-    std::vector<int> edges { begin };
-    for (int k = 1; k < 100; ++k)
-    {
-        const auto jump = static_cast<int> ((8192.0 * k - 2047.0 / ratio) / slope);
-        if (jump > begin && jump < end)
-            edges.push_back (jump);
-    }
-    edges.push_back (end);
-
-    // The longest gap, with a margin for the humanize wobble's few samples of drift.
-    std::size_t widest = 0;
-    for (std::size_t i = 1; i + 1 < edges.size(); ++i)
-        if (edges[i + 1] - edges[i] > edges[widest + 1] - edges[widest])
-            widest = i;
-    const auto gapStart = edges[widest] + (widest > 0 ? 100 : 0);
-    const auto gapEnd = edges[widest + 1] - (widest + 2 < edges.size() ? 100 : 0);
-    return gapEnd - gapStart >= analysisLength ? gapStart + (gapEnd - gapStart - analysisLength) / 2 : -1;
-}
 } // namespace
 
 TEST (DryAndVoiceStages, PluckedMelodyThroughTheDefaults)
@@ -301,31 +300,26 @@ TEST (DryAndVoiceStages, PluckedMelodyThroughTheDefaults)
 
     const auto result = render (*processor, input);
 
-    // Each voice plays at 1 / ratio of the input speed: "+3" snaps to 2 semitones and "+7"
-    // stays 7, so the voices sound 2 and 7 semitones below each note; the doubler sits on it.
+    // Each voice plays the input at its ratio of the speed: "+3" snaps to 2 semitones and "+7"
+    // stays 7, so the voices sound 2 and 7 semitones above each note; the doubler sits on it.
     std::cout << "note Hz | doubler Hz | voice A Hz (expected) | voice B Hz (expected)\n";
     for (int note = 0; note < 4; ++note)
     {
-        // From 9000 samples into the note the voices read only this note (the ring holds 8192).
+        // From 9000 samples into the note the voices (about 2047 samples behind) read this note only.
         const auto f0 = notes[note];
         const auto ratioA = std::pow (2.0, 2.0 / 12.0);
         const auto ratioB = std::pow (2.0, 7.0 / 12.0);
         const auto begin = note * noteLength + 9000;
-        const auto end = (note + 1) * noteLength;
-        const auto startA = jumpFreeStart (begin, end, ratioA);
-        const auto startB = jumpFreeStart (begin, end, ratioB);
-        ASSERT_GE (startA, 0);
-        ASSERT_GE (startB, 0);
 
         // Voice A and the doubler lean left, voice B right.
         const auto doubler = peakNear (result.wet.getReadPointer (0) + begin, f0);
-        const auto voiceA = peakNear (result.wet.getReadPointer (0) + startA, f0 / ratioA);
-        const auto voiceB = peakNear (result.wet.getReadPointer (1) + startB, f0 / ratioB);
-        std::cout << f0 << " | " << doubler << " | " << voiceA << " (" << f0 / ratioA << ") | " << voiceB << " (" << f0 / ratioB << ")\n";
+        const auto voiceA = peakNear (result.wet.getReadPointer (0) + begin, f0 * ratioA);
+        const auto voiceB = peakNear (result.wet.getReadPointer (1) + begin, f0 * ratioB);
+        std::cout << f0 << " | " << doubler << " | " << voiceA << " (" << f0 * ratioA << ") | " << voiceB << " (" << f0 * ratioB << ")\n";
 
         EXPECT_NEAR (doubler / f0, 1.0, 0.001);
-        EXPECT_NEAR (voiceA * ratioA / f0, 1.0, 0.002); // humanize 0.25: +-0.075 % wobble
-        EXPECT_NEAR (voiceB * ratioB / f0, 1.0, 0.002);
+        EXPECT_NEAR (voiceA / ratioA / f0, 1.0, 0.002); // humanize 0.25: +-0.075 % wobble
+        EXPECT_NEAR (voiceB / ratioB / f0, 1.0, 0.002);
     }
 
     // The doubler is the only part of the bus that follows the dry signal sample for sample:

@@ -123,7 +123,9 @@ TEST (FilterDSP, DriveIsATanhCurveScaledBackByItsGain)
     EXPECT_NEAR (FilterDSP::driveSample (0.001f, 1.0f), 0.001f, 1e-7f); // small signals keep unity gain
     EXPECT_NEAR (FilterDSP::driveSample (-0.5f, 0.5f), -std::tanh (2.5f) / 5.0f, 1e-7f);
 
-    // "Comb" selects no section: the drive is the whole effect; at drive 0.001 or less nothing.
+    // The drive also runs before the comb: its first samples (before the first echo, 48
+    // samples later at 1 kHz) are the driven input at the comb's output gain; at drive 0.001
+    // or less the input reaches the comb untouched.
     FilterDSP filter;
     filter.prepare (sampleRate, 4);
     juce::AudioBuffer<float> buffer (2, 4);
@@ -131,20 +133,21 @@ TEST (FilterDSP, DriveIsATanhCurveScaledBackByItsGain)
         for (int i = 0; i < 4; ++i)
             buffer.setSample (channel, i, 0.25f * static_cast<float> (i + 1) * (channel == 0 ? 1.0f : -1.0f));
 
-    auto untouched = buffer;
+    const auto g = CombFilter::feedbackFor (0.7f);
+    const auto combGain = std::sqrt (1.0f - g * g);
+    auto undriven = buffer;
     auto settings = settingsFor (FilterDSP::comb, 1000.0f, 0.7f);
     settings.drive = 0.001f;
-    filter.process (untouched, 4, settings);
+    filter.process (undriven, 4, settings);
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ (untouched.getSample (0, i), buffer.getSample (0, i));
+        EXPECT_FLOAT_EQ (undriven.getSample (0, i), buffer.getSample (0, i) * combGain);
 
     // Drive and type glide while the music plays; after a reset they apply from the first sample.
-    settings.type = FilterDSP::formant;
-    settings.drive = 1.0f;
     filter.reset();
+    settings.drive = 1.0f;
     filter.process (buffer, 4, settings);
-    EXPECT_NEAR (buffer.getSample (0, 3), std::tanh (9.0f) / 9.0f, 1e-7f);
-    EXPECT_NEAR (buffer.getSample (1, 1), -std::tanh (4.5f) / 9.0f, 1e-7f);
+    EXPECT_NEAR (buffer.getSample (0, 3), std::tanh (9.0f) / 9.0f * combGain, 1e-6f);
+    EXPECT_NEAR (buffer.getSample (1, 1), -std::tanh (4.5f) / 9.0f * combGain, 1e-6f);
 }
 
 TEST (FilterDSP, StatesHoldStillWhileOffAndResetClearsThem)

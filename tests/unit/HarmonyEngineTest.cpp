@@ -1,11 +1,14 @@
 #include "dsp/HarmonyEngine.h"
 
+#include "HarmonyMeasurements.h"
 #include "PitchAndLevel.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iostream>
 #include <vector>
 
 namespace
@@ -58,7 +61,9 @@ TEST (HarmonyEngine, QuantizeToScaleSnapsEveryIntervalChoice)
         { 0, 1, { -12, -7, -5, -4, 0, 3, 3, 5, 7, 12 } }, // C Natural Minor
         { 0, 6, { -12, -8, -5, -3, 0, 2, 4, 4, 7, 12 } }, // C Lydian
         { 0, 8, { -12, -7, -5, -2, 0, 3, 3, 5, 7, 12 } }, // C Blues
-        { 0, 9, { -12, -7, -6, -6, 0, 3, 4, 5, 6, 12 } }, // C Chromatic (0..6 only)
+        { 0, 9, { -12, -7, -5, -3, 0, 3, 4, 5, 7, 12 } }, // C Chromatic: every interval as it is
+        { 9, 9, { -12, -7, -5, -3, 0, 3, 4, 5, 7, 12 } }, // A Chromatic: in every key
+        { 2, 9, { -12, -7, -5, -3, 0, 3, 4, 5, 7, 12 } }, // D Chromatic
         { 2, 0, { -10, -8, -5, -3, -1, 2, 4, 4, 7, 11 } }, // D Major
         { 9, 1, { -3, -3, -3, -3, 0, 2, 4, 5, 7, 12 } }, // A Natural Minor
     };
@@ -96,21 +101,210 @@ TEST (HarmonyEngine, UnisonVoiceIsTheMonoInputDelayed2047Samples)
     EXPECT_FLOAT_EQ (HarmonyEngine::intervalRatio (4, 2, 0), std::pow (2.0f, -1.0f / 12.0f));
 }
 
-TEST (HarmonyEngine, OctaveVoicesPlayAtHalfAndDoubleSpeed)
+TEST (HarmonyEngine, PlusTwelveSoundsAnOctaveAboveAndMinusTwelveAnOctaveBelow)
 {
     HarmonyEngine engine;
     engine.prepare (sampleRate);
 
-    // "+12" (r = 2) plays an octave down, "-12" (r = 0.5) an octave up.
-    const auto input = testsignals::sine (1000.0, sampleRate, 16000, 0.5f);
-    const auto [down, up] = render (engine, input, plainSettings (9, 0));
+    // Voice A "+12" (r = 2), voice B "-12" (r = 0.5) on a 1 kHz sine, from the first full grain on.
+    const auto input = testsignals::sine (1000.0, sampleRate, 24000, 0.5f);
+    const auto [up, down] = render (engine, input, plainSettings (9, 0));
+    EXPECT_NEAR (testsignals::zeroCrossingFrequency (up.data(), 6200, 24000, sampleRate), 2000.0, 0.5);
+    EXPECT_NEAR (testsignals::zeroCrossingFrequency (down.data(), 6200, 24000, sampleRate), 500.0, 0.5);
 
-    // Windows between the ring's jumps: r = 2 reads input time (t - 2047) / 2 until t = 14337;
-    // r = 0.5 reads input time 2t - 12286 for t in 6143 .. 12286.
-    EXPECT_NEAR (testsignals::zeroCrossingFrequency (down.data(), 4200, 14300, sampleRate), 500.0, 0.5);
-    EXPECT_NEAR (testsignals::zeroCrossingFrequency (up.data(), 6200, 12280, sampleRate), 2000.0, 2.0);
+    // The ratio a choice asks for is the speed: above 1 for the choices above unison.
+    EXPECT_FLOAT_EQ (HarmonyEngine::intervalRatio (8, 0, 0), std::pow (2.0f, 7.0f / 12.0f));
+    EXPECT_FLOAT_EQ (HarmonyEngine::intervalRatio (0, 0, 0), 0.5f);
 }
 
+namespace
+{
+/** Voice A on a sine for every interval choice in C major and C chromatic, at 220 and 440 Hz. */
+struct SineCase
+{
+    int scale, choice;
+    double input, expected;
+    std::vector<float> voice;
+};
+
+std::vector<SineCase> renderSineCases()
+{
+    // The first window after the latency is left out; then 2^15 samples for the spectrum.
+    constexpr int length = 72000;
+    std::vector<SineCase> cases;
+    for (const auto scale : { 0, 9 })
+        for (const auto frequency : { 220.0, 440.0 })
+        {
+            const auto input = harmonymeasure::sine (frequency, sampleRate, length);
+            for (int choice = 0; choice < 10; ++choice)
+                cases.push_back ({ scale, choice, frequency, frequency * harmonymeasure::expectedRatio (choice, 0, scale), harmonymeasure::renderVoice (input, sampleRate, choice, 0, scale) });
+        }
+    return cases;
+}
+
+constexpr int analysisStart = HarmonyVoice::readLatency + 2 * HarmonyVoice::windowSize;
+} // namespace
+
+TEST (HarmonyEngine, EveryIntervalSoundsWithinOneCentOfItsSnappedInterval)
+{
+    // 2^(s/12) x the input with s the snapped interval, +s above and -s below, humanize 0.
+    for (const auto& c : renderSineCases())
+    {
+        const auto measured = harmonymeasure::measureFrequency (c.voice.data() + analysisStart, static_cast<int> (c.voice.size()) - analysisStart, sampleRate);
+        EXPECT_LT (std::abs (harmonymeasure::cents (measured, c.expected)), 1.0) << "scale " << c.scale << " choice " << c.choice << " input " << c.input << " Hz: " << measured << " Hz";
+    }
+}
+
+TEST (HarmonyEngine, ShiftedSinesKeepArtefactsFiftyDecibelsDownAndStepNoFurtherThanTheSine)
+{
+    // Energy at the expected frequency against everything else after the first window: median
+    // at least 50 dB, none below 40 dB. No sample-to-sample step beyond the shifted sine's own
+    // (a thousandth of it allowed for rounding), from the first sample on.
+    std::vector<double> ratios;
+    for (const auto& c : renderSineCases())
+    {
+        const auto sar = harmonymeasure::signalToArtefactDb (c.voice.data() + analysisStart, 15, c.expected, sampleRate);
+        ratios.push_back (sar);
+        EXPECT_GE (sar, 40.0) << "scale " << c.scale << " choice " << c.choice << " input " << c.input << " Hz";
+        EXPECT_LE (harmonymeasure::largestStepRatio (c.voice.data(), static_cast<int> (c.voice.size()), c.expected, 1.0, sampleRate), 1.001)
+            << "scale " << c.scale << " choice " << c.choice << " input " << c.input << " Hz";
+    }
+    std::sort (ratios.begin(), ratios.end());
+    const auto median = 0.5 * (ratios[ratios.size() / 2 - 1] + ratios[ratios.size() / 2]);
+    std::cout << "signal-to-artefact ratio: median " << median << " dB, lowest " << ratios.front() << " dB\n";
+    EXPECT_GE (median, 50.0);
+}
+
+TEST (HarmonyEngine, PhrasesGainNoClickResidueAboveEightKilohertz)
+{
+    // The residue above 8 kHz of each voice (over the phrase and in its loudest 256 samples)
+    // stays within 6 dB of the input's on a plucked phrase, and within 6 dB of the input played
+    // at the voice's speed on both phrases (an octave up legitimately moves the sung phrase's
+    // 4-8 kHz into the band).
+    const auto latency = static_cast<std::size_t> (HarmonyVoice::readLatency);
+    for (const auto plucked : { true, false })
+    {
+        const auto input = plucked ? harmonymeasure::pluckedPhrase (sampleRate) : harmonymeasure::sungPhrase (sampleRate);
+        const auto count = static_cast<int> (input.size());
+        const auto in = harmonymeasure::residueAbove8kHz (input.data(), count, sampleRate);
+        for (int choice = 0; choice < 10; ++choice)
+        {
+            const auto voice = harmonymeasure::renderVoice (input, sampleRate, choice, 0, 0);
+            const auto v = harmonymeasure::residueAbove8kHz (voice.data() + latency, count - static_cast<int> (latency), sampleRate);
+            const auto ratio = harmonymeasure::expectedRatio (choice, 0, 0);
+            const auto tape = harmonymeasure::playedAtSpeed (input, ratio, static_cast<std::size_t> (std::min (static_cast<double> (count - static_cast<int> (latency)), count / ratio)));
+            const auto t = harmonymeasure::residueAbove8kHz (tape.data(), static_cast<int> (tape.size()), sampleRate);
+            if (plucked)
+            {
+                EXPECT_LE (v.rmsDb, in.rmsDb + 6.0) << "plucked, choice " << choice;
+                EXPECT_LE (v.peakFrameDb, in.peakFrameDb + 6.0) << "plucked, choice " << choice;
+            }
+            EXPECT_LE (v.rmsDb, t.rmsDb + 6.0) << (plucked ? "plucked" : "sung") << ", choice " << choice;
+            EXPECT_LE (v.peakFrameDb, t.peakFrameDb + 6.0) << (plucked ? "plucked" : "sung") << ", choice " << choice;
+        }
+    }
+}
+
+TEST (HarmonyEngine, TheVoicesStayTheSameDistanceBehindTheInputHoweverLongTheyRun)
+{
+    // Clicks a millisecond long: the centre of each answer, less the click's, is the delay.
+    constexpr std::size_t span = 3 * HarmonyVoice::readLatency, spacing = span + 3853;
+    std::vector<float> clicks (10 * 48000, 0.0f);
+    std::vector<std::size_t> times;
+    for (std::size_t i = 2 * HarmonyVoice::windowSize; i + spacing < clicks.size(); i += spacing)
+    {
+        harmonymeasure::addClick (clicks, i, sampleRate);
+        times.push_back (i);
+    }
+    const auto phrase = harmonymeasure::sungPhrase (sampleRate);
+
+    for (const auto choice : { 0, 8, 9 }) // "-12", "+7", "+12"
+    {
+        HarmonyEngine engine;
+        engine.prepare (sampleRate);
+        const auto first = harmonymeasure::clickDelay (harmonymeasure::renderVoice (engine, clicks, choice, 0, 0), times, span);
+
+        // Five minutes of singing, then a little silence, then the clicks again.
+        for (std::size_t sung = 0; sung < 5 * 60 * 48000; sung += phrase.size())
+            harmonymeasure::renderVoice (engine, phrase, choice, 0, 0);
+        harmonymeasure::renderVoice (engine, std::vector<float> (9600, 0.0f), choice, 0, 0);
+        const auto later = harmonymeasure::clickDelay (harmonymeasure::renderVoice (engine, clicks, choice, 0, 0), times, span);
+
+        // And a voice whose counters start just before they wrap around 2^32 samples.
+        HarmonyEngine wrapping;
+        wrapping.prepare (sampleRate);
+        wrapping.voiceA.writeCounter = (std::int64_t { 1 } << 32) - 200000;
+        const auto acrossTheWrap = harmonymeasure::clickDelay (harmonymeasure::renderVoice (wrapping, clicks, choice, 0, 0), times, span);
+
+        std::cout << "choice " << choice << ": delay " << first << ", after five minutes " << later << ", across the wrap " << acrossTheWrap << " samples\n";
+        EXPECT_NEAR (first, HarmonyVoice::readLatency, 30.0) << choice;
+        EXPECT_NEAR (later, first, 15.0) << choice;
+        EXPECT_NEAR (acrossTheWrap, first, 1.0) << choice;
+    }
+}
+
+TEST (HarmonyEngine, AVoiceSwitchedOnAgainOrResetStartsFromSilence)
+{
+    HarmonyEngine engine;
+    engine.prepare (sampleRate);
+    const auto loud = harmonymeasure::sine (440.0, sampleRate, 48000);
+    auto settings = plainSettings (8, 9); // "+7" and "+12"
+    render (engine, loud, settings);
+
+    // Off for a while (nothing moves), then on again on silence: nothing of the old sine comes
+    // back; then on the sine, which enters as cleanly as after a fresh start.
+    auto off = settings;
+    off.enabled = false;
+    render (engine, loud, off);
+    const std::vector<float> silence (3 * HarmonyVoice::readLatency, 0.0f);
+    const auto peak = [] (const std::vector<float>& x)
+    {
+        auto largest = 0.0f;
+        for (const auto v : x)
+            largest = std::max (largest, std::abs (v));
+        return largest;
+    };
+    const auto checkCleanStart = [&] (const char* what)
+    {
+        const auto [quietA, quietB] = render (engine, silence, settings);
+        EXPECT_EQ (peak (quietA), 0.0f) << what;
+        EXPECT_EQ (peak (quietB), 0.0f) << what;
+
+        const auto [a, b] = render (engine, loud, settings);
+        EXPECT_LE (harmonymeasure::largestStepRatio (a.data(), static_cast<int> (a.size()), 440.0 * std::pow (2.0, 7.0 / 12.0), 1.0, sampleRate), 1.001) << what;
+        EXPECT_LE (harmonymeasure::largestStepRatio (b.data(), static_cast<int> (b.size()), 880.0, 1.0, sampleRate), 1.001) << what;
+        EXPECT_GT (testsignals::rms (a.data(), 24000, 48000), 0.6) << what;
+    };
+    checkCleanStart ("switched on again");
+
+    engine.reset();
+    checkCleanStart ("after a reset");
+}
+
+TEST (HarmonyEngine, AJumpOfIntervalKeepsEveryHeadInsideTheRing)
+{
+    // From "-12" to "+12" and back, at every point of a grain: the heads go on from where they
+    // are, never closer to the newest input than minDelay nor further than the ring keeps.
+    HarmonyVoice voice;
+    voice.prepare (sampleRate);
+    const auto input = harmonymeasure::sine (330.0, sampleRate, 40000);
+    std::size_t n = 0;
+    for (const auto ratio : { 0.5f, 2.0f, 0.5f, 2.0f, 1.0f, 0.4985f, 2.006f })
+    {
+        voice.setRatio (ratio);
+        for (int i = 0; i < 1500; ++i, ++n)
+        {
+            const auto y = voice.process (input[n % input.size()]);
+            ASSERT_LE (std::abs (y), 1.0f);
+            for (const auto* head : { &voice.older, &voice.newer })
+            {
+                const auto delay = static_cast<double> (static_cast<std::int64_t> ((static_cast<std::uint64_t> (voice.writeCounter) << 32) - head->position)) / 4294967296.0;
+                ASSERT_GE (delay, HarmonyVoice::minDelay - 1.0) << ratio << " sample " << n;
+                ASSERT_LE (delay, voice.maxDelay) << ratio << " sample " << n;
+            }
+        }
+    }
+}
 TEST (HarmonyEngine, SpreadLeansVoiceALeftAndVoiceBRight)
 {
     HarmonyEngine engine;
@@ -253,40 +447,32 @@ TEST (HarmonyEngine, StandsStillWhileOffAndResetRestoresTheStart)
     EXPECT_NEAR (engine.voiceA.windowTable[1023], 0.5f - 0.5f * std::cos (2.0f * 3.14159265f * 1023.0f / 2047.0f), 1e-6f);
 }
 
-TEST (HarmonyEngine, VoiceBlocksReadWhatTheRingFormulaGives)
+TEST (HarmonyEngine, BlockWiseProcessingComputesWhatOneSampleAtATimeComputes)
 {
-    // The read position (w - anchor) / r + offset with the mathematical modulo into the ring,
-    // as written out per sample, against the voice processing blocks of changing ratio; the
-    // first 2047 samples read from negative positions.
-    HarmonyVoice voice, reference;
-    voice.prepare();
-    reference.prepare();
-    constexpr std::int64_t n = HarmonyVoice::ringSize;
-    const auto wrap = [] (std::int64_t index)
-    { return static_cast<std::size_t> (((index % n) + n) % n); };
-
-    std::vector<float> in (512), out (512);
-    int counter = 0;
-    for (const auto ratio : { 0.5f, 0.749f, 1.0f, 2.0f, 1.3348f, 0.5f })
+    // The grain stage in pieces of any length (vector paths, chunked writes, grain starts inside
+    // a piece) against the same voice fed one sample at a time, with the ratio changing between
+    // pieces as the humanize wobble and interval changes make it.
+    for (const auto rate : { 48000.0, 96000.0 })
     {
-        voice.setRatio (ratio);
-        reference.setRatio (ratio);
-        for (int block = 0; block < 12; ++block)
+        HarmonyVoice blocks, single;
+        blocks.prepare (rate);
+        single.prepare (rate);
+        std::vector<float> in (1000), out (1000);
+        int counter = 0;
+        const int pieceLengths[] { 512, 1, 7, 100, 1000, 333, 4, 3 };
+        const float ratios[] { 0.5f, 0.749f, 1.0f, 2.0f, 1.3348f, 0.5f, 1.0021f, 1.4983f };
+        for (int piece = 0; piece < 96; ++piece)
         {
-            for (auto& x : in)
-                x = std::sin (0.0137f * static_cast<float> (counter++));
-            voice.process (in.data(), out.data(), 512);
-            for (int i = 0; i < 512; ++i)
-            {
-                auto& r = reference;
-                r.ringBuffer[wrap (r.writeCounter)] = in[static_cast<std::size_t> (i)];
-                const auto p = r.readAnchor + static_cast<double> (r.writeCounter - r.anchorCounter) / static_cast<double> (r.ratio);
-                const auto q = static_cast<std::int64_t> (p);
-                const auto f = static_cast<float> (p - static_cast<double> (q));
-                ++r.writeCounter;
-                ASSERT_EQ (out[static_cast<std::size_t> (i)], r.ringBuffer[wrap (q)] * (1.0f - f) + r.ringBuffer[wrap (q + 1)] * f) << ratio << ", sample " << r.writeCounter;
-            }
+            const auto ratio = ratios[piece % 8];
+            const auto length = pieceLengths[(piece / 3) % 8];
+            blocks.setRatio (ratio);
+            single.setRatio (ratio);
+            for (int i = 0; i < length; ++i, ++counter)
+                in[static_cast<std::size_t> (i)] = std::sin (0.0137f * static_cast<float> (counter)) + 0.3f * std::sin (0.31f * static_cast<float> (counter));
+            blocks.process (in.data(), out.data(), length);
+            for (int i = 0; i < length; ++i)
+                ASSERT_EQ (out[static_cast<std::size_t> (i)], single.process (in[static_cast<std::size_t> (i)])) << rate << " Hz, ratio " << ratio << ", sample " << counter - length + i;
         }
+        EXPECT_EQ (blocks.writeCounter, single.writeCounter);
     }
-    EXPECT_EQ (voice.writeCounter, reference.writeCounter);
 }

@@ -113,7 +113,7 @@ TEST_P (MacroItem, WritesItsRowAsGesturesAndNothingElse)
         }
 }
 
-std::string macroItemName (const testing::TestParamInfo<MacroRow>& item)
+static std::string macroItemName (const testing::TestParamInfo<MacroRow>& item)
 {
     const auto module = toString (veltrane::definition (item.param.choice).id).upToFirstOccurrenceOf (".", false, false);
     return (module + juce::String (item.param.itemName).removeCharacters (" ")).toStdString();
@@ -148,14 +148,23 @@ TEST (Macros, TargetsStayFreeAfterTheChoice)
     EXPECT_EQ (parameter (processor, Param::eqPreset).getCurrentValueAsText(), "Air Lift");
     EXPECT_FLOAT_EQ (plain (processor, Param::eqLowGain), 6.0f);
 
-    // Ping Pong turns ping-pong on; Reverse turns it off again and leaves the reverse switch alone.
+    // Ping Pong turns ping-pong on and the reverse switch off; Reverse turns ping-pong off and
+    // the reverse switch on; a mode after it turns the switch off again.
     setPlain (processor, Param::delayReverse, 1.0f);
     setPlain (processor, Param::delayMode, 1.0f);
     EXPECT_EQ (plain (processor, Param::delayPingPong), 1.0f);
     EXPECT_EQ (plain (processor, Param::delayTime), 420.0f);
+    EXPECT_EQ (plain (processor, Param::delayReverse), 0.0f);
     setPlain (processor, Param::delayMode, 3.0f);
     EXPECT_EQ (plain (processor, Param::delayPingPong), 0.0f);
     EXPECT_EQ (plain (processor, Param::delayTime), 650.0f);
+    EXPECT_EQ (plain (processor, Param::delayReverse), 1.0f);
+    setPlain (processor, Param::delayMode, 4.0f);
+    EXPECT_EQ (plain (processor, Param::delayReverse), 0.0f);
+
+    // The switch stays free after the choice.
+    setPlain (processor, Param::delayReverse, 1.0f);
+    EXPECT_EQ (parameter (processor, Param::delayMode).getCurrentValueAsText(), "Shimmer Echo");
     EXPECT_EQ (plain (processor, Param::delayReverse), 1.0f);
 }
 

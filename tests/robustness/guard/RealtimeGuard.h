@@ -6,7 +6,12 @@
    functions (and every form of operator new and delete) itself, so every call made anywhere in
    the process reaches the guard first. A thread that arms the guard has each such call counted
    by kind (the first few with a backtrace); every call is then forwarded to the real function,
-   found with dlsym (RTLD_NEXT). Other threads and unarmed stretches pass straight through. */
+   found with dlsym (RTLD_NEXT). Other threads and unarmed stretches pass straight through.
+
+   In a build with AddressSanitizer (RT_GUARD_SANITIZER_HOOKS) the sanitizer keeps its own
+   allocator, and the guard counts allocations through the sanitizer's hooks instead; those
+   cannot tell one allocating function from another, so every allocation and release is
+   recorded under the two names below, and null releases are not seen. */
 
 #include <stddef.h>
 
@@ -24,6 +29,9 @@ extern "C"
         RT_GUARD_FILE_IO, /* opening, reading, writing, flushing and closing files and streams */
         RT_GUARD_KIND_COUNT
     };
+
+#define RT_GUARD_SANITIZER_ALLOCATION "allocation (sanitizer hook)"
+#define RT_GUARD_SANITIZER_RELEASE "release (sanitizer hook)"
 
     /* Arms or disarms the calling thread; arming nests. */
     void rt_guard_arm (void);

@@ -33,6 +33,22 @@ struct alignas (64) CacheLine
     float values[16];
 };
 
+#if RT_GUARD_SANITIZER_HOOKS
+// Under AddressSanitizer the guard sees allocations through the sanitizer's hook, which does not
+// tell malloc from operator new, and never sees a release of a null pointer.
+const char* allocationName (const char*)
+{
+    return RT_GUARD_SANITIZER_ALLOCATION;
+}
+constexpr unsigned long nullReleasesSeen = 0;
+#else
+const char* allocationName (const char* function)
+{
+    return function;
+}
+constexpr unsigned long nullReleasesSeen = 1;
+#endif
+
 struct Canary
 {
     const char* name;
@@ -94,8 +110,9 @@ std::vector<Canary> makeCanaries (std::mutex& mutex, juce::CriticalSection& sect
           { sink = reinterpret_cast<void*> (write (writeDescriptor, "x", 1)); } },
         { "fprintf", RT_GUARD_FILE_IO, "vfprintf", [stream]
           { std::fprintf (stream, "%d", static_cast<int> (reinterpret_cast<std::uintptr_t> (sink) & 7)); } },
+        // Two bytes: clang turns a one-byte fwrite into fputc.
         { "fwrite", RT_GUARD_FILE_IO, "fwrite", [stream]
-          { const char byte = 'x'; std::fwrite (&byte, 1, 1, stream); } },
+          { const char bytes[2] { 'x', 'y' }; std::fwrite (bytes, 1, sizeof (bytes), stream); } },
     };
 }
 } // namespace
@@ -126,7 +143,7 @@ TEST (RealtimeGuard, CatchesEveryKindOfCallInAnArmedRegion)
         EXPECT_GE (counted, 1u) << canary.name << " went unnoticed";
         if (canary.firstFunction != nullptr)
         {
-            EXPECT_EQ (first, canary.firstFunction) << canary.name;
+            EXPECT_EQ (first, canary.kind == RT_GUARD_ALLOCATION ? allocationName (canary.firstFunction) : canary.firstFunction) << canary.name;
         }
         EXPECT_EQ (rt_guard_event_kind (0), canary.kind) << canary.name;
     }
@@ -147,7 +164,7 @@ TEST (RealtimeGuard, RecordsWhereTheCallCameFrom)
     delete[] static_cast<double*> (sink);
 
     const auto report = describeGuardEvents();
-    EXPECT_NE (report.find ("operator new[]"), std::string::npos) << report;
+    EXPECT_NE (report.find (allocationName ("operator new[]")), std::string::npos) << report;
     // The stack names this very test body.
     EXPECT_NE (report.find ("RecordsWhereTheCallCameFrom"), std::string::npos) << report;
 }
@@ -172,7 +189,7 @@ TEST (RealtimeGuard, CountsNothingForPlainWorkOnPreparedMemory)
     }
 
     EXPECT_EQ (readGuardCounts().total(), 0u) << describeGuardEvents();
-    EXPECT_EQ (rt_guard_null_releases(), 1u);
+    EXPECT_EQ (rt_guard_null_releases(), nullReleasesSeen);
     EXPECT_EQ (rt_guard_event_count(), 0);
 }
 

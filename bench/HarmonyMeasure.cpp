@@ -1,0 +1,199 @@
+// veltrane-harmony-measure: how the harmony voices sound, measured.
+//   veltrane-harmony-measure [--rate HZ] [--hours H] [--file PHRASE.wav ...]
+// Prints, for voice A alone (level 1, humanize 0, block 480):
+//  1. on 220 Hz and 440 Hz sines, every interval choice in C major and C chromatic: the pitch
+//     against 2^(s/12) x the input in cents, the signal-to-artefact ratio after the first window,
+//     and the largest sample-to-sample step against the shifted sine's own;
+//  2. on a sung and a plucked phrase (and any files given): the residue above 8 kHz of the input,
+//     of the voice and of the input played at the voice's speed with nothing spliced;
+//  3. the voice's delay behind the input from clicks, in the first seconds and after H hours of
+//     running (default 1), and the heads' own mean delay over the first and the last minute.
+#include "HarmonyMeasurements.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_events/juce_events.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+using namespace harmonymeasure;
+
+namespace
+{
+const char* const choiceNames[] { "-12", "-7", "-5", "-3", "Unison", "+3", "+4", "+5", "+7", "+12" };
+
+std::vector<float> readMono (const std::string& path, double& fileRate)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (juce::File (juce::String (path))));
+    if (reader == nullptr)
+        return {};
+    fileRate = reader->sampleRate;
+    const auto length = static_cast<int> (reader->lengthInSamples);
+    juce::AudioBuffer<float> buffer (static_cast<int> (reader->numChannels), length);
+    reader->read (&buffer, 0, length, 0, true, true);
+    std::vector<float> mono (static_cast<std::size_t> (length));
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        for (int i = 0; i < length; ++i)
+            mono[static_cast<std::size_t> (i)] += buffer.getSample (channel, i) / static_cast<float> (buffer.getNumChannels());
+    return mono;
+}
+
+void sines (double rate)
+{
+    std::printf ("\n1. Sines (level 1): pitch, signal-to-artefact ratio, largest step\n");
+    std::printf ("scale      input  choice  semis  expected Hz  measured Hz   cents   SAR dB  step/own\n");
+    std::vector<double> ratios;
+    double worstCents = 0.0, worstStep = 0.0;
+    // After the latency and the first grain; then 2^15 samples for the spectrum.
+    const auto skip = HarmonyVoice::rateScaleFor (rate) * (HarmonyVoice::readLatency + 2 * HarmonyVoice::windowSize);
+    const auto length = static_cast<std::size_t> (std::max (1.5 * rate, skip + 32768.0 + 1024.0));
+    for (const auto scale : { 0, 9 })
+        for (const auto frequency : { 220.0, 440.0 })
+        {
+            const auto input = sine (frequency, rate, length);
+            for (int choice = 0; choice < 10; ++choice)
+            {
+                const auto voice = renderVoice (input, rate, choice, 0, scale);
+                const auto expected = frequency * expectedRatio (choice, 0, scale);
+                const auto* analysed = voice.data() + skip;
+                const auto count = static_cast<int> (length) - skip;
+                const auto measured = measureFrequency (analysed, count, rate);
+                const auto c = cents (measured, expected);
+                const auto sar = signalToArtefactDb (analysed, 15, expected, rate);
+                const auto step = largestStepRatio (voice.data(), static_cast<int> (length), expected, 1.0, rate);
+                ratios.push_back (sar);
+                worstCents = std::max (worstCents, std::abs (c));
+                worstStep = std::max (worstStep, step);
+                std::printf ("%-9s  %5.0f  %6s  %5d  %11.3f  %11.3f  %+6.3f  %7.1f  %8.4f\n", scale == 0 ? "C major" : "C chrom.", frequency, choiceNames[choice], HarmonyEngine::quantizeToScale (HarmonyEngine::intervalTable[static_cast<std::size_t> (choice)], 0, scale), expected, measured, c, sar, step);
+            }
+        }
+    std::sort (ratios.begin(), ratios.end());
+    const auto n = ratios.size();
+    std::printf ("summary: worst |cents| %.4f; SAR median %.1f dB, lowest %.1f dB; largest step %.4f x the sine's own\n", worstCents, 0.5 * (ratios[(n - 1) / 2] + ratios[n / 2]), ratios.front(), worstStep);
+}
+
+void phrase (const char* name, const std::vector<float>& input, double rate)
+{
+    const auto count = static_cast<int> (input.size());
+    const auto in = residueAbove8kHz (input.data(), count, rate);
+    std::printf ("\n2. %s phrase, %.1f s: residue above 8 kHz, dB re full scale (rms over the phrase / loudest 256-sample frame)\n", name, count / rate);
+    std::printf ("choice  semis   input rms/peak     voice rms/peak    tape rms/peak   voice-input rms/peak  voice-tape rms/peak\n");
+    for (int choice = 0; choice < 10; ++choice)
+    {
+        const auto voice = renderVoice (input, rate, choice, 0, 0);
+        const auto ratio = expectedRatio (choice, 0, 0);
+        // The voice trails the input by its latency; compare the same stretch of music.
+        const auto latency = static_cast<std::size_t> (HarmonyVoice::readLatency * HarmonyVoice::rateScaleFor (rate));
+        const auto tape = playedAtSpeed (input, ratio, input.size() - latency);
+        const auto v = residueAbove8kHz (voice.data() + latency, count - static_cast<int> (latency), rate);
+        const auto tapeLength = static_cast<int> (std::min (tape.size(), static_cast<std::size_t> (static_cast<double> (input.size()) / ratio)));
+        const auto t = residueAbove8kHz (tape.data(), tapeLength, rate);
+        std::printf ("%6s  %5d  %7.1f / %6.1f  %7.1f / %6.1f  %7.1f / %6.1f  %+9.1f / %+6.1f  %+9.1f / %+6.1f\n", choiceNames[choice], HarmonyEngine::quantizeToScale (HarmonyEngine::intervalTable[static_cast<std::size_t> (choice)], 0, 0), in.rmsDb, in.peakFrameDb, v.rmsDb, v.peakFrameDb, t.rmsDb, t.peakFrameDb, v.rmsDb - in.rmsDb, v.peakFrameDb - in.peakFrameDb, v.rmsDb - t.rmsDb, v.peakFrameDb - t.peakFrameDb);
+    }
+}
+
+void latency (double rate, double hours)
+{
+    // Each click's answer lies within three latencies; the clicks fall at every phase of the grains.
+    const auto span = static_cast<std::size_t> (3 * HarmonyVoice::readLatency * HarmonyVoice::rateScaleFor (rate));
+    const auto clickSpacing = span + 3853;
+    std::printf ("\n3. Delay behind the input (samples): 1 ms clicks every %zu samples; heads' mean delay per minute\n", clickSpacing);
+    std::printf ("choice   clicks, first 10 s   clicks, after %.2g h   heads, first minute   heads, last minute\n", hours);
+    const auto tenSeconds = static_cast<std::size_t> (10.0 * rate);
+    std::vector<float> clicks (tenSeconds, 0.0f);
+    std::vector<std::size_t> clickTimes;
+    for (std::size_t i = static_cast<std::size_t> (2 * HarmonyVoice::windowSize * HarmonyVoice::rateScaleFor (rate)); i + clickSpacing < tenSeconds; i += clickSpacing)
+    {
+        addClick (clicks, i, rate);
+        clickTimes.push_back (i);
+    }
+    const auto phrase = sungPhrase (rate);
+    constexpr int block = 480;
+
+    for (const auto choice : { 0, 4, 8, 9 })
+    {
+        HarmonyEngine engine;
+        engine.prepare (rate);
+        const auto first = clickDelay (renderVoice (engine, clicks, choice, 0, 0), clickTimes, span);
+
+        // Then the sung phrase over and over, noting the heads' mean delay in the first and the
+        // last minute.
+        const auto totalBlocks = static_cast<long long> (hours * 3600.0 * rate / block);
+        const auto minuteBlocks = static_cast<long long> (60.0 * rate / block);
+        double firstMinute = 0.0, lastMinute = 0.0;
+        HarmonyEngine::Settings settings;
+        settings.intervalA = choice;
+        settings.humanize = 0.0f;
+        juce::AudioBuffer<float> in (1, block), a (2, block), b (2, block);
+        std::size_t position = 0;
+        for (long long k = 0; k < totalBlocks; ++k)
+        {
+            for (int i = 0; i < block; ++i)
+            {
+                in.setSample (0, i, phrase[position]);
+                position = (position + 1) % phrase.size();
+            }
+            engine.process (in, block, a, b, settings, {});
+            if (k < minuteBlocks)
+                firstMinute += engine.voiceA.currentDelay();
+            if (k >= totalBlocks - minuteBlocks)
+                lastMinute += engine.voiceA.currentDelay();
+        }
+        // A short silence so the phrase's tail does not reach the clicks.
+        juce::AudioBuffer<float> silence (1, block);
+        silence.clear();
+        for (int k = 0; k < 20; ++k)
+            engine.process (silence, block, a, b, settings, {});
+        const auto later = clickDelay (renderVoice (engine, clicks, choice, 0, 0), clickTimes, span);
+        std::printf ("%6s   %18.1f   %19.1f   %19.1f   %18.1f\n", choiceNames[choice], first, later, firstMinute / static_cast<double> (minuteBlocks), lastMinute / static_cast<double> (minuteBlocks));
+    }
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    const juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    auto rate = 48000.0;
+    auto hours = 1.0;
+    std::vector<std::string> files;
+    for (int i = 1; i < argc; ++i)
+    {
+        if (std::strcmp (argv[i], "--rate") == 0 && i + 1 < argc)
+            rate = std::atof (argv[++i]);
+        else if (std::strcmp (argv[i], "--hours") == 0 && i + 1 < argc)
+            hours = std::atof (argv[++i]);
+        else if (std::strcmp (argv[i], "--file") == 0 && i + 1 < argc)
+            files.emplace_back (argv[++i]);
+        else
+        {
+            std::fputs ("usage: veltrane-harmony-measure [--rate HZ] [--hours H] [--file PHRASE.wav ...]\n", stderr);
+            return 2;
+        }
+    }
+    if (rate < 8000.0 || hours < 0.0)
+        return 2;
+
+    const auto delay = HarmonyVoice::readLatency * HarmonyVoice::rateScaleFor (rate);
+    std::printf ("Harmony voice A at %.0f Hz, latency %d samples (%.1f ms)\n", rate, delay, 1000.0 * delay / rate);
+    sines (rate);
+    phrase ("Sung", sungPhrase (rate), rate);
+    phrase ("Plucked", pluckedPhrase (rate), rate);
+    for (const auto& file : files)
+    {
+        auto fileRate = rate;
+        const auto samples = readMono (file, fileRate);
+        if (samples.empty())
+        {
+            std::fprintf (stderr, "cannot read %s\n", file.c_str());
+            return 1;
+        }
+        phrase (file.c_str(), samples, fileRate);
+    }
+    if (hours > 0.0)
+        latency (rate, hours);
+    return 0;
+}

@@ -1,0 +1,391 @@
+#include "tour/TourOverlay.h"
+#include "TemporaryHome.h"
+#include "editor/PluginEditor.h"
+#include "processor/PluginProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+using Box = juce::Rectangle<int>;
+
+namespace
+{
+/** A stand-in for the editor at 1400 x 920: its regions where the window puts them, by ID. */
+struct FakeEditor : juce::Component
+{
+    FakeEditor()
+    {
+        const std::pair<const char*, Box> regions[] {
+            { "topBar", { 0, 0, 1400, 76 } },
+            { "filterPanel", { 5, 80, 155, 497 } },
+            { "harmonyPanel", { 165, 80, 155, 497 } },
+            { "zurovorez", { 325, 96, 610, 481 } },
+            { "mixPanel", { 940, 80, 110, 497 } },
+            { "eqPanel", { 1055, 80, 175, 497 } },
+            { "outputPanel", { 1235, 80, 160, 497 } },
+            { "delayPanel", { 7, 581, 274, 297 } },
+            { "dualPanel", { 285, 581, 274, 297 } },
+            { "motionPanel", { 563, 581, 274, 297 } },
+            { "dynamicsPanel", { 841, 581, 274, 297 } },
+            { "masterPanel", { 1119, 581, 274, 297 } },
+        };
+        for (const auto& [id, bounds] : regions)
+        {
+            auto* child = children.add (std::make_unique<juce::Component>());
+            child->setComponentID (id);
+            child->setBounds (bounds);
+            addAndMakeVisible (*child);
+        }
+        addChildComponent (tour);
+        setSize (1400, 920);
+    }
+
+    juce::OwnedArray<juce::Component> children;
+    TourOverlay tour;
+};
+
+juce::TextButton& button (TourOverlay& tour, const juce::String& name)
+{
+    for (auto* child : tour.getChildren())
+        if (child->getName() == name)
+            if (auto* found = dynamic_cast<juce::TextButton*> (child))
+                return *found;
+    throw std::runtime_error ("no button " + name.toStdString());
+}
+
+void clickAt (juce::Component& component, juce::Point<int> position)
+{
+    const auto where = position.toFloat();
+    const auto now = juce::Time::getCurrentTime();
+    const juce::MouseEvent event (juce::Desktop::getInstance().getMainMouseSource(),
+                                  where,
+                                  {},
+                                  juce::MouseInputSource::defaultPressure,
+                                  juce::MouseInputSource::defaultOrientation,
+                                  juce::MouseInputSource::defaultRotation,
+                                  juce::MouseInputSource::defaultTiltX,
+                                  juce::MouseInputSource::defaultTiltY,
+                                  &component,
+                                  &component,
+                                  now,
+                                  where,
+                                  now,
+                                  1,
+                                  false);
+    component.mouseDown (event);
+}
+
+void pump (int milliseconds) { juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds); }
+} // namespace
+
+TEST (TourOverlayTest, TheCardSitsUnderItsTargetOrInTheMiddleForTheWorkedExamples)
+{
+    struct Case
+    {
+        Box target;
+        int width, height;
+        Box card;
+    };
+    const Case cases[] {
+        { {}, 1400, 920, { 520, 380, 360, 160 } }, // step 1: centred
+        { { 0, 0, 1400, 76 }, 1400, 920, { 520, 92, 360, 160 } }, // the top bar: anchor (700, 76)
+        { { 5, 80, 155, 497 }, 1400, 920, { 20, 593, 360, 160 } }, // anchor x 82 is too far left: x = 20
+        { { 1235, 80, 160, 497 }, 1400, 920, { 1020, 593, 360, 160 } }, // kept 20 from the right edge
+        { { 7, 581, 1386, 297 }, 1400, 920, { 520, 740, 360, 160 } }, // the lower row: kept 20 above the bottom
+        { { 0, 0, 100, 3 }, 1400, 920, { 20, 20, 360, 160 } }, // anchor y 3 is too high: y = 20
+        { {}, 1050, 690, { 345, 265, 360, 160 } },
+        { {}, 301, 201, { -30, 20, 360, 160 } }, // halves truncate toward zero
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (TourOverlay::cardBounds (c.target, c.width, c.height), c.card) << c.target.toString() << " in " << c.width << "x" << c.height;
+}
+
+TEST (TourOverlayTest, LaunchCoversTheEditorWithElevenStepsAndTheirTargets)
+{
+    TemporaryHome home;
+    FakeEditor editor;
+    editor.tour.launch (editor);
+
+    auto& tour = editor.tour;
+    EXPECT_TRUE (tour.isVisible());
+    EXPECT_EQ (tour.getBounds(), Box (0, 0, 1400, 920));
+    ASSERT_EQ (tour.getSteps().size(), 11u);
+    EXPECT_EQ (tour.getCurrentStep(), 0);
+
+    const std::pair<const char*, Box> expected[] {
+        { "Welcome to Veltrane!", {} },
+        { "Top Bar - Presets & Randomizer", { 0, 0, 1400, 76 } },
+        { "Filter", { 5, 80, 155, 497 } },
+        { "Harmony Engine", { 165, 80, 155, 497 } },
+        { "Zurovorez - the heart of Veltrane", { 325, 96, 610, 481 } },
+        { "Mix", { 940, 80, 110, 497 } },
+        { "EQ - 4-Band Parametric", { 1055, 80, 175, 497 } },
+        { "LEVELS - IN / OUT Meters", { 1235, 80, 160, 497 } },
+        { "Bottom row - your effects toolkit", { 7, 581, 1386, 297 } },
+        { "MIDI Sync - your DAW-locked delays", { 7, 581, 274, 297 } },
+        { "You're all set!", {} },
+    };
+    for (std::size_t i = 0; i < 11; ++i)
+    {
+        EXPECT_EQ (tour.getSteps()[i].title, expected[i].first);
+        EXPECT_EQ (tour.getSteps()[i].target, expected[i].second) << i;
+        EXPECT_TRUE (tour.getSteps()[i].text.isNotEmpty());
+    }
+    EXPECT_TRUE (tour.getSteps()[1].text.contains ("MENU"));
+    EXPECT_TRUE (tour.getSteps()[10].text.startsWith ("Click the violet moon button anytime for a new sound. "));
+    EXPECT_TRUE (tour.getSteps()[10].text.contains ("MENU"));
+    EXPECT_TRUE (tour.getSteps()[10].text.endsWith (" Click DONE to start playing."));
+
+    // Without the delay panel the lower-row step outlines the master panel alone.
+    editor.findChildWithID ("delayPanel")->setBounds ({});
+    editor.tour.launch (editor);
+    EXPECT_EQ (tour.getSteps()[8].target, Box (1119, 581, 274, 297));
+}
+
+TEST (TourOverlayTest, StepOneHasBackDisabledAndTheLastStepReadsDone)
+{
+    TemporaryHome home;
+    FakeEditor editor;
+    auto& tour = editor.tour;
+    tour.launch (editor);
+
+    auto& back = button (tour, "BACK");
+    auto& next = button (tour, "NEXT");
+    auto& skip = button (tour, "SKIP TOUR");
+    EXPECT_FALSE (back.isEnabled());
+    EXPECT_EQ (tour.getCounterText(), "Step 1 of 11");
+    EXPECT_EQ (next.getButtonText(), "NEXT");
+    EXPECT_EQ (tour.getCard(), Box (520, 380, 360, 160));
+    EXPECT_EQ (skip.getBounds(), Box (532, 500, 86, 28));
+    EXPECT_EQ (back.getBounds(), Box (690, 500, 86, 28));
+    EXPECT_EQ (next.getBounds(), Box (782, 500, 86, 28));
+
+    back.onClick(); // nothing to go back to
+    EXPECT_EQ (tour.getCurrentStep(), 0);
+
+    next.onClick();
+    EXPECT_EQ (tour.getCurrentStep(), 1);
+    EXPECT_TRUE (back.isEnabled());
+    EXPECT_EQ (tour.getCard(), Box (520, 92, 360, 160));
+    EXPECT_EQ (next.getBounds(), Box (782, 212, 86, 28));
+
+    back.onClick();
+    EXPECT_EQ (tour.getCurrentStep(), 0);
+
+    for (int i = 0; i < 10; ++i)
+        next.onClick();
+    EXPECT_EQ (tour.getCurrentStep(), 10);
+    EXPECT_EQ (tour.getCounterText(), "Step 11 of 11");
+    EXPECT_EQ (next.getButtonText(), "DONE");
+    EXPECT_FALSE (home.flagFile().exists());
+
+    next.onClick();
+    EXPECT_FALSE (tour.isVisible());
+    EXPECT_EQ (home.flagFile().loadFileAsString(), "seen");
+}
+
+TEST (TourOverlayTest, AClickInsideTheCardDoesNothingAndOneOutsideStepsOnExceptOnTheLastStep)
+{
+    TemporaryHome home;
+    FakeEditor editor;
+    auto& tour = editor.tour;
+    tour.launch (editor);
+
+    clickAt (tour, { 600, 420 }); // inside the step-1 card
+    EXPECT_EQ (tour.getCurrentStep(), 0);
+    clickAt (tour, { 100, 100 }); // on the dimmed window
+    EXPECT_EQ (tour.getCurrentStep(), 1);
+    clickAt (tour, { 700, 150 }); // inside the card under the top bar
+    EXPECT_EQ (tour.getCurrentStep(), 1);
+
+    for (int i = 0; i < 20; ++i)
+        clickAt (tour, { 1300, 20 });
+    EXPECT_EQ (tour.getCurrentStep(), 10);
+    EXPECT_TRUE (tour.isVisible());
+    EXPECT_FALSE (home.flagFile().exists());
+}
+
+TEST (TourOverlayTest, SkipOnStepFourWritesTheFlagAndHidesAtOnce)
+{
+    TemporaryHome home;
+    FakeEditor editor;
+    auto& tour = editor.tour;
+    tour.launch (editor);
+    for (int i = 0; i < 3; ++i)
+        button (tour, "NEXT").onClick();
+    ASSERT_EQ (tour.getCurrentStep(), 3);
+
+    button (tour, "SKIP TOUR").onClick();
+    EXPECT_FALSE (tour.isVisible());
+    EXPECT_TRUE (home.flagFile().existsAsFile());
+    EXPECT_EQ (home.flagFile().loadFileAsString(), "seen");
+
+    // Seen: the next editor shows no tour.
+    FakeEditor next;
+    next.tour.launch (next);
+    EXPECT_FALSE (next.tour.isVisible());
+    EXPECT_TRUE (next.tour.getSteps().empty());
+}
+
+TEST (TourOverlayTest, TheFlagCountsOnlyAsAFileAndAFlagThatCannotBeWrittenLeavesTheTourUnseen)
+{
+    enum class Setup
+    {
+        absent,
+        fileSaysSeen,
+        emptyFile,
+        emptyFolderOfThatName,
+        fullFolderOfThatName,
+        applicationFolderIsAFile,
+        readOnlyApplicationFolder
+    };
+    struct Case
+    {
+        const char* name;
+        Setup setup;
+        bool shows, seenAfterSkip;
+    };
+    const Case cases[] {
+        { "absent", Setup::absent, true, true },
+        { "a file", Setup::fileSaysSeen, false, true },
+        { "an empty file", Setup::emptyFile, false, true },
+        { "an empty folder of that name (the flag takes its place)", Setup::emptyFolderOfThatName, true, true },
+        { "a folder of that name with a file in it", Setup::fullFolderOfThatName, true, false },
+        { "no folder can be made", Setup::applicationFolderIsAFile, true, false },
+        { "a read-only folder", Setup::readOnlyApplicationFolder, true, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        if (c.setup == Setup::readOnlyApplicationFolder && ::geteuid() == 0)
+            continue; // file permissions do not bind root; the case before covers a failed write
+
+        TemporaryHome home;
+        const auto folder = home.applicationFolder();
+        switch (c.setup)
+        {
+            case Setup::absent:
+                break;
+            case Setup::fileSaysSeen:
+                ASSERT_TRUE (folder.createDirectory());
+                ASSERT_TRUE (home.flagFile().replaceWithText ("seen"));
+                break;
+            case Setup::emptyFile:
+                ASSERT_TRUE (folder.createDirectory());
+                ASSERT_TRUE (home.flagFile().create());
+                break;
+            case Setup::emptyFolderOfThatName:
+                ASSERT_TRUE (home.flagFile().createDirectory());
+                break;
+            case Setup::fullFolderOfThatName:
+                ASSERT_TRUE (home.flagFile().getChildFile ("inside").create());
+                break;
+            case Setup::applicationFolderIsAFile:
+                ASSERT_TRUE (folder.getParentDirectory().createDirectory());
+                ASSERT_TRUE (folder.replaceWithText ("not a folder"));
+                break;
+            case Setup::readOnlyApplicationFolder:
+                ASSERT_TRUE (folder.createDirectory());
+                ASSERT_TRUE (folder.setReadOnly (true));
+                break;
+        }
+
+        FakeEditor editor;
+        editor.tour.launch (editor);
+        EXPECT_EQ (editor.tour.isVisible(), c.shows);
+        EXPECT_EQ (TourOverlay::hasBeenSeen(), ! c.shows);
+        if (! c.shows)
+            continue;
+
+        button (editor.tour, "SKIP TOUR").onClick();
+        EXPECT_FALSE (editor.tour.isVisible());
+        EXPECT_EQ (TourOverlay::hasBeenSeen(), c.seenAfterSkip);
+
+        FakeEditor reopened;
+        reopened.tour.launch (reopened);
+        EXPECT_EQ (reopened.tour.isVisible(), ! c.seenAfterSkip);
+    }
+}
+
+TEST (TourOverlayTest, ForgettingTheFlagBringsTheTourBackAndLeavesAFolderOfThatNameAlone)
+{
+    TemporaryHome home;
+    TourOverlay::forgetSeen(); // nothing to delete: no harm
+    ASSERT_TRUE (home.flagFile().replaceWithText ("seen"));
+    EXPECT_TRUE (TourOverlay::hasBeenSeen());
+
+    TourOverlay::forgetSeen();
+    EXPECT_FALSE (home.flagFile().exists());
+    FakeEditor editor;
+    editor.tour.launch (editor);
+    EXPECT_TRUE (editor.tour.isVisible());
+
+    ASSERT_TRUE (home.flagFile().createDirectory());
+    TourOverlay::forgetSeen();
+    EXPECT_TRUE (home.flagFile().isDirectory());
+}
+
+TEST (TourOverlayTest, PaintDimsTheWindowOutlinesTheTargetAndDrawsTheCard)
+{
+    TemporaryHome home;
+    FakeEditor editor;
+    auto& tour = editor.tour;
+    tour.launch (editor);
+    button (tour, "NEXT").onClick(); // the top bar, card at (520, 92)
+
+    const auto image = tour.createComponentSnapshot (tour.getLocalBounds(), true, 1.0f);
+    EXPECT_EQ (image.getPixelAt (200, 600).getARGB(), 0x9E000000u); // dimmed, far from everything
+
+    // The outline runs along the target grown by 8: its lower edge at y = 84.
+    const auto outline = image.getPixelAt (300, 84);
+    EXPECT_GT (outline.getAlpha(), 0xE0);
+    EXPECT_NEAR (outline.getRed(), 0xD8, 8);
+    EXPECT_NEAR (outline.getGreen(), 0x2C, 8);
+    EXPECT_NEAR (outline.getBlue(), 0xFF, 8);
+
+    EXPECT_EQ (image.getPixelAt (525, 200).getARGB(), 0xFF101521u); // the card's body, in its margin
+}
+
+TEST (TourOverlayTest, ALaunchScheduledForAnEditorClosedWithinTheWaitDoesNothing)
+{
+    TemporaryHome home;
+    TourOverlay survivor;
+    {
+        FakeEditor closed;
+        TourOverlay::scheduleLaunch (closed, survivor);
+    }
+    // The same wait with an editor that stays open: its tour comes up.
+    FakeEditor open;
+    TourOverlay::scheduleLaunch (open, open.tour);
+
+    for (int waited = 0; waited < 5000 && ! open.tour.isVisible(); waited += 50)
+        pump (50);
+    pump (200);
+
+    EXPECT_TRUE (open.tour.isVisible());
+    EXPECT_FALSE (survivor.isVisible());
+    EXPECT_TRUE (survivor.getSteps().empty());
+}
+
+TEST (TourOverlayTest, TheWindowShowsItsTourAfterTheWaitAndAWindowClosedEarlyIsLeftAlone)
+{
+    TemporaryHome home;
+    VeltraneProcessor processor;
+    {
+        // Closed within the wait: its launch finds nothing.
+        std::unique_ptr<juce::AudioProcessorEditor> closed (processor.createEditor());
+    }
+    auto editor = std::unique_ptr<VeltraneEditor> (static_cast<VeltraneEditor*> (processor.createEditor()));
+    EXPECT_FALSE (editor->tour.isVisible());
+    for (int waited = 0; waited < 5000 && ! editor->tour.isVisible(); waited += 50)
+        pump (50);
+
+    ASSERT_TRUE (editor->tour.isVisible());
+    EXPECT_EQ (editor->tour.getBounds(), Box (0, 0, 1400, 920));
+    ASSERT_EQ (editor->tour.getSteps().size(), 11u);
+    EXPECT_EQ (editor->tour.getSteps()[1].target, Box (0, 0, 1400, 76));
+    button (editor->tour, "NEXT").onClick();
+    EXPECT_EQ (editor->tour.getCard(), Box (520, 92, 360, 160));
+}

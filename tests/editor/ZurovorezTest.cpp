@@ -1,0 +1,348 @@
+#include "ZurovorezFixture.h"
+
+using namespace zurovorez;
+
+namespace
+{
+std::array<RuzeNode, 7> nodesAt (juce::Point<float> xy)
+{
+    std::array<RuzeNode, 7> nodes;
+    for (size_t i = 0; i < nodes.size(); ++i)
+    {
+        nodes[i].x = xy.x;
+        nodes[i].y = xy.y;
+        nodes[i].radius = nodeTable[i].radius;
+    }
+    return nodes;
+}
+} // namespace
+
+TEST (ZurovorezMappingTest, CoordinatesMapInsideTheOnePixelMarginWithYUpFivePercentBelowTheTopAndTenAboveTheBottom)
+{
+    const auto area = Area::of (610.0f, 481.0f);
+    EXPECT_FLOAT_EQ (area.w, 608.0f);
+    EXPECT_FLOAT_EQ (area.h, 479.0f);
+
+    struct Case
+    {
+        float x, y, cx, cy;
+    };
+    // cx = 1 + 608 x; cy = 1 + 0.05 * 479 + 0.85 * (1 - y) * 479
+    const Case cases[] = {
+        { 0.0f, 1.0f, 1.0f, 24.95f },
+        { 1.0f, 0.0f, 609.0f, 432.1f },
+        { 0.5f, 0.15f, 305.0f, 371.0275f },
+        { 0.25f, 0.5f, 153.0f, 228.525f },
+    };
+    for (const auto& c : cases)
+    {
+        const auto centre = centreOf (c.x, c.y, area);
+        EXPECT_NEAR (centre.x, c.cx, 1.0e-3f) << c.x << ", " << c.y;
+        EXPECT_NEAR (centre.y, c.cy, 1.0e-3f) << c.x << ", " << c.y;
+    }
+
+    const auto none = Area::of (1.0f, 0.0f);
+    EXPECT_FLOAT_EQ (none.w, 0.0f);
+    EXPECT_FLOAT_EQ (none.h, 0.0f);
+}
+
+TEST (ZurovorezMappingTest, TheLaterSphereWinsAnOverlapHiddenSpheresAreSkippedAndTheReachIsRadiusPlusSix)
+{
+    const auto area = Area::of (610.0f, 481.0f);
+    auto nodes = nodesAt ({ 0.5f, 0.5f });
+    const auto centre = centreOf (0.5f, 0.5f, area);
+
+    EXPECT_EQ (nodeAt (nodes, centre, area), 6); // all seven in one place: the last drawn wins
+    nodes[6].hidden = true;
+    nodes[5].hidden = true;
+    EXPECT_EQ (nodeAt (nodes, centre, area), 4);
+    for (auto& n : nodes)
+        n.hidden = true;
+    EXPECT_EQ (nodeAt (nodes, centre, area), -1);
+
+    // Only the SHIMMER sphere (radius 9) left in place: reach 15 pixels, not 15 itself.
+    nodes = nodesAt ({ 0.0f, 0.0f });
+    nodes[5].x = 0.5f;
+    nodes[5].y = 0.5f;
+    EXPECT_EQ (nodeAt (nodes, centre.translated (14.9f, 0.0f), area), 5);
+    EXPECT_EQ (nodeAt (nodes, centre.translated (0.0f, -14.9f), area), 5);
+    EXPECT_EQ (nodeAt (nodes, centre.translated (15.0f, 0.0f), area), -1);
+    EXPECT_EQ (nodeAt (nodes, centre.translated (10.7f, 10.7f), area), -1); // 15.13 away
+}
+
+TEST (ZurovorezMappingTest, DragMovesByTheMouseInViewUnitsAFifteenthWithShiftAndPinsAtTheEdges)
+{
+    const auto area = Area::of (610.0f, 481.0f);
+    const juce::Point<float> start (300.0f, 200.0f);
+    // 60.8 right and 47.9 up are a tenth of the area each way.
+    const auto moved = start.translated (60.8f, -47.9f);
+
+    auto xy = dragPosition ({ 0.5f, 0.5f }, start, moved, area, false);
+    EXPECT_NEAR (xy.x, 0.6f, 1.0e-5f);
+    EXPECT_NEAR (xy.y, 0.6f, 1.0e-5f);
+    xy = dragPosition ({ 0.5f, 0.5f }, start, moved, area, true);
+    EXPECT_NEAR (xy.x, 0.515f, 1.0e-5f);
+    EXPECT_NEAR (xy.y, 0.515f, 1.0e-5f);
+
+    xy = dragPosition ({ 0.5f, 0.5f }, start, start.translated (1000.0f, 1000.0f), area, false);
+    EXPECT_FLOAT_EQ (xy.x, 1.0f);
+    EXPECT_FLOAT_EQ (xy.y, 0.0f);
+    xy = dragPosition ({ 0.5f, 0.5f }, start, start.translated (-1000.0f, -1000.0f), area, false);
+    EXPECT_FLOAT_EQ (xy.x, 0.0f);
+    EXPECT_FLOAT_EQ (xy.y, 1.0f);
+    // Fine steps reach the edge too, after a longer way: 1000 px left is 1.645 x 0.15 = 0.247.
+    xy = dragPosition ({ 0.1f, 0.5f }, start, start.translated (-1000.0f, 0.0f), area, true);
+    EXPECT_FLOAT_EQ (xy.x, 0.0f);
+    xy = dragPosition ({ 0.5f, 0.5f }, start, start.translated (-1000.0f, 0.0f), area, true);
+    EXPECT_NEAR (xy.x, 0.5f - 1000.0f / 608.0f * 0.15f, 1.0e-5f);
+
+    EXPECT_FALSE (dragLeavesTrail (start, start.translated (0.6f, 0.4f), area)); // 0.00099 + 0.00084
+    EXPECT_TRUE (dragLeavesTrail (start, start.translated (0.7f, 0.5f), area));
+}
+
+TEST (ZurovorezMappingTest, WheelStepsMoveDepthByFifteenHundredthsPerUnitAndClamp)
+{
+    EXPECT_NEAR (wheelDepth (0.5f, 1.0f), 0.65f, 1.0e-6f);
+    EXPECT_NEAR (wheelDepth (0.5f, -50.0f / 256.0f), 0.5f - 0.15f * 50.0f / 256.0f, 1.0e-6f);
+    EXPECT_FLOAT_EQ (wheelDepth (0.95f, 1.0f), 1.0f);
+    EXPECT_FLOAT_EQ (wheelDepth (0.05f, -1.0f), 0.0f);
+}
+
+TEST_F (ZurovorezFixture, TheFirstTickTakesEveryCoordinateFromTheParameters)
+{
+    EXPECT_FLOAT_EQ (node (1).x, 0.3f); // the table's value until the first tick
+    set ("zurovorez.delay.z", 0.9f);
+    ticks (1);
+    EXPECT_NEAR (node (1).x, 0.22f, 1.0e-6f);
+    EXPECT_NEAR (node (2).x, 0.78f, 1.0e-6f);
+    EXPECT_NEAR (node (4).z, 0.9f, 1.0e-6f);
+    EXPECT_EQ (node (6).colour, ThemeManager::darkColors().accent);
+    EXPECT_EQ (node (0).label, "DRY");
+    EXPECT_EQ (node (5).id, "zurovorez.shimmer");
+}
+
+TEST_F (ZurovorezFixture, DraggingASphereWritesItsParametersAndShiftMovesItAtFifteenPercent)
+{
+    ticks (1);
+    const auto start = view.centreOf (2); // VOICE B at 0.78, 0.55
+    view.press (start, false);
+    EXPECT_EQ (view.getDraggedIndex(), 2);
+    EXPECT_TRUE (node (2).selected);
+    view.dragTo (start.translated (60.8f, -47.9f), false);
+    EXPECT_NEAR (value ("zurovorez.voiceB.x"), 0.88f, 6.0e-4f);
+    EXPECT_NEAR (value ("zurovorez.voiceB.y"), 0.65f, 6.0e-4f);
+    EXPECT_NEAR (value ("zurovorez.voiceB.z"), 0.5f, 6.0e-4f);
+    EXPECT_FLOAT_EQ (node (2).glow, 0.8f);
+    EXPECT_EQ (view.getParticles().size(), 1); // moved far enough for a trail particle
+    view.release();
+
+    ticks (1);
+    const auto again = view.centreOf (2);
+    view.press (again, false);
+    view.dragTo (again.translated (60.8f, -47.9f), true);
+    EXPECT_NEAR (value ("zurovorez.voiceB.x"), 0.895f, 6.0e-4f);
+    EXPECT_NEAR (value ("zurovorez.voiceB.y"), 0.665f, 6.0e-4f);
+    view.dragTo (again.translated (5000.0f, 5000.0f), false);
+    EXPECT_FLOAT_EQ (value ("zurovorez.voiceB.x"), 1.0f);
+    EXPECT_FLOAT_EQ (value ("zurovorez.voiceB.y"), 0.0f);
+    view.release();
+
+    // A press on empty space selects nothing and a drag from there writes nothing.
+    view.press ({ 3.0f, 470.0f }, false);
+    EXPECT_EQ (view.getDraggedIndex(), -1);
+    for (const auto& n : view.getNodes())
+        EXPECT_FALSE (n.selected);
+    view.dragTo ({ 300.0f, 300.0f }, false);
+    EXPECT_FLOAT_EQ (value ("zurovorez.voiceB.x"), 1.0f);
+}
+
+TEST_F (ZurovorezFixture, TheWheelOverASphereChangesOnlyItsDepth)
+{
+    ticks (1);
+    view.wheel (view.centreOf (3), 0.5f); // DUAL, z 0.5
+    EXPECT_NEAR (value ("zurovorez.dual.z"), 0.575f, 6.0e-4f);
+    EXPECT_NEAR (value ("zurovorez.dual.x"), 0.5f, 6.0e-4f);
+    EXPECT_NEAR (value ("zurovorez.dual.y"), 0.35f, 6.0e-4f);
+    EXPECT_FLOAT_EQ (node (3).glow, 0.8f);
+    view.wheel (view.centreOf (3), -20.0f);
+    EXPECT_FLOAT_EQ (value ("zurovorez.dual.z"), 0.0f);
+
+    view.wheel ({ 3.0f, 470.0f }, 1.0f); // nothing there
+    EXPECT_FLOAT_EQ (value ("zurovorez.dual.z"), 0.0f);
+}
+
+TEST_F (ZurovorezFixture, DoubleClickAndTheMenuResetASphereToItsDefaultsAndItJumpsThereOnTheNextTick)
+{
+    set ("zurovorez.dry.x", 0.9f);
+    set ("zurovorez.dry.y", 0.8f);
+    set ("zurovorez.dry.z", 0.1f);
+    set ("zurovorez.voiceA.x", 0.1f);
+    set ("zurovorez.voiceA.z", 1.0f);
+    ticks (1);
+
+    view.doubleClick (view.centreOf (0));
+    EXPECT_FLOAT_EQ (value ("zurovorez.dry.x"), 0.5f);
+    EXPECT_FLOAT_EQ (value ("zurovorez.dry.y"), 0.15f);
+    EXPECT_FLOAT_EQ (value ("zurovorez.dry.z"), 0.5f);
+    EXPECT_FLOAT_EQ (node (0).glow, 1.0f);
+    EXPECT_EQ (view.getParticles().size(), 8);
+    EXPECT_NEAR (node (0).x, 0.9f, 1.0e-6f); // still where it was...
+    ticks (1);
+    EXPECT_NEAR (node (0).x, 0.5f, 1.0e-6f); // ...until the next tick
+    EXPECT_NEAR (node (0).y, 0.15f, 1.0e-6f);
+
+    view.menuItemChosen (1, ZurovorezComponent::resetItem);
+    EXPECT_NEAR (value ("zurovorez.voiceA.x"), 0.22f, 1.0e-6f);
+    EXPECT_NEAR (value ("zurovorez.voiceA.y"), 0.55f, 1.0e-6f);
+    EXPECT_NEAR (value ("zurovorez.voiceA.z"), 0.5f, 1.0e-6f);
+
+    view.menuItemChosen (7, ZurovorezComponent::resetItem); // out of range: nothing happens
+    view.menuItemChosen (-1, ZurovorezComponent::resetItem);
+}
+
+TEST_F (ZurovorezFixture, ASwitchedOffModuleFadesItsSphereOutOverTenTicksAndItCanNeitherBePressedNorWheeled)
+{
+    ticks (1);
+    const auto delayCentre = view.centreOf (4);
+    EXPECT_EQ (view.nodeAt (delayCentre), 4);
+
+    set ("delay.enabled", 0.0f);
+    ticks (1);
+    EXPECT_TRUE (node (4).hidden);
+    EXPECT_NEAR (node (4).fade, 0.9f, 1.0e-6f);
+    ticks (8);
+    EXPECT_NEAR (node (4).fade, 0.1f, 1.0e-5f);
+    EXPECT_GT (node (4).fade, 0.01f); // still drawn on the ninth tick
+    ticks (1);
+    EXPECT_LE (node (4).fade, 0.01f); // gone on the tenth
+    ticks (3);
+    EXPECT_FLOAT_EQ (node (4).fade, 0.0f); // no overshoot
+
+    EXPECT_NE (view.nodeAt (delayCentre), 4);
+    view.press (delayCentre, false);
+    EXPECT_NE (view.getDraggedIndex(), 4);
+    const auto z = value ("zurovorez.delay.z");
+    view.wheel (delayCentre, 1.0f);
+    EXPECT_FLOAT_EQ (value ("zurovorez.delay.z"), z);
+
+    // The voices hang on the harmony switch, DUAL and SHIMMER on theirs; DRY and CORE never hide.
+    set ("harmony.enabled", 0.0f);
+    set ("dual.enabled", 0.0f);
+    set ("space.enabled", 0.0f);
+    set ("delay.enabled", 1.0f);
+    ticks (1);
+    const bool hidden[] = { false, true, true, true, false, true, false };
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ (node (i).hidden, hidden[i]) << i;
+    EXPECT_NEAR (node (4).fade, 0.1f, 1.0e-6f); // coming back at the same pace
+}
+
+TEST_F (ZurovorezFixture, TheSignalLightsTheDryAndCoreSpheresAndGlowFadesByFiveHundredthsATick)
+{
+    view.setLevels (0.3f, 0.5f, 0.1f);
+    ticks (1);
+    EXPECT_NEAR (node (0).glow, 0.6f, 1.0e-6f); // twice the input
+    EXPECT_NEAR (node (6).glow, 0.3f, 1.0e-6f); // mean of the outputs
+    EXPECT_FLOAT_EQ (node (3).glow, 0.0f);
+
+    view.setLevels (0.0f, 0.0f, 0.0f);
+    ticks (2);
+    EXPECT_NEAR (node (0).glow, 0.5f, 1.0e-6f);
+    EXPECT_NEAR (node (6).glow, 0.2f, 1.0e-6f);
+    ticks (10);
+    EXPECT_FLOAT_EQ (node (6).glow, 0.0f);
+}
+
+TEST_F (ZurovorezFixture, MotionWobblesTheSpheresSidewaysWithoutWritingItBackOrAccumulating)
+{
+    set ("zurovorez.motionAmount", 1.0f);
+    view.setMotionActive (true);
+    for (int t = 1; t <= 40; ++t)
+    {
+        view.tick();
+        const auto clock = view.getClock();
+        for (int i = 0; i < 7; ++i)
+        {
+            const auto parameterX = value (view.getNodes()[(size_t) i].id + ".x");
+            const auto expected = juce::jlimit (0.0f, 1.0f, parameterX + (float) std::sin (0.5 * clock + 0.7 * i) * 0.05f);
+            ASSERT_NEAR (node (i).x, expected, 1.0e-5f) << "tick " << t << " sphere " << i;
+        }
+    }
+    EXPECT_NEAR (value ("zurovorez.dry.x"), 0.5f, 1.0e-6f);
+    EXPECT_NEAR (value ("zurovorez.voiceB.x"), 0.78f, 1.0e-6f);
+
+    view.setMotionActive (false);
+    ticks (1);
+    EXPECT_NEAR (node (1).x, 0.22f, 1.0e-6f);
+}
+
+TEST_F (ZurovorezFixture, MuteSilencesAVoiceSphereWhichStaysClickableAndUnmuteBringsItsLevelBack)
+{
+    ticks (1);
+    // The menu: Mute only where a sphere has a level of its own, Reset everywhere.
+    auto itemsOf = [this] (int index)
+    {
+        juce::StringArray items;
+        const auto menu = view.createMenu (index);
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+            items.add (it.getItem().text + (it.getItem().isTicked ? " (ticked)" : ""));
+        return items;
+    };
+    EXPECT_EQ (itemsOf (1), juce::StringArray ("Mute", "Reset to Default"));
+    EXPECT_EQ (itemsOf (2), juce::StringArray ("Mute", "Reset to Default"));
+    for (int index : { 0, 3, 4, 5, 6 })
+        EXPECT_EQ (itemsOf (index), juce::StringArray ("Reset to Default")) << index;
+
+    set ("harmony.voiceA.level", 0.6f);
+    view.menuItemChosen (1, ZurovorezComponent::muteItem);
+    EXPECT_FLOAT_EQ (value ("harmony.voiceA.level"), 0.0f);
+    EXPECT_NEAR (value ("harmony.voiceB.level"), 0.5f, 1.0e-6f);
+    ticks (1);
+    EXPECT_TRUE (node (1).muted);
+    EXPECT_FALSE (node (1).hidden);
+    EXPECT_EQ (itemsOf (1), juce::StringArray ("Mute (ticked)", "Reset to Default"));
+
+    // Still there to press, drag and unmute.
+    EXPECT_EQ (view.nodeAt (view.centreOf (1)), 1);
+    view.menuItemChosen (1, ZurovorezComponent::muteItem);
+    EXPECT_NEAR (value ("harmony.voiceA.level"), 0.6f, 6.0e-4f);
+    ticks (1);
+    EXPECT_FALSE (node (1).muted);
+
+    // Silenced elsewhere (a preset, the panel): unmuting gives the level's default.
+    set ("harmony.voiceB.level", 0.0f);
+    ticks (1);
+    EXPECT_TRUE (node (2).muted);
+    view.menuItemChosen (2, ZurovorezComponent::muteItem);
+    EXPECT_NEAR (value ("harmony.voiceB.level"), 0.5f, 6.0e-4f);
+
+    // Mute is no item of the other spheres: choosing it there changes nothing.
+    const auto before = value ("mix.wet");
+    view.menuItemChosen (4, ZurovorezComponent::muteItem);
+    EXPECT_FLOAT_EQ (value ("mix.wet"), before);
+    EXPECT_FALSE (node (4).muted);
+}
+
+TEST_F (ZurovorezFixture, TheSpheresFollowAPresetLoadAndHostAutomationOnTheNextTick)
+{
+    ticks (1);
+    for (int program : { 3, 8, 16 })
+    {
+        processor.setCurrentProgram (program);
+        ticks (1);
+        for (const auto& n : view.getNodes())
+        {
+            EXPECT_NEAR (n.x, value (n.id + ".x"), 1.0e-6f) << program << " " << n.id;
+            EXPECT_NEAR (n.y, value (n.id + ".y"), 1.0e-6f) << program << " " << n.id;
+            EXPECT_NEAR (n.z, value (n.id + ".z"), 1.0e-6f) << program << " " << n.id;
+        }
+    }
+
+    // A host writes a normalised value; the sphere is there one tick later.
+    const auto presetY = node (5).y;
+    ASSERT_GT (std::abs (presetY - 0.125f), 0.1f);
+    param ("zurovorez.shimmer.y").setValueNotifyingHost (0.125f);
+    EXPECT_FLOAT_EQ (node (5).y, presetY); // until the tick it still shows the preset
+    ticks (1);
+    EXPECT_NEAR (node (5).y, 0.125f, 1.0e-6f);
+}

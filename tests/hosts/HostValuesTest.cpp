@@ -1,0 +1,337 @@
+// What a host sees of the plug-in's values, switches, lists and bypass, through JUCE's hosting
+// classes (our code is not linked: only the built VST3 and LV2 are).
+#include "HostedPlugin.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+using namespace veltrane::hosts;
+
+namespace
+{
+constexpr int ourParameterCount = 102;
+// LV2 hosts bypass the plug-in through its "enabled" port; its own `bypass` is not offered.
+constexpr int lv2ParameterCount = ourParameterCount - 1;
+
+/** Notes which host-side parameters the plug-in reported a value for. */
+class ReportedValues final : public juce::AudioProcessorListener
+{
+public:
+    explicit ReportedValues (juce::AudioProcessor& processorToWatch)
+        : processor (processorToWatch) { processor.addListener (this); }
+    ~ReportedValues() override { processor.removeListener (this); }
+
+    /** How many of the plug-in's parameters were reported (the host's bypass is a port of the
+        plug-in, which the host sets itself when it restores a state). */
+    size_t parameterCount() const
+    {
+        auto* bypass = processor.getBypassParameter();
+        return indices.size() - (bypass != nullptr && indices.count (bypass->getParameterIndex()) > 0 ? 1 : 0);
+    }
+
+    std::set<int> indices;
+
+private:
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override { indices.insert (index); }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    juce::AudioProcessor& processor;
+};
+
+std::unique_ptr<juce::AudioPluginInstance> load (juce::AudioPluginFormatManager& formats, const juce::String& format)
+{
+    juce::String error;
+    auto instance = loadPlugin (formats, format, 48000.0, 512, error);
+    EXPECT_NE (instance, nullptr) << format << ": " << error;
+    if (instance != nullptr)
+        instance->prepareToPlay (48000.0, 512);
+    return instance;
+}
+
+/** The plain value an LV2 host-side parameter stands for: its item for a list, 0 or 1 for a
+    switch, otherwise the number the host shows (JUCE's LV2 host writes the plain value). */
+float plainValue (const juce::AudioProcessorParameter& parameter)
+{
+    const auto normalised = parameter.getValue();
+    if (parameter.isBoolean())
+        return normalised > 0.5f ? 1.0f : 0.0f;
+    if (parameter.isDiscrete())
+        return static_cast<float> (juce::roundToInt (normalised * static_cast<float> (parameter.getNumSteps() - 1)));
+    return parameter.getText (normalised, 100).getFloatValue();
+}
+
+/** The plug-in's ID for an LV2 host-side parameter (the host names it by its Turtle IRI, where
+    "filter.type" is written "filter_type"). */
+juce::String idInside (const std::map<juce::String, float>& values, const juce::AudioProcessorParameter& parameter)
+{
+    const auto* hosted = dynamic_cast<const juce::HostedAudioProcessorParameter*> (&parameter);
+    if (hosted == nullptr)
+        return {};
+    const auto iri = hosted->getParameterID().fromLastOccurrenceOf (":", false, false);
+    for (const auto& entry : values)
+        if (entry.first.replaceCharacter ('.', '_') == iri)
+            return entry.first;
+    return {};
+}
+
+/** Every host-side value equals the one the plug-in holds (within the host's float precision). */
+void expectHostSeesPluginValues (juce::AudioPluginInstance& instance)
+{
+    const auto inside = valuesInsidePlugin (instance, "LV2");
+    ASSERT_EQ (inside.size(), static_cast<size_t> (ourParameterCount));
+    int compared = 0;
+    for (auto* parameter : instance.getParameters())
+    {
+        const auto id = idInside (inside, *parameter);
+        if (id.isEmpty())
+            continue;
+        const auto expected = inside.at (id);
+        EXPECT_NEAR (plainValue (*parameter), expected, 1.0e-3f * std::max (1.0f, std::abs (expected))) << id;
+        ++compared;
+    }
+    EXPECT_EQ (compared, lv2ParameterCount);
+}
+} // namespace
+
+TEST (Vst3Host, SeesExactlyOneBypassAndItIsThePluginsOwn)
+{
+    juce::AudioPluginFormatManager formats;
+    auto instance = load (formats, "VST3");
+    ASSERT_NE (instance, nullptr);
+
+    // Our 102 parameters and the host's program list; no bypass of the framework's own.
+    const auto& parameters = instance->getParameters();
+    EXPECT_EQ (parameters.size(), ourParameterCount + 1);
+    int bypasses = 0;
+    for (auto* parameter : parameters)
+        bypasses += parameter->getName (100) == "Bypass" ? 1 : 0;
+    EXPECT_EQ (bypasses, 1);
+    ASSERT_NE (instance->getBypassParameter(), nullptr);
+    EXPECT_EQ (instance->getBypassParameter(), parameters[101]) << "index 101 is the plug-in's `bypass`";
+
+    // The host's bypass is the plug-in's: switched on, the input comes out unchanged.
+    instance->getBypassParameter()->setValueNotifyingHost (1.0f);
+    juce::Random random (7);
+    juce::AudioBuffer<float> buffer (2, 512), input (2, 512);
+    juce::MidiBuffer midi;
+    float largestDifference = 0.0f;
+    for (int block = 0; block < 40; ++block)
+    {
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < 512; ++i)
+                input.setSample (channel, i, 0.5f * (random.nextFloat() - 0.5f));
+        buffer.makeCopyOf (input);
+        instance->processBlock (buffer, midi);
+        if (block == 39) // long after any fade into the bypass
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = 0; i < 512; ++i)
+                    largestDifference = std::max (largestDifference, std::abs (buffer.getSample (channel, i) - input.getSample (channel, i)));
+    }
+    EXPECT_LT (largestDifference, 1.0e-6f);
+}
+
+TEST (Vst3Host, KeepsARestoredStateOverTheProgramItChoseJustBefore)
+{
+    // A DAW reopening a session chooses the saved program, then restores the saved state over it.
+    juce::AudioPluginFormatManager formats;
+    auto first = load (formats, "VST3");
+    ASSERT_NE (first, nullptr);
+    int lunarBlues = -1;
+    for (int i = 0; i < first->getNumPrograms(); ++i)
+        if (first->getProgramName (i) == "009 Lunar Blues")
+            lunarBlues = i;
+    ASSERT_GE (lunarBlues, 0);
+    first->setCurrentProgram (lunarBlues);
+    runBlocks (*first, 2);
+    auto* wet = findParameter (*first, "Wet");
+    ASSERT_NE (wet, nullptr);
+    wet->setValueNotifyingHost (0.0f); // the program has 0.65
+    runBlocks (*first, 2);
+    juce::MemoryBlock saved;
+    first->getStateInformation (saved);
+
+    auto reopened = load (formats, "VST3");
+    ASSERT_NE (reopened, nullptr);
+    reopened->setCurrentProgram (lunarBlues);
+    reopened->setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
+    runBlocks (*reopened, 3);
+
+    EXPECT_NEAR (valuesInsidePlugin (*reopened, "VST3").at ("mix.wet"), 0.0f, 1.0e-6f);
+    EXPECT_NEAR (findParameter (*reopened, "Wet")->getValue(), 0.0f, 1.0e-6f) << "the host is told the restored value";
+    EXPECT_EQ (findParameter (*reopened, "Key")->getCurrentValueAsText(), "A");
+}
+
+TEST (Lv2Host, SeesExactlyOneBypassAndItPassesTheAudioThrough)
+{
+    juce::AudioPluginFormatManager formats;
+    auto instance = load (formats, "LV2");
+    ASSERT_NE (instance, nullptr);
+
+    int bypasses = 0;
+    for (auto* parameter : instance->getParameters())
+        bypasses += parameter->getName (100) == "Bypass" ? 1 : 0;
+    EXPECT_EQ (bypasses, 1);
+    ASSERT_NE (instance->getBypassParameter(), nullptr) << "the plug-in's \"enabled\" port";
+    EXPECT_EQ (instance->getBypassParameter()->getName (100), "Bypass");
+
+    instance->getBypassParameter()->setValueNotifyingHost (1.0f);
+    juce::Random random (11);
+    juce::AudioBuffer<float> buffer (2, 512), input (2, 512);
+    juce::MidiBuffer midi;
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < 512; ++i)
+            input.setSample (channel, i, 0.5f * (random.nextFloat() - 0.5f));
+    for (int block = 0; block < 3; ++block)
+    {
+        buffer.makeCopyOf (input);
+        instance->processBlock (buffer, midi);
+    }
+    float largestDifference = 0.0f;
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < 512; ++i)
+            largestDifference = std::max (largestDifference, std::abs (buffer.getSample (channel, i) - input.getSample (channel, i)));
+    EXPECT_LT (largestDifference, 1.0e-6f);
+}
+
+TEST (Lv2Host, LearnsEveryValueWhenThePluginStarts)
+{
+    juce::AudioPluginFormatManager formats;
+    auto instance = load (formats, "LV2");
+    ASSERT_NE (instance, nullptr);
+    ReportedValues reported (*instance);
+
+    runBlocks (*instance, 1);
+
+    EXPECT_EQ (reported.parameterCount(), static_cast<size_t> (lv2ParameterCount));
+    expectHostSeesPluginValues (*instance);
+}
+
+TEST (Lv2Host, LearnsEveryValueOfAFactoryProgramItLoads)
+{
+    juce::AudioPluginFormatManager formats;
+    auto instance = load (formats, "LV2");
+    ASSERT_NE (instance, nullptr);
+    runBlocks (*instance, 1);
+
+    int lunarBlues = -1;
+    for (int i = 0; i < instance->getNumPrograms(); ++i)
+        if (instance->getProgramName (i) == "009 Lunar Blues")
+            lunarBlues = i;
+    ASSERT_GE (lunarBlues, 0);
+
+    ReportedValues reported (*instance);
+    instance->setCurrentProgram (lunarBlues);
+    runBlocks (*instance, 1);
+
+    // All of them, not only the ones the program changed.
+    EXPECT_EQ (reported.parameterCount(), static_cast<size_t> (lv2ParameterCount));
+    expectHostSeesPluginValues (*instance);
+
+    // A host's list shows the program's items by name.
+    auto* key = findParameter (*instance, "Key");
+    auto* scale = findParameter (*instance, "Scale");
+    auto* sync = findParameter (*instance, "Delay Sync");
+    ASSERT_NE (key, nullptr);
+    ASSERT_NE (scale, nullptr);
+    ASSERT_NE (sync, nullptr);
+    EXPECT_EQ (key->getCurrentValueAsText(), "A");
+    EXPECT_EQ (scale->getCurrentValueAsText(), "Blues");
+    EXPECT_TRUE (sync->isBoolean());
+    EXPECT_GT (sync->getValue(), 0.5f);
+}
+
+TEST (Lv2Host, LearnsEveryValueOfAStateItRestores)
+{
+    juce::AudioPluginFormatManager formats;
+    auto first = load (formats, "LV2");
+    ASSERT_NE (first, nullptr);
+    for (const auto& [name, normalised] : { std::pair { "Cutoff", 0.3f }, { "Key", 4.0f / 11.0f }, { "Freeze", 1.0f }, { "Output Gain", 0.2f } })
+    {
+        auto* parameter = findParameter (*first, name);
+        ASSERT_NE (parameter, nullptr) << name;
+        parameter->setValueNotifyingHost (normalised);
+    }
+    runBlocks (*first, 2);
+    juce::MemoryBlock saved;
+    first->getStateInformation (saved);
+
+    auto fresh = load (formats, "LV2");
+    ASSERT_NE (fresh, nullptr);
+    runBlocks (*fresh, 1);
+    ReportedValues reported (*fresh);
+    fresh->setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
+    runBlocks (*fresh, 1);
+
+    EXPECT_EQ (reported.parameterCount(), static_cast<size_t> (lv2ParameterCount));
+    expectHostSeesPluginValues (*fresh);
+    EXPECT_EQ (findParameter (*fresh, "Key")->getCurrentValueAsText(), "E");
+    EXPECT_GT (findParameter (*fresh, "Freeze")->getValue(), 0.5f);
+}
+
+TEST (Lv2Host, LearnsWhatAMacroChoiceWritesWhenTheHostSetsIt)
+{
+    juce::AudioPluginFormatManager formats;
+    auto instance = load (formats, "LV2");
+    ASSERT_NE (instance, nullptr);
+    runBlocks (*instance, 1);
+
+    auto* mode = findParameter (*instance, "Delay Mode");
+    ASSERT_NE (mode, nullptr);
+    mode->setValueNotifyingHost (1.0f / 4.0f); // "Ping Pong": 420 ms, feedback 0.55, ping-pong on
+    runBlocks (*instance, 2);
+
+    EXPECT_EQ (mode->getCurrentValueAsText(), "Ping Pong");
+    EXPECT_NEAR (plainValue (*findParameter (*instance, "Delay Time")), 420.0f, 0.5f);
+    EXPECT_NEAR (plainValue (*findParameter (*instance, "Delay Feedback")), 0.55f, 1.0e-4f);
+    EXPECT_GT (findParameter (*instance, "Ping Pong")->getValue(), 0.5f);
+    expectHostSeesPluginValues (*instance);
+}
+
+TEST (Lv2Host, EveryChoiceItemReachesThePluginAsTheItemItNames)
+{
+    juce::AudioPluginFormatManager formats;
+    auto lv2 = load (formats, "LV2");
+    auto vst3 = load (formats, "VST3");
+    ASSERT_NE (lv2, nullptr);
+    ASSERT_NE (vst3, nullptr);
+    runBlocks (*lv2, 1);
+
+    int choices = 0, switches = 0, items = 0;
+    for (auto* parameter : lv2->getParameters())
+    {
+        const auto name = parameter->getName (100);
+        auto* sameInVst3 = findParameter (*vst3, name);
+        if (! parameter->isDiscrete() || sameInVst3 == nullptr || parameter == lv2->getBypassParameter())
+            continue;
+        if (parameter->isBoolean())
+        {
+            EXPECT_EQ (sameInVst3->getNumSteps(), 2) << name;
+            ++switches;
+            continue;
+        }
+
+        ++choices;
+        const auto count = parameter->getNumSteps();
+        EXPECT_EQ (count, sameInVst3->getNumSteps()) << name;
+        for (int item = 0; item < count; ++item)
+        {
+            const auto normalised = static_cast<float> (item) / static_cast<float> (count - 1);
+            // The host lists the item under the plug-in's own name for it ...
+            EXPECT_EQ (parameter->getText (normalised, 100), sameInVst3->getText (normalised, 100)) << name << " item " << item;
+
+            // ... and choosing it gives the plug-in that item.
+            parameter->setValueNotifyingHost (normalised);
+            runBlocks (*lv2, 1);
+            const auto inside = valuesInsidePlugin (*lv2, "LV2");
+            const auto id = idInside (inside, *parameter);
+            ASSERT_TRUE (id.isNotEmpty()) << name;
+            EXPECT_EQ (inside.at (id), static_cast<float> (item)) << name << " item " << item;
+            ++items;
+        }
+    }
+    EXPECT_EQ (choices, 12);
+    EXPECT_EQ (items, 7 + 12 + 10 + 10 + 10 + 4 + 7 + 5 + 10 + 5 + 6 + 5);
+    EXPECT_EQ (switches, 17); // and the host's own bypass
+}
