@@ -1,6 +1,7 @@
 #include "ZurovorezComponent.h"
 
 #include "ThemeManager.h"
+#include "processor/PlainValue.h"
 #include "compat/Fonts.h"
 
 namespace
@@ -109,7 +110,7 @@ bool ZurovorezComponent::isMuted (int nodeIndex) const noexcept
 
 void ZurovorezComponent::writeParameter (juce::RangedAudioParameter& parameter, float value)
 {
-    parameter.setValueNotifyingHost (parameter.convertTo0to1 (value));
+    veltrane::writePlainValueInGesture (parameter, value);
 }
 
 void ZurovorezComponent::updateAPVTSFromNode (const RuzeNode& node)

@@ -9,4 +9,7 @@ namespace veltrane
     normalised, with hosts and listeners notified. Presets, macros, the defaults a factory
     preset starts from and the renderer's settings all write through here. */
 void writePlainValue (juce::RangedAudioParameter& parameter, float plainValue);
+
+/** The same write inside a change gesture the caller holds open (a drag in the sphere view). */
+void writePlainValueInGesture (juce::RangedAudioParameter& parameter, float plainValue);
 } // namespace veltrane
