@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChainScenarios.h"
 #include "processor/PluginProcessor.h"
 
 #include <algorithm>
@@ -22,13 +23,7 @@ inline constexpr double steadyWindowSeconds = 0.2; // measured just before the c
 
 using Action = std::function<void (VeltraneProcessor&)>;
 
-inline void setPlainValue (VeltraneProcessor& processor, veltrane::Param p, float plainValue)
-{
-    const auto id = veltrane::definition (p).id;
-    auto* parameter = processor.apvts.getParameter (juce::String (id.data(), id.size()));
-    jassert (parameter != nullptr);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
-}
+using veltrane::scenarios::setPlainValue;
 
 inline Action set (veltrane::Param p, float plainValue)
 {
