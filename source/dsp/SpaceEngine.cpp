@@ -406,10 +406,12 @@ Float4 combInput (Float4 x, Float4 m, Float4 sum) noexcept
     return subtract ? x - m * sum : x + m * sum;
 }
 
-/** Four samples of four combs, whose memories start at `at[0..3]`: each comb's input is the
-    common input plus or minus m times the running sum of the outputs before it. */
-template <bool subtract>
-inline void combQuad (float* a0, float* a1, float* a2, float* a3, Float4 x, Float4 m, Float4& sum, Float4& store, Float4 oneMinusDamping, Float4 damping, Float4 feedback) noexcept
+/** Four samples of four combs, whose memories start at `a0..a3`: each comb's input is the
+    common input plus or minus m times the running sum of the outputs before it. `step (o, in, j)`
+    runs the damping low-pass of sample j over the four combs' outputs `o` and returns what they
+    write back for their inputs `in`. */
+template <bool subtract, typename Step>
+inline void combQuadWith (float* a0, float* a1, float* a2, float* a3, Float4 x, Float4 m, Float4& sum, Step&& step) noexcept
 {
     // Rows: one comb, four samples.
     auto o0 = Float4::load (a0), o1 = Float4::load (a1), o2 = Float4::load (a2), o3 = Float4::load (a3);
@@ -425,45 +427,6 @@ inline void combQuad (float* a0, float* a1, float* a2, float* a3, Float4 x, Floa
     // Rows: one sample, four combs; the damping low-passes step through the four samples.
     simd::transpose (o0, o1, o2, o3);
     simd::transpose (in0, in1, in2, in3);
-    store = o0 * oneMinusDamping + store * damping;
-    auto w0 = in0 + store * feedback;
-    store = o1 * oneMinusDamping + store * damping;
-    auto w1 = in1 + store * feedback;
-    store = o2 * oneMinusDamping + store * damping;
-    auto w2 = in2 + store * feedback;
-    store = o3 * oneMinusDamping + store * damping;
-    auto w3 = in3 + store * feedback;
-
-    simd::transpose (w0, w1, w2, w3);
-    w0.store (a0);
-    w1.store (a1);
-    w2.store (a2);
-    w3.store (a3);
-}
-
-/** combQuad with a feedback and a damping of its own for each of the four samples (the same
-    for every comb), as while they glide. */
-template <bool subtract>
-inline void combQuadGliding (float* a0, float* a1, float* a2, float* a3, Float4 x, Float4 m, Float4& sum, Float4& store, const float* feedback, const float* damping) noexcept
-{
-    auto o0 = Float4::load (a0), o1 = Float4::load (a1), o2 = Float4::load (a2), o3 = Float4::load (a3);
-    auto in0 = combInput<subtract> (x, m, sum);
-    sum = sum + o0;
-    auto in1 = combInput<subtract> (x, m, sum);
-    sum = sum + o1;
-    auto in2 = combInput<subtract> (x, m, sum);
-    sum = sum + o2;
-    auto in3 = combInput<subtract> (x, m, sum);
-    sum = sum + o3;
-
-    simd::transpose (o0, o1, o2, o3);
-    simd::transpose (in0, in1, in2, in3);
-    const auto step = [&store, feedback, damping] (Float4 o, Float4 in, int j) noexcept
-    {
-        const auto d = Float4::broadcast (damping[j]);
-        store = o * Float4::broadcast (1.0f - damping[j]) + store * d;
-        return in + store * Float4::broadcast (feedback[j]);
-    };
     auto w0 = step (o0, in0, 0);
     auto w1 = step (o1, in1, 1);
     auto w2 = step (o2, in2, 2);
@@ -474,6 +437,28 @@ inline void combQuadGliding (float* a0, float* a1, float* a2, float* a3, Float4 
     w1.store (a1);
     w2.store (a2);
     w3.store (a3);
+}
+
+/** combQuadWith with one feedback and damping for the four samples. */
+template <bool subtract>
+inline void combQuad (float* a0, float* a1, float* a2, float* a3, Float4 x, Float4 m, Float4& sum, Float4& store, Float4 oneMinusDamping, Float4 damping, Float4 feedback) noexcept
+{
+    combQuadWith<subtract> (a0, a1, a2, a3, x, m, sum, [&store, oneMinusDamping, damping, feedback] (Float4 o, Float4 in, int) noexcept
+                            {
+                                store = o * oneMinusDamping + store * damping;
+                                return in + store * feedback; });
+}
+
+/** combQuadWith with a feedback and a damping of its own for each of the four samples (the same
+    for every comb), as while they glide. */
+template <bool subtract>
+inline void combQuadGliding (float* a0, float* a1, float* a2, float* a3, Float4 x, Float4 m, Float4& sum, Float4& store, const float* feedback, const float* damping) noexcept
+{
+    combQuadWith<subtract> (a0, a1, a2, a3, x, m, sum, [&store, feedback, damping] (Float4 o, Float4 in, int j) noexcept
+                            {
+                                const auto d = Float4::broadcast (damping[j]);
+                                store = o * Float4::broadcast (1.0f - damping[j]) + store * d;
+                                return in + store * Float4::broadcast (feedback[j]); });
 }
 
 /** The comb bank over a chunk; while `glide`, feedback and damping come per sample from the

@@ -158,6 +158,10 @@ private:
     /** Copies channels 0 and 1 of `source` into the stage copy, optionally scaled sample by sample. */
     juce::AudioBuffer<float>& copyForStage (const juce::AudioBuffer<float>& source, int numSamples, const float* gains = nullptr) noexcept;
     float* rampBuffer (std::size_t index) noexcept { return rampBuffers[index].data(); }
+    /** Runs a wet bus stage (the delay or the reverb) under its switch: while the switch fades,
+        the stage hears its input fade and its output crossfades with the bus. */
+    template <typename Stage>
+    void runSwitchedWetStage (veltrane::ModuleSwitch& stageSwitch, int numSamples, Stage&& stage);
     /** The ramp buffer that keeps the filter switch's gains from the filter to the wet bus pass. */
     static constexpr std::size_t filterGains = 4;
 

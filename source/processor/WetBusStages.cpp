@@ -16,6 +16,37 @@ std::optional<double> VeltraneProcessor::readHostBpm() const
     return std::nullopt;
 }
 
+template <typename Stage>
+void VeltraneProcessor::runSwitchedWetStage (ModuleSwitch& stageSwitch, int numSamples, Stage&& stage)
+{
+    if (! stageSwitch.isInputFading() && ! stageSwitch.isOutputFading())
+    {
+        stage();
+        return;
+    }
+
+    // The stage makes Y of its input gIn x bus (the delay adds its echoes to it, the reverb
+    // replaces it); the bus becomes bus + gOut x (Y - gIn x bus), so a fading input is heard only
+    // through the stage and the stage's own output fades as a whole.
+    const auto& bus = copyForStage (wetBuffer, numSamples);
+    auto* inputGains = rampBuffer (1);
+    auto* outputGains = rampBuffer (2);
+    stageSwitch.fillInputGains (inputGains, numSamples);
+    stageSwitch.fillOutputGains (outputGains, numSamples);
+    for (int channel = 0; channel < juce::jmin (2, wetBuffer.getNumChannels()); ++channel)
+        juce::FloatVectorOperations::multiply (wetBuffer.getWritePointer (channel), inputGains, numSamples);
+
+    stage();
+
+    for (int channel = 0; channel < juce::jmin (2, wetBuffer.getNumChannels()); ++channel)
+    {
+        auto* out = wetBuffer.getWritePointer (channel);
+        const auto* in = bus.getReadPointer (channel);
+        for (int i = 0; i < numSamples; ++i)
+            out[i] = in[i] + outputGains[i] * (out[i] - inputGains[i] * in[i]);
+    }
+}
+
 void VeltraneProcessor::processDelay (int numSamples)
 {
     // Back from silence the lines start empty and hear the bus fade in; switched off, the
@@ -45,31 +76,8 @@ void VeltraneProcessor::processDelay (int numSamples)
     settings.reverse = isOn (Param::delayReverse);
 
     auto* right = wetBuffer.getNumChannels() > 1 ? wetBuffer.getWritePointer (1) : nullptr;
-    if (! delaySwitch.isInputFading() && ! delaySwitch.isOutputFading())
-    {
-        delayEngine.process (wetBuffer.getWritePointer (0), right, numSamples, settings);
-        return;
-    }
-
-    // The engine adds its echoes E to what it is given: given gIn x bus it returns gIn x bus + E,
-    // and the bus becomes bus + gOut x E.
-    const auto& bus = copyForStage (wetBuffer, numSamples);
-    auto* inputGains = rampBuffer (1);
-    auto* outputGains = rampBuffer (2);
-    delaySwitch.fillInputGains (inputGains, numSamples);
-    delaySwitch.fillOutputGains (outputGains, numSamples);
-    for (int channel = 0; channel < juce::jmin (2, wetBuffer.getNumChannels()); ++channel)
-        juce::FloatVectorOperations::multiply (wetBuffer.getWritePointer (channel), inputGains, numSamples);
-
-    delayEngine.process (wetBuffer.getWritePointer (0), right, numSamples, settings);
-
-    for (int channel = 0; channel < juce::jmin (2, wetBuffer.getNumChannels()); ++channel)
-    {
-        auto* out = wetBuffer.getWritePointer (channel);
-        const auto* in = bus.getReadPointer (channel);
-        for (int i = 0; i < numSamples; ++i)
-            out[i] = in[i] + outputGains[i] * (out[i] - inputGains[i] * in[i]);
-    }
+    runSwitchedWetStage (delaySwitch, numSamples, [&]
+                         { delayEngine.process (wetBuffer.getWritePointer (0), right, numSamples, settings); });
 }
 
 void VeltraneProcessor::processSpace (int numSamples)
@@ -96,30 +104,8 @@ void VeltraneProcessor::processSpace (int numSamples)
     settings.motion = motionSpan;
 
     auto* right = wetBuffer.getNumChannels() > 1 ? wetBuffer.getWritePointer (1) : nullptr;
-    if (! spaceSwitch.isInputFading() && ! spaceSwitch.isOutputFading())
-    {
-        spaceEngine.process (wetBuffer.getWritePointer (0), right, numSamples, settings);
-        return;
-    }
-
-    // The reverb R of gIn x bus replaces the bus: the bus becomes (1 - gIn gOut) bus + gOut R.
-    const auto& bus = copyForStage (wetBuffer, numSamples);
-    auto* inputGains = rampBuffer (1);
-    auto* outputGains = rampBuffer (2);
-    spaceSwitch.fillInputGains (inputGains, numSamples);
-    spaceSwitch.fillOutputGains (outputGains, numSamples);
-    for (int channel = 0; channel < juce::jmin (2, wetBuffer.getNumChannels()); ++channel)
-        juce::FloatVectorOperations::multiply (wetBuffer.getWritePointer (channel), inputGains, numSamples);
-
-    spaceEngine.process (wetBuffer.getWritePointer (0), right, numSamples, settings);
-
-    for (int channel = 0; channel < juce::jmin (2, wetBuffer.getNumChannels()); ++channel)
-    {
-        auto* out = wetBuffer.getWritePointer (channel);
-        const auto* in = bus.getReadPointer (channel);
-        for (int i = 0; i < numSamples; ++i)
-            out[i] = (1.0f - inputGains[i] * outputGains[i]) * in[i] + outputGains[i] * out[i];
-    }
+    runSwitchedWetStage (spaceSwitch, numSamples, [&]
+                         { spaceEngine.process (wetBuffer.getWritePointer (0), right, numSamples, settings); });
 }
 
 void VeltraneProcessor::updateEQCoefficients() noexcept
