@@ -11,7 +11,8 @@ const char* const usageText = R"(Usage: veltrane-render [options] INPUT OUTPUT
   --set ID=VALUE             one parameter as a plain value, repeatable, applied in order after --preset/--state
   --bpm BPM                  a play head that reports this tempo (for the synced delay and motion)
   --block N                  block size (default 512); the sample rate is the input file's
-  --tail SECONDS             render this much silence after the input so tails ring out (default 0)
+  --tail SECONDS             render this much silence after the input so tails ring out (default: until
+                             the output has stayed below -90 dBFS for a second, at most 30 s)
   --list-presets             print the factory presets and exit
   --list-params              print the parameters (index, id, name, range, default) and exit
   -q, --quiet                no progress output

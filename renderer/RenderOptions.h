@@ -16,7 +16,9 @@ struct RenderOptions
     std::vector<std::pair<juce::String, juce::String>> settings; // --set ID=VALUE, in order
     std::optional<double> bpm;
     int blockSize = 512;
-    double tailSeconds = 0.0;
+    /** Silence rendered after the input; without it, until the output has stayed below
+        quietLevelDb for quietSeconds, at most maxTailSeconds. */
+    std::optional<double> tailSeconds;
     bool listPresets = false, listParams = false, quiet = false, help = false;
 };
 
@@ -30,6 +32,8 @@ ParseResult parseArguments (const juce::StringArray& arguments);
 
 /** A strict decimal number: the whole text must be a finite number. */
 std::optional<double> parseNumber (const juce::String& text);
+
+inline constexpr double quietLevelDb = -90.0, quietSeconds = 1.0, maxTailSeconds = 30.0;
 
 extern const char* const usageText;
 } // namespace veltrane::render

@@ -1,5 +1,6 @@
 #include "Renderer.h"
 
+#include "processor/PlainValue.h"
 #include "processor/PluginProcessor.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -131,9 +132,8 @@ bool applySetting (VeltraneProcessor& processor, const juce::String& id, const j
         error = "value for " + id + " is not a number: \"" + text + "\"";
         return false;
     }
-    // Exactly as a preset writes a value: the range's normalised form, notifying listeners, so a
-    // macro choice runs its macro.
-    parameter->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, parameter->convertTo0to1 (static_cast<float> (*value))));
+    // Exactly as a preset writes a value, notifying listeners, so a macro choice runs its macro.
+    veltrane::writePlainValue (*parameter, static_cast<float> (*value));
     return true;
 }
 
@@ -306,14 +306,23 @@ int run (const RenderOptions& options, std::ostream& out, std::ostream& err, Pro
     }
 
     const auto inputLength = reader->lengthInSamples;
-    const auto tailLength = static_cast<juce::int64> (std::llround (options.tailSeconds * sampleRate));
-    const auto totalLength = inputLength + tailLength;
-    ProgressBar progress (err, totalLength, ! options.quiet && inputLength > static_cast<juce::int64> (5.0 * sampleRate), style);
+    const auto fixedTail = options.tailSeconds.has_value();
+    const auto tailLimit = static_cast<juce::int64> (std::llround ((fixedTail ? *options.tailSeconds : maxTailSeconds) * sampleRate));
+    const auto totalLimit = inputLength + tailLimit;
+    const auto quietLevel = juce::Decibels::decibelsToGain (static_cast<float> (quietLevelDb));
+    const auto quietLength = static_cast<juce::int64> (std::llround (quietSeconds * sampleRate));
+    juce::int64 quietRun = 0; // samples in a row below the quiet level, on both channels
+    juce::int64 written = 0;
+    ProgressBar progress (err, fixedTail ? totalLimit : inputLength, ! options.quiet && inputLength > static_cast<juce::int64> (5.0 * sampleRate), style);
 
     bool ok = true;
-    for (juce::int64 position = 0; position < totalLength && ok; position += blockSize)
+    for (juce::int64 position = 0; position < totalLimit && ok; position += blockSize)
     {
-        const auto length = static_cast<int> (std::min<juce::int64> (blockSize, totalLength - position));
+        // Without a fixed tail the render ends once the output has been quiet long enough.
+        if (! fixedTail && position >= inputLength && quietRun >= quietLength)
+            break;
+
+        const auto length = static_cast<int> (std::min<juce::int64> (blockSize, totalLimit - position));
         juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, 0, length);
         block.clear();
         if (position < inputLength)
@@ -332,10 +341,16 @@ int run (const RenderOptions& options, std::ostream& out, std::ostream& err, Pro
             ok = writer->writeFromAudioSampleBuffer (block, 0, length);
             if (! ok)
                 error = "write error in " + outputFile.getFullPathName();
+            written += length;
+
+            const auto* left = block.getReadPointer (0);
+            const auto* right = block.getReadPointer (1);
+            for (int i = 0; i < length; ++i)
+                quietRun = std::abs (left[i]) < quietLevel && std::abs (right[i]) < quietLevel ? quietRun + 1 : 0;
         }
-        progress.update (position + length);
+        progress.update (std::min (position + length, fixedTail ? totalLimit : inputLength));
     }
-    progress.finish (outputFile, static_cast<double> (totalLength) / sampleRate);
+    progress.finish (outputFile, static_cast<double> (written) / sampleRate);
 
     writer.reset(); // finishes the file (headers, codec trailers) and closes it
     processor.setPlayHead (nullptr);

@@ -12,9 +12,25 @@ namespace
 constexpr float toneQ = 0.707f;
 } // namespace
 
+float DelayEngine::duckReleaseFor (double rate) noexcept
+{
+    // The same release time at every rate: 0.999 per sample at 48 kHz is a time constant of
+    // 1000 samples there, about 20.8 ms.
+    if (rate == duckReleaseReferenceRate || rate <= 0.0)
+        return duckReleaseAtReferenceRate;
+    return static_cast<float> (std::pow (static_cast<double> (duckReleaseAtReferenceRate), duckReleaseReferenceRate / rate));
+}
+
 void DelayEngine::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate;
+    duckRelease = duckReleaseFor (newSampleRate);
+    const auto glide = veltrane::LinearSmoother::samplesFor (glideSeconds, newSampleRate);
+    for (auto* smoother : { &baseFeedback, &toneHz, &echoWidthAmount, &duckingAmount })
+        smoother->setRampLength (glide);
+    timeFade.setFadeLength (glide);
+    pingPongFade.setFadeLength (glide);
+    snapPending = true;
     // Two seconds plus one sample; at least two samples so a delay of one sample always fits.
     maxDelaySamples = std::max (2, static_cast<int> (maxDelayMs * newSampleRate / 1000.0) + 1);
 
@@ -40,6 +56,7 @@ void DelayEngine::reset() noexcept
     toneStates[0][1].reset();
     shifter.reset();
     reverseRan = tapsRan = shimmerRan = false;
+    snapPending = true;
 }
 
 int DelayEngine::reverseSegment (int delaySamples) const noexcept
@@ -61,8 +78,8 @@ float DelayEngine::delayTimeMs (const Settings& settings) noexcept
 float DelayEngine::feedbackAmount (const Settings& settings) noexcept
 {
     auto fb = settings.feedback + 0.6f * (settings.feedbackZ - 0.5f);
-    if (settings.motionTarget == motionTargetFeedback)
-        fb += 0.2f * settings.motionValue;
+    if (settings.motion.end.target == veltrane::MotionTarget::delayFeedback)
+        fb += 0.2f * settings.motion.end.value;
     return std::clamp (fb, 0.0f, maxFeedback);
 }
 
@@ -97,19 +114,69 @@ void DelayEngine::process (float* left, float* right, int numSamples, const Sett
         return;
 
     const auto timeMs = delayTimeMs (settings);
-    const auto fb = feedbackAmount (settings);
-    setToneCutoff (toneCutoffHz (settings));
+    const auto newDelayL = delayInSamples (timeMs);
+    const auto newDelayR = delayInSamples (settings.pingPong ? timeMs / 2.0f : timeMs);
+    const auto feedbackBeforeMotion = settings.feedback + 0.6f * (settings.feedbackZ - 0.5f);
+    const auto cutoff = toneCutoffHz (settings);
     const auto width = echoWidth (settings);
+    // Reverse, multi-tap and shimmer reading take each block's settings as they come; the
+    // glides belong to the plain echo.
+    const auto readsInModes = settings.reverse || settings.mode == multiTapMode || settings.mode == shimmerEchoMode;
+
+    if (snapPending || readsInModes)
+    {
+        baseFeedback.snapTo (feedbackBeforeMotion);
+        toneHz.snapTo (cutoff);
+        echoWidthAmount.snapTo (width);
+        duckingAmount.snapTo (settings.ducking);
+        pingPongFade.snap (settings.pingPong);
+        timeFade.snap (true);
+        delayL = fromDelayL = newDelayL;
+        delayR = fromDelayR = newDelayR;
+        snapPending = false;
+    }
+    else
+    {
+        baseFeedback.setTarget (feedbackBeforeMotion);
+        toneHz.setTarget (cutoff);
+        echoWidthAmount.setTarget (width);
+        duckingAmount.setTarget (settings.ducking);
+        pingPongFade.setOn (settings.pingPong);
+
+        // A new time crossfades from the old read position; a further change waits for it.
+        if ((newDelayL != delayL || newDelayR != delayR) && ! timeFade.isMoving())
+        {
+            fromDelayL = delayL;
+            fromDelayR = delayR;
+            delayL = newDelayL;
+            delayR = newDelayR;
+            timeFade.snap (false);
+            timeFade.setOn (true);
+        }
+    }
+
+    const auto gliding = baseFeedback.isRamping() || toneHz.isRamping() || echoWidthAmount.isRamping() || duckingAmount.isRamping()
+                         || timeFade.isMoving() || pingPongFade.isMoving();
+    if (gliding)
+    {
+        processGliding (left, right, numSamples, settings);
+        return;
+    }
+
+    // The motion alone moves only the feedback: the steady stretches, with it sample by sample.
+    const auto feedbackMoves = ! settings.motion.isSteadyFor (veltrane::MotionTarget::delayFeedback);
+
+    setToneCutoff (cutoff);
 
     BlockValues values;
-    values.feedback = fb;
+    values.feedback = feedbackAmount (settings);
     values.width = width;
     values.ducking = settings.ducking;
     values.pingPong = settings.pingPong;
-    values.delayL = delayInSamples (timeMs);
-    values.delayR = delayInSamples (settings.pingPong ? timeMs / 2.0f : timeMs);
+    values.delayL = delayL;
+    values.delayR = delayR;
 
-    if (settings.reverse || settings.mode == multiTapMode || settings.mode == shimmerEchoMode)
+    if (readsInModes)
     {
         processModes (left, right, numSamples, values, settings);
         return;
@@ -128,7 +195,9 @@ void DelayEngine::process (float* left, float* right, int numSamples, const Sett
 
         std::copy_n (delayLineL.data() + readL, length, echoL.data());
         std::copy_n (delayLineR.data() + readR, length, echoR.data());
-        processStretch (left + done, right != nullptr ? right + done : nullptr, length, values);
+        if (feedbackMoves)
+            fillFeedback (stretchFeedback.data(), done, length, numSamples, feedbackBeforeMotion, settings);
+        processStretch (left + done, right != nullptr ? right + done : nullptr, length, values, feedbackMoves ? stretchFeedback.data() : nullptr);
 
         if ((writePosL += length) >= maxDelaySamples)
             writePosL = 0;
@@ -138,7 +207,120 @@ void DelayEngine::process (float* left, float* right, int numSamples, const Sett
     }
 }
 
-void DelayEngine::processStretch (float* left, float* right, int numSamples, const BlockValues& values) noexcept
+void DelayEngine::processGliding (float* left, float* right, int numSamples, const Settings& settings) noexcept
+{
+    const auto readPosition = [this] (int writePos, int delay)
+    { return writePos >= delay ? writePos - delay : writePos - delay + maxDelaySamples; };
+
+    for (int done = 0; done < numSamples;)
+    {
+        // As in a steady block, but in short steps, and with both read positions of a time
+        // crossfade inside the stretch.
+        const auto crossfading = timeFade.isMoving();
+        const auto readL = readPosition (writePosL, delayL), readR = readPosition (writePosR, delayR);
+        const auto oldL = readPosition (writePosL, fromDelayL), oldR = readPosition (writePosR, fromDelayR);
+        auto length = std::min ({ numSamples - done, static_cast<int> (controlStep), delayL, delayR, maxDelaySamples - writePosL, maxDelaySamples - writePosR, maxDelaySamples - readL, maxDelaySamples - readR });
+        if (crossfading)
+            length = std::min ({ length, fromDelayL, fromDelayR, maxDelaySamples - oldL, maxDelaySamples - oldR });
+
+        std::copy_n (delayLineL.data() + readL, length, echoL.data());
+        std::copy_n (delayLineR.data() + readR, length, echoR.data());
+        if (crossfading)
+        {
+            std::copy_n (delayLineL.data() + oldL, length, fromL.data());
+            std::copy_n (delayLineR.data() + oldR, length, fromR.data());
+            timeFade.fill (fadeValues.data(), length);
+            for (int i = 0; i < length; ++i)
+            {
+                const auto k = static_cast<std::size_t> (i);
+                echoL[k] = fromL[k] + fadeValues[k] * (echoL[k] - fromL[k]);
+                echoR[k] = fromR[k] + fadeValues[k] * (echoR[k] - fromR[k]);
+            }
+        }
+
+        // The tone filter takes the cutoff of the step's last sample.
+        toneHz.skip (length);
+        setToneCutoff (toneHz.isRamping() ? toneHz.getCurrent() : toneCutoffHz (settings));
+
+        if (baseFeedback.isRamping())
+        {
+            baseFeedback.fill (feedbackValues.data(), length);
+            const auto start = settings.motion.startValueFor (veltrane::MotionTarget::delayFeedback);
+            const auto step = (settings.motion.endValueFor (veltrane::MotionTarget::delayFeedback) - start) / static_cast<float> (numSamples);
+            for (int i = 0; i < length; ++i)
+            {
+                const auto motion = start + step * static_cast<float> (done + i + 1);
+                feedbackValues[static_cast<std::size_t> (i)] = std::clamp (feedbackValues[static_cast<std::size_t> (i)] + 0.2f * motion, 0.0f, maxFeedback);
+            }
+        }
+        else
+        {
+            fillFeedback (feedbackValues.data(), done, length, numSamples, baseFeedback.getTarget(), settings);
+        }
+        echoWidthAmount.fill (widthValues.data(), length);
+        duckingAmount.fill (duckingValues.data(), length);
+        pingPongFade.fill (routeValues.data(), length);
+
+        processGlidingStretch (left + done, right != nullptr ? right + done : nullptr, length);
+
+        if ((writePosL += length) >= maxDelaySamples)
+            writePosL = 0;
+        if ((writePosR += length) >= maxDelaySamples)
+            writePosR = 0;
+        done += length;
+    }
+
+    if (! timeFade.isMoving())
+    {
+        fromDelayL = delayL;
+        fromDelayR = delayR;
+    }
+}
+
+void DelayEngine::processGlidingStretch (float* left, float* right, int numSamples) noexcept
+{
+    auto* eL = echoL.data();
+    auto* eR = echoR.data();
+    veltrane::processStereoCascade (eL, eR, numSamples, toneCoefficients, toneStates);
+
+    const auto* inR = right != nullptr ? right : left;
+    auto* lineL = delayLineL.data() + writePosL;
+    auto* lineR = delayLineR.data() + writePosR;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto k = static_cast<std::size_t> (i);
+        auto g = 1.0f;
+        if (const auto ducking = duckingValues[k]; ducking > 0.001f)
+        {
+            duckEnvelope = std::max (duckRelease * duckEnvelope, std::max (std::abs (left[i]), std::abs (inR[i])));
+            g = 1.0f - ducking * std::min (4.0f * duckEnvelope, 1.0f);
+        }
+
+        // Ping-pong feeds each line from the other's echo; its switch crossfades the routing.
+        const auto route = routeValues[k];
+        const auto sourceL = eL[i] + route * (eR[i] - eL[i]);
+        const auto sourceR = eR[i] + route * (eL[i] - eR[i]);
+        const auto inL = left[i], inRs = inR[i];
+        lineL[i] = inL + sourceL * feedbackValues[k] * g;
+        lineR[i] = inRs + sourceR * feedbackValues[k] * g;
+
+        const auto mid = (eL[i] + eR[i]) * 0.5f;
+        const auto side = (eL[i] - eR[i]) * 0.5f * widthValues[k];
+        left[i] = inL + (mid + side);
+        if (right != nullptr)
+            right[i] = inRs + (mid - side);
+    }
+}
+
+void DelayEngine::fillFeedback (float* feedback, int first, int count, int numSamples, float base, const Settings& settings) const noexcept
+{
+    const auto start = settings.motion.startValueFor (veltrane::MotionTarget::delayFeedback);
+    const auto step = (settings.motion.endValueFor (veltrane::MotionTarget::delayFeedback) - start) / static_cast<float> (numSamples);
+    for (int i = 0; i < count; ++i)
+        feedback[i] = std::clamp (base + 0.2f * (start + step * static_cast<float> (first + i + 1)), 0.0f, maxFeedback);
+}
+
+void DelayEngine::processStretch (float* left, float* right, int numSamples, const BlockValues& values, const float* feedbackPerSample) noexcept
 {
     using veltrane::simd::Float4;
 
@@ -152,7 +334,7 @@ void DelayEngine::processStretch (float* left, float* right, int numSamples, con
     {
         for (int i = 0; i < numSamples; ++i)
         {
-            duckEnvelope = std::max (0.999f * duckEnvelope, std::max (std::abs (left[i]), std::abs (inR[i])));
+            duckEnvelope = std::max (duckRelease * duckEnvelope, std::max (std::abs (left[i]), std::abs (inR[i])));
             g[i] = 1.0f - values.ducking * std::min (4.0f * duckEnvelope, 1.0f);
         }
     }
@@ -172,8 +354,9 @@ void DelayEngine::processStretch (float* left, float* right, int numSamples, con
     for (; i + 4 <= numSamples; i += 4)
     {
         const auto inL = Float4::load (left + i), inRv = Float4::load (inR + i), gain = Float4::load (g + i);
-        (inL + Float4::load (sourceL + i) * fb * gain).store (lineL + i);
-        (inRv + Float4::load (sourceR + i) * fb * gain).store (lineR + i);
+        const auto feedback = feedbackPerSample != nullptr ? Float4::load (feedbackPerSample + i) : fb;
+        (inL + Float4::load (sourceL + i) * feedback * gain).store (lineL + i);
+        (inRv + Float4::load (sourceR + i) * feedback * gain).store (lineR + i);
 
         const auto l = Float4::load (eL + i), r = Float4::load (eR + i);
         const auto mid = (l + r) * half;
@@ -185,8 +368,9 @@ void DelayEngine::processStretch (float* left, float* right, int numSamples, con
     for (; i < numSamples; ++i)
     {
         const auto inL = left[i], inRs = inR[i];
-        lineL[i] = inL + sourceL[i] * values.feedback * g[i];
-        lineR[i] = inRs + sourceR[i] * values.feedback * g[i];
+        const auto feedback = feedbackPerSample != nullptr ? feedbackPerSample[i] : values.feedback;
+        lineL[i] = inL + sourceL[i] * feedback * g[i];
+        lineR[i] = inRs + sourceR[i] * feedback * g[i];
 
         const auto mid = (eL[i] + eR[i]) * 0.5f;
         const auto side = (eL[i] - eR[i]) * 0.5f * values.width;

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "Biquad.h"
+#include "LinearSmoother.h"
+#include "MotionTarget.h"
 #include "OctaveShifter.h"
+#include "SwitchFade.h"
 
 #include <array>
 #include <optional>
@@ -10,6 +13,9 @@
 /** Stereo echo on the wet bus: two circular lines with a low-pass tone filter in the loop,
     optional ping-pong cross feedback, a ducker that weakens only the repeats, and a mid/side
     width on the echoes. The echoes are added to the bus; the input stays at full level.
+    Feedback, tone, width and ducking glide to new values (the motion moves the feedback sample
+    by sample); a new delay time crossfades from the old read position to the new one, and the
+    ping-pong routing crossfades too.
 
     Three ways of reading the lines go beyond the plain echo, each costing nothing while off:
     - reverse: each line is read backwards, one delay time at a time, by two heads half a
@@ -36,8 +42,7 @@ public:
         float width = 1.0f;
         float widthX = 0.5f; // zurovorez.delay.x
         float toneY = 0.5f; // zurovorez.delay.y
-        int motionTarget = 0;
-        float motionValue = 0.0f;
+        veltrane::MotionSpan motion;
         int mode = 0; // delay.mode: "Multi Tap" and "Shimmer Echo" change how the lines are read
         bool reverse = false;
     };
@@ -50,12 +55,19 @@ public:
     /** The reverse segment for a delay in samples: the delay, kept to half the line. */
     int reverseSegment (int delaySamples) const noexcept;
 
-    static constexpr int motionTargetFeedback = 2;
     static constexpr double maxDelayMs = 2000.0;
+    /** How long a setting glides and a new delay time crossfades. */
+    static constexpr double glideSeconds = 0.02;
+    /** While anything moves, the tone filter's coefficients follow every this many samples. */
+    static constexpr int controlStep = 32;
+    /** The ducker's release: 0.999 per sample at this rate, the same time at every other. */
+    static constexpr double duckReleaseReferenceRate = 48000.0;
+    static constexpr float duckReleaseAtReferenceRate = 0.999f;
     static constexpr float syncedMinMs = 20.0f, syncedMaxMs = 2000.0f;
     static constexpr float maxFeedback = 0.92f;
 
     void prepare (double newSampleRate);
+    /** Clears the lines, filters and ducker; the next block takes its settings at once. */
     void reset() noexcept;
 
     /** Adds the echoes of one block to the bus in place; `right` may be null for a mono bus. */
@@ -71,6 +83,8 @@ public:
     static float echoWidth (const Settings& settings) noexcept;
     /** A delay time in ms as whole samples inside the line: [1, maxDelaySamples - 1]. */
     int delayInSamples (float timeMs) const noexcept;
+    /** The ducker's per-sample release factor at a sample rate (0.999 at 48 kHz). */
+    static float duckReleaseFor (double sampleRate) noexcept;
 
     double sampleRate = 44100.0;
     std::vector<float> delayLineL, delayLineR;
@@ -81,6 +95,7 @@ public:
     std::array<veltrane::BiquadCoefficients, 1> toneCoefficients {};
     std::array<std::array<veltrane::BiquadState, 2>, 1> toneStates {};
     float duckEnvelope = 0.0f;
+    float duckRelease = duckReleaseAtReferenceRate;
 
 private:
     static constexpr int maxStretch = 256;
@@ -93,7 +108,11 @@ private:
     };
 
     void setToneCutoff (float cutoffHz) noexcept;
-    void processStretch (float* left, float* right, int numSamples, const BlockValues& values) noexcept;
+    void processStretch (float* left, float* right, int numSamples, const BlockValues& values, const float* feedbackPerSample = nullptr) noexcept;
+    /** The feedback of `count` samples from `first` on, the motion gliding across the block. */
+    void fillFeedback (float* feedback, int first, int count, int numSamples, float base, const Settings& settings) const noexcept;
+    void processGliding (float* left, float* right, int numSamples, const Settings& settings) noexcept;
+    void processGlidingStretch (float* left, float* right, int numSamples) noexcept;
     /** The block with reverse, multi-tap or shimmer reading (the plain path stays as it was). */
     void processModes (float* left, float* right, int numSamples, const BlockValues& values, const Settings& settings) noexcept;
     /** Reads the two reverse heads of one line into `out` for a stretch. */
@@ -101,7 +120,14 @@ private:
     void addTaps (float* left, float* right, int numSamples, float width) noexcept;
 
     // The echoes read from the lines for the stretch being processed, and the ducking gains.
-    std::array<float, maxStretch> echoL {}, echoR {}, duckGain {};
+    std::array<float, maxStretch> echoL {}, echoR {}, duckGain {}, stretchFeedback {};
+
+    // Gliding: the settings (feedback before the motion), the crossfades, and per-sample values.
+    veltrane::LinearSmoother baseFeedback, toneHz, echoWidthAmount, duckingAmount;
+    veltrane::SwitchFade timeFade, pingPongFade;
+    int delayL = 1, delayR = 1, fromDelayL = 1, fromDelayR = 1;
+    bool snapPending = true;
+    std::array<float, controlStep> feedbackValues {}, widthValues {}, duckingValues {}, fadeValues {}, routeValues {}, fromL {}, fromR {};
 
     // Reverse heads: each line's position in its current segment.
     int reverseCounterL = 0, reverseCounterR = 0;

@@ -27,6 +27,12 @@ void DualVoiceDSP::prepare (double newSampleRate)
     delayLineR.assign (length, 0.0f);
     writeIndexL = 0;
     writeIndexR = 0;
+
+    const auto glide = veltrane::LinearSmoother::samplesFor (glideSeconds, sampleRate);
+    for (auto* smoother : { &widthAmount, &driftDepth, &detuneLeft, &detuneRight })
+        smoother->setRampLength (glide);
+    delayFade.setFadeLength (glide);
+    snapPending = true;
 }
 
 void DualVoiceDSP::reset() noexcept
@@ -39,6 +45,7 @@ void DualVoiceDSP::reset() noexcept
     driftPhaseR = juce::MathConstants<float>::pi;
     wanderL.reset();
     wanderR.reset();
+    snapPending = true;
 }
 
 float DualVoiceDSP::humanizeAmount (float humanize) noexcept
@@ -92,7 +99,35 @@ void DualVoiceDSP::process (const juce::AudioBuffer<float>& input, int numSample
     // under 1 on the right); it does not change the playback speed.
     const auto detuneL = std::pow (2.0f, detune / 2400.0f);
     const auto detuneR = std::pow (2.0f, -detune / 2400.0f);
-    const auto driftDepth = 0.002f * settings.drift;
+    const auto depth = 0.002f * settings.drift;
+
+    if (snapPending)
+    {
+        widthAmount.snapTo (width);
+        driftDepth.snapTo (depth);
+        detuneLeft.snapTo (detuneL);
+        detuneRight.snapTo (detuneR);
+        currentDelay = fromDelay = d;
+        delayFade.snap (true);
+        snapPending = false;
+    }
+    else
+    {
+        widthAmount.setTarget (width);
+        driftDepth.setTarget (depth);
+        detuneLeft.setTarget (detuneL);
+        detuneRight.setTarget (detuneR);
+
+        // A new delay crossfades from the old one; a further change waits for the fade.
+        if (d != currentDelay && ! delayFade.isMoving())
+        {
+            fromDelay = currentDelay;
+            currentDelay = d;
+            delayFade.snap (false);
+            delayFade.setOn (true);
+        }
+    }
+    const auto gliding = widthAmount.isRamping() || driftDepth.isRamping() || detuneLeft.isRamping() || detuneRight.isRamping() || delayFade.isMoving();
 
     const auto* in0 = input.getReadPointer (0);
     const auto* in1 = numInputChannels >= 2 ? input.getReadPointer (1) : nullptr;
@@ -139,26 +174,67 @@ void DualVoiceDSP::process (const juce::AudioBuffer<float>& input, int numSample
             veltrane::fastmath::sin (Float4::load (phaseR + i)).store (phaseR + i);
         }
 
+        const auto crossfading = gliding && delayFade.isMoving();
         if (humanize > 0.0f)
         {
             // Each side's delay wanders slowly around d, independently of the other.
-            wanderingDelays (wanderL, wanderRateL, static_cast<float> (d), wanderSamples, maxWanderingDelay, pieceDelayL.data(), n);
-            wanderingDelays (wanderR, wanderRateR, static_cast<float> (d), wanderSamples, maxWanderingDelay, pieceDelayR.data(), n);
+            wanderingDelays (wanderL, wanderRateL, static_cast<float> (currentDelay), wanderSamples, maxWanderingDelay, pieceDelayL.data(), n);
+            wanderingDelays (wanderR, wanderRateR, static_cast<float> (currentDelay), wanderSamples, maxWanderingDelay, pieceDelayR.data(), n);
             writeToLine (delayLineL, writeIndexL, x, n);
             writeToLine (delayLineR, writeIndexR, x, n);
             readWandering (delayLineL, writeIndexL, pieceDelayL.data(), yL, n);
             readWandering (delayLineR, writeIndexR, pieceDelayR.data(), yR, n);
+            if (crossfading)
+            {
+                // The old delay wanders the same way, so the crossfade moves only the base.
+                const auto offset = static_cast<float> (fromDelay - currentDelay);
+                for (const auto side : { 0, 1 })
+                {
+                    const auto* delays = side == 0 ? pieceDelayL.data() : pieceDelayR.data();
+                    for (int i = 0; i < n; ++i)
+                        fromDelays[static_cast<std::size_t> (i)] = std::clamp (delays[i] + offset, 1.0f, maxWanderingDelay);
+                    readWandering (side == 0 ? delayLineL : delayLineR, side == 0 ? writeIndexL : writeIndexR, fromDelays.data(), side == 0 ? fromLeft.data() : fromRight.data(), n);
+                }
+            }
         }
         else
         {
             // A sample d behind lies in the line (written before this piece) or in this piece.
-            readDelayed (delayLineL, writeIndexL, d, x, yL, n);
-            readDelayed (delayLineR, writeIndexR, d, x, yR, n);
+            readDelayed (delayLineL, writeIndexL, currentDelay, x, yL, n);
+            readDelayed (delayLineR, writeIndexR, currentDelay, x, yR, n);
+            if (crossfading)
+            {
+                readDelayed (delayLineL, writeIndexL, fromDelay, x, fromLeft.data(), n);
+                readDelayed (delayLineR, writeIndexR, fromDelay, x, fromRight.data(), n);
+            }
             writeToLine (delayLineL, writeIndexL, x, n);
             writeToLine (delayLineR, writeIndexR, x, n);
         }
 
-        const auto depthL = Float4::broadcast (driftDepth), rL = Float4::broadcast (detuneL), rR = Float4::broadcast (detuneR);
+        if (gliding)
+        {
+            if (crossfading)
+                delayFade.fill (fades.data(), n);
+            widthAmount.fill (widths.data(), n);
+            driftDepth.fill (depths.data(), n);
+            detuneLeft.fill (factorsL.data(), n);
+            detuneRight.fill (factorsR.data(), n);
+            for (int i = 0; i < n; ++i)
+            {
+                const auto k = static_cast<std::size_t> (i);
+                const auto delayedL = crossfading ? fromLeft[k] + fades[k] * (yL[i] - fromLeft[k]) : yL[i];
+                const auto delayedR = crossfading ? fromRight[k] + fades[k] * (yR[i] - fromRight[k]) : yR[i];
+                const auto left = delayedL * (1.0f + depths[k] * phaseL[i] * factorsL[k]);
+                const auto right = delayedR * (1.0f + depths[k] * phaseR[i] * factorsR[k]);
+                const auto mid = (left + right) / 2.0f;
+                const auto side = (left - right) / 2.0f * widths[k];
+                out0[start + i] = mid + side;
+                out1[start + i] = mid - side;
+            }
+            continue;
+        }
+
+        const auto depthL = Float4::broadcast (depth), rL = Float4::broadcast (detuneL), rR = Float4::broadcast (detuneR);
         const auto one = Float4::broadcast (1.0f), two = Float4::broadcast (2.0f), w = Float4::broadcast (width);
         int i = 0;
         for (; i + 4 <= n; i += 4)
@@ -172,8 +248,8 @@ void DualVoiceDSP::process (const juce::AudioBuffer<float>& input, int numSample
         }
         for (; i < n; ++i)
         {
-            const auto left = yL[i] * (1.0f + driftDepth * phaseL[i] * detuneL);
-            const auto right = yR[i] * (1.0f + driftDepth * phaseR[i] * detuneR);
+            const auto left = yL[i] * (1.0f + depth * phaseL[i] * detuneL);
+            const auto right = yR[i] * (1.0f + depth * phaseR[i] * detuneR);
             const auto mid = (left + right) / 2.0f;
             const auto side = (left - right) / 2.0f * width;
             out0[start + i] = mid + side;

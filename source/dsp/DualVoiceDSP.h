@@ -1,6 +1,8 @@
 #pragma once
 
+#include "LinearSmoother.h"
 #include "SmoothRandom.h"
+#include "SwitchFade.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -8,7 +10,8 @@
 #include <vector>
 
 /** The "dual" voice: a short-delayed copy of the mono input whose level drifts slightly and
-    differently on each side, spread by a mid/side width control. */
+    differently on each side, spread by a mid/side width control. Width, drift and detune glide
+    to new values and a new delay time crossfades from the old one. */
 class DualVoiceDSP
 {
 public:
@@ -28,7 +31,11 @@ public:
         float x = 0.5f, y = 0.5f, z = 0.5f;
     };
 
+    /** How long a setting glides and a new delay time crossfades. */
+    static constexpr double glideSeconds = 0.02;
+
     void prepare (double newSampleRate);
+    /** Clears the lines; the next block takes its settings at once. */
     void reset() noexcept;
 
     /** Delay in whole samples for an effective delay time: at least 1, at most the line length - 1. */
@@ -73,4 +80,11 @@ private:
     // Working memory of one piece: the mono input, each side's delayed signal and drift sine.
     std::array<float, maxPiece> pieceInput {}, pieceLeft {}, pieceRight {}, pieceSineL {}, pieceSineR {};
     std::array<float, maxPiece> pieceDelayL {}, pieceDelayR {};
+
+    // Gliding: the settings, the delay crossfade and their per-sample values for one piece.
+    veltrane::LinearSmoother widthAmount, driftDepth, detuneLeft, detuneRight;
+    veltrane::SwitchFade delayFade; // from fromDelay (gain 0) to currentDelay (gain 1)
+    int currentDelay = 1, fromDelay = 1;
+    bool snapPending = true;
+    std::array<float, maxPiece> fromLeft {}, fromRight {}, fromDelays {}, widths {}, depths {}, factorsL {}, factorsR {}, fades {};
 };

@@ -21,6 +21,12 @@ float timeCoefficient (float milliseconds, double sampleRate) noexcept
 void DynamicsDSP::prepare (double newSampleRate) noexcept
 {
     sampleRate = newSampleRate;
+    using veltrane::LinearSmoother;
+    gateOpenSamples = LinearSmoother::samplesFor (gateAttackSeconds, sampleRate);
+    gateOpenStep = 1.0f / static_cast<float> (gateOpenSamples);
+    gateCloseStep = 1.0f / static_cast<float> (LinearSmoother::samplesFor (gateReleaseSeconds, sampleRate));
+    for (auto* smoother : { &threshold, &exponent, &makeup })
+        smoother->setRampLength (LinearSmoother::samplesFor (glideSeconds, sampleRate));
     reset();
 }
 
@@ -28,6 +34,15 @@ void DynamicsDSP::reset() noexcept
 {
     gateEnvelope = 0.0f;
     compEnvelope = 0.0f;
+    gatePosition = 0.0f;
+    samplesSinceReset = 0;
+    snapPending = true;
+}
+
+void DynamicsDSP::openGate() noexcept
+{
+    gatePosition = 1.0f;
+    samplesSinceReset = gateOpenSamples;
 }
 
 DynamicsDSP::Coefficients DynamicsDSP::computeCoefficients (const Settings& settings) const noexcept
@@ -50,25 +65,41 @@ void DynamicsDSP::process (juce::AudioBuffer<float>& buffer, int numSamples, con
         return;
 
     const auto c = computeCoefficients (settings);
+    if (snapPending)
+    {
+        threshold.snapTo (c.thresholdLevel);
+        exponent.snapTo (c.exponent);
+        makeup.snapTo (c.makeup);
+        snapPending = false;
+    }
+    else
+    {
+        threshold.setTarget (c.thresholdLevel);
+        exponent.setTarget (c.exponent);
+        makeup.setTarget (c.makeup);
+    }
+    const auto gliding = threshold.isRamping() || exponent.isRamping() || makeup.isRamping();
+
     auto* const* channels = buffer.getArrayOfWritePointers();
 
     constexpr int chunk = 256;
     alignas (16) float gateLevels[chunk], compLevels[chunk];
-    const auto gateLevel = Float4::broadcast (c.gateLevel), threshold = Float4::broadcast (c.thresholdLevel);
-    const auto exponent = Float4::broadcast (c.exponent), makeup = Float4::broadcast (c.makeup);
-    const auto one = Float4::broadcast (1.0f), zero = Float4::zero();
+    alignas (16) float thresholds[chunk], exponents[chunk], makeups[chunk];
+    const auto one = Float4::broadcast (1.0f), two = Float4::broadcast (2.0f), three = Float4::broadcast (3.0f);
 
     for (int start = 0; start < numSamples; start += chunk)
     {
         const auto n = std::min (chunk, numSamples - start);
 
-        // Both detectors follow the left channel as it comes in (a sample's gain never affects
+        // Both detectors follow the louder channel as it comes in (a sample's gain never affects
         // a later detection), so they run over the chunk first and the gains follow four at a
-        // time.
-        const auto* detector = channels[0] + start;
+        // time. Identical channels are detected exactly as one.
+        const auto* detectorL = channels[0] + start;
+        const auto* detectorR = (numChannels > 1 ? channels[1] : channels[0]) + start;
+        auto lowestGateLevel = c.gateLevel;
         for (int i = 0; i < n; ++i)
         {
-            const auto s = std::abs (detector[i]);
+            const auto s = std::max (std::abs (detectorL[i]), std::abs (detectorR[i]));
 
             gateEnvelope = s > gateEnvelope ? s : c.release * gateEnvelope;
 
@@ -77,14 +108,50 @@ void DynamicsDSP::process (juce::AudioBuffer<float>& buffer, int numSamples, con
                                             : c.release * compEnvelope;
             gateLevels[i] = gateEnvelope;
             compLevels[i] = compEnvelope;
+            lowestGateLevel = std::min (lowestGateLevel, gateEnvelope);
         }
 
+        // A gate standing open with its detector above the threshold all through the chunk stays
+        // open; otherwise it moves toward open or closed at its own pace instead of switching
+        // (right after a reset it follows its detector at once).
+        const auto standsOpen = gatePosition >= 1.0f && samplesSinceReset >= gateOpenSamples && lowestGateLevel >= c.gateLevel;
+        if (! standsOpen)
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                const auto closing = gateLevels[i] < c.gateLevel;
+                if (samplesSinceReset >= gateOpenSamples)
+                {
+                    gatePosition = closing ? std::max (0.0f, gatePosition - gateCloseStep) : std::min (1.0f, gatePosition + gateOpenStep);
+                }
+                else
+                {
+                    gatePosition = closing ? 0.0f : 1.0f;
+                    ++samplesSinceReset;
+                }
+                gateLevels[i] = gatePosition;
+            }
+        }
+
+        if (gliding)
+        {
+            threshold.fill (thresholds, n);
+            exponent.fill (exponents, n);
+            makeup.fill (makeups, n);
+        }
+
+        const auto thresholdNow = Float4::broadcast (threshold.getCurrent()), exponentNow = Float4::broadcast (exponent.getCurrent());
+        const auto makeupNow = Float4::broadcast (makeup.getCurrent());
         for (int i = 0; i < n; i += 4)
         {
-            const auto gateFactor = simd::select (simd::lessThan (Float4::load (gateLevels + i), gateLevel), zero, one);
+            const auto position = Float4::load (gateLevels + i);
+            const auto gateGain = standsOpen ? one : position * position * (three - two * position);
             const auto level = Float4::load (compLevels + i);
-            const auto compGain = simd::select (simd::greaterThan (level, threshold), veltrane::fastmath::pow (level / threshold, exponent), one);
-            (gateFactor * compGain * makeup).store (gateLevels + i);
+            const auto t = gliding ? Float4::load (thresholds + i) : thresholdNow;
+            const auto e = gliding ? Float4::load (exponents + i) : exponentNow;
+            const auto m = gliding ? Float4::load (makeups + i) : makeupNow;
+            const auto compGain = simd::select (simd::greaterThan (level, t), veltrane::fastmath::pow (level / t, e), one);
+            (gateGain * compGain * m).store (gateLevels + i);
         }
 
         for (int channel = 0; channel < numChannels; ++channel)

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "LinearSmoother.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
-/** Hard gate and hard-knee downward compressor sharing one sample loop. Both detectors listen
-    to the left channel and drive one gain factor that multiplies every channel, so the stereo
-    image never shifts. */
+/** Gate and hard-knee downward compressor sharing one sample loop. Both detectors listen to the
+    louder of the two channels (linked, so a signal on either side is heard and the stereo image
+    never shifts) and drive one gain factor that multiplies every channel. The gate opens and
+    closes with a short fade; threshold, ratio and make-up glide to new values. */
 class DynamicsDSP
 {
 public:
@@ -25,8 +28,16 @@ public:
         float gateLevel, thresholdLevel, makeup, attack, release, exponent;
     };
 
+    /** How long the gate takes to open and to close, and a threshold, ratio or make-up change. */
+    static constexpr double gateAttackSeconds = 0.002, gateReleaseSeconds = 0.02, glideSeconds = 0.02;
+
     void prepare (double newSampleRate) noexcept;
+    /** Zeroes both envelopes; the next block takes its settings at once, with no glide. For the
+        gate's opening time after a reset the gate follows its detector at once: that is the start
+        of the stream, where a fade would only cut into the first note. */
     void reset() noexcept;
+    /** Stands the gate open, fading as usual from there (for a start on an input that fades in). */
+    void openGate() noexcept;
 
     Coefficients computeCoefficients (const Settings& settings) const noexcept;
 
@@ -36,4 +47,13 @@ public:
     double sampleRate = 44100.0;
     float gateEnvelope = 0.0f;
     float compEnvelope = 0.0f;
+    /** Where the gate stands, 0 closed to 1 open; its gain is the S-shaped fade of this. */
+    float gatePosition = 0.0f;
+    int samplesSinceReset = 0;
+
+private:
+    veltrane::LinearSmoother threshold, exponent, makeup;
+    float gateOpenStep = 1.0f, gateCloseStep = 1.0f;
+    int gateOpenSamples = 1;
+    bool snapPending = true;
 };

@@ -46,6 +46,42 @@ void Equaliser::reset() noexcept
     for (auto& band : states)
         for (auto& state : band)
             state.reset();
+    snapPending = true;
+}
+
+void Equaliser::process (juce::AudioBuffer<float>& bus, int numSamples, double sampleRate, float lowGainDb, float midGainDb, float highGainDb, float presenceGainDb) noexcept
+{
+    const float targets[] { lowGainDb, midGainDb, highGainDb, presenceGainDb };
+    auto gliding = false;
+    for (std::size_t band = 0; band < gainsDb.size(); ++band)
+    {
+        if (snapPending)
+            gainsDb[band].snapTo (targets[band]);
+        else
+            gainsDb[band].setTarget (targets[band]);
+        gainsDb[band].setRampLength (veltrane::LinearSmoother::samplesFor (glideSeconds, sampleRate));
+        gliding = gliding || gainsDb[band].isRamping();
+    }
+    snapPending = false;
+
+    if (! gliding)
+    {
+        updateCoefficients (sampleRate, lowGainDb, midGainDb, highGainDb, presenceGainDb);
+        process (bus, numSamples);
+        return;
+    }
+
+    // The coefficients of each short step are those of its last sample.
+    for (int done = 0; done < numSamples;)
+    {
+        const auto length = std::min (controlStep, numSamples - done);
+        for (auto& gain : gainsDb)
+            gain.skip (length);
+        updateCoefficients (sampleRate, gainsDb[0].getCurrent(), gainsDb[1].getCurrent(), gainsDb[2].getCurrent(), gainsDb[3].getCurrent());
+        filter (bus, done, length);
+        done += length;
+    }
+    snapStatesToZero (std::min (bus.getNumChannels(), numChannels));
 }
 
 void Equaliser::process (juce::AudioBuffer<float>& bus, int numSamples) noexcept
@@ -54,14 +90,24 @@ void Equaliser::process (juce::AudioBuffer<float>& bus, int numSamples) noexcept
     if (numSamples <= 0 || channels <= 0)
         return;
 
+    filter (bus, 0, numSamples);
+    snapStatesToZero (channels);
+}
+
+void Equaliser::filter (juce::AudioBuffer<float>& bus, int start, int numSamples) noexcept
+{
+    const auto channels = std::min (bus.getNumChannels(), numChannels);
+    if (numSamples <= 0 || channels <= 0)
+        return;
+
     if (presenceOn)
-        runBands<4> (bus, channels, numSamples, { lowBand, midBand, presenceBand, highBand });
+        runBands<4> (bus, channels, start, numSamples, { lowBand, midBand, presenceBand, highBand });
     else
-        runBands<3> (bus, channels, numSamples, { lowBand, midBand, highBand });
+        runBands<3> (bus, channels, start, numSamples, { lowBand, midBand, highBand });
 }
 
 template <std::size_t N>
-void Equaliser::runBands (juce::AudioBuffer<float>& bus, int channels, int numSamples, const std::array<std::size_t, N>& order) noexcept
+void Equaliser::runBands (juce::AudioBuffer<float>& bus, int channels, int start, int numSamples, const std::array<std::size_t, N>& order) noexcept
 {
     std::array<veltrane::BiquadCoefficients, N> chainBands;
     std::array<std::array<veltrane::BiquadState, numChannels>, N> chainStates;
@@ -73,15 +119,18 @@ void Equaliser::runBands (juce::AudioBuffer<float>& bus, int channels, int numSa
 
     // Both channels through the bands in one pass.
     if (channels == 2)
-        veltrane::processStereoCascade (bus.getWritePointer (0), bus.getWritePointer (1), numSamples, chainBands, chainStates);
+        veltrane::processStereoCascade (bus.getWritePointer (0) + start, bus.getWritePointer (1) + start, numSamples, chainBands, chainStates);
     else
-        veltrane::processMonoCascade (bus.getWritePointer (0), numSamples, chainBands, chainStates, 0);
+        veltrane::processMonoCascade (bus.getWritePointer (0) + start, numSamples, chainBands, chainStates, 0);
 
-    // Each filter flushes states near zero after a block, as the framework's filters do.
     for (std::size_t k = 0; k < N; ++k)
-    {
-        for (int channel = 0; channel < channels; ++channel)
-            chainStates[k][static_cast<std::size_t> (channel)].snapToZero();
         states[order[k]] = chainStates[k];
-    }
+}
+
+void Equaliser::snapStatesToZero (int channels) noexcept
+{
+    // Each filter flushes states near zero after a block, as the framework's filters do.
+    for (auto& band : states)
+        for (int channel = 0; channel < channels; ++channel)
+            band[static_cast<std::size_t> (channel)].snapToZero();
 }

@@ -59,8 +59,13 @@ void FilterDSP::prepare (double newSampleRate, int newBlockSize)
     for (auto& lane : lanes)
         lane.combFilter.prepare (sampleRate);
     follower.prepare (sampleRate);
-    frames.assign (static_cast<std::size_t> (std::max (1, newBlockSize) / sweepPiece + 2), Frame { 0, 0.0f });
+    frames.assign (static_cast<std::size_t> (std::max (1, newBlockSize) / controlStep + 2), Frame {});
     frameCount = 0;
+
+    const auto glide = veltrane::LinearSmoother::samplesFor (glideSeconds, sampleRate);
+    for (auto* smoother : { &logCutoff, &logResonance, &drive })
+        smoother->setRampLength (glide);
+    typeFade.setFadeLength (glide);
 
     reset();
 }
@@ -82,11 +87,12 @@ void FilterDSP::reset() noexcept
     follower.reset();
     envelope = 0.0f;
     seriesRan = false;
+    snapPending = true;
 }
 
-float FilterDSP::modulatedCutoff (float cutoffHz, float motionValue, int motionTarget) noexcept
+float FilterDSP::modulatedCutoff (float cutoffHz, float motionValue, veltrane::MotionTarget motionTarget) noexcept
 {
-    if (motionTarget != 0)
+    if (motionTarget != veltrane::MotionTarget::filter)
         return cutoffHz;
 
     const auto fc = cutoffHz * (1.0f + 0.4f * motionValue);
@@ -120,7 +126,7 @@ float FilterDSP::driveSample (float sample, float drive) noexcept
     return std::tanh (d * sample) / d;
 }
 
-void FilterDSP::process (juce::AudioBuffer<float>& buffer, int numSamples, const Settings& settings, float motionValue, int motionTarget) noexcept
+void FilterDSP::process (juce::AudioBuffer<float>& buffer, int numSamples, const Settings& settings, const veltrane::MotionSpan& motion) noexcept
 {
     if (! settings.enabled || sampleRate <= 0.0)
     {
@@ -129,53 +135,194 @@ void FilterDSP::process (juce::AudioBuffer<float>& buffer, int numSamples, const
         return;
     }
 
-    blockType = settings.type;
-    blockQ = limitedQ (settings.resonance);
-    blockResonance = settings.resonance;
-    blockDrive = settings.drive;
+    if (snapPending)
+    {
+        logCutoff.snapTo (std::log2 (std::max (settings.cutoffHz, 1.0f)));
+        logResonance.snapTo (std::log2 (limitedQ (settings.resonance)));
+        drive.snapTo (settings.drive);
+        activeType = fadingType = settings.type;
+        typeFade.snap (true);
+        snapPending = false;
+    }
+    else
+    {
+        logCutoff.setTarget (std::log2 (std::max (settings.cutoffHz, 1.0f)));
+        logResonance.setTarget (std::log2 (limitedQ (settings.resonance)));
+        drive.setTarget (settings.drive);
+
+        // A new type fades in over the old one; a further change waits for the fade to end.
+        if (settings.type != activeType && ! typeFade.isMoving())
+        {
+            fadingType = activeType;
+            activeType = settings.type;
+            resetType (activeType);
+            typeFade.snap (false);
+            typeFade.setOn (true);
+        }
+    }
+
+    blockType = activeType;
     seriesThisBlock = settings.series;
     if (! seriesThisBlock)
         seriesRan = false;
 
-    const auto fc = modulatedCutoff (settings.cutoffHz, motionValue, motionTarget);
     const auto numChannels = buffer.getNumChannels();
     frameCount = 0;
 
-    if (std::abs (settings.envAmount) < 0.0005f)
+    const auto gliding = logCutoff.isRamping() || logResonance.isRamping() || drive.isRamping() || typeFade.isMoving()
+                         || ! motion.isSteadyFor (veltrane::MotionTarget::filter);
+    const auto sweeping = std::abs (settings.envAmount) >= 0.0005f;
+    if (! sweeping)
     {
-        // No sweep: one cutoff for the whole block, and the follower rests.
+        // No sweep: the follower rests.
         follower.reset();
         envelope = 0.0f;
-        const auto frequency = designFrequency (fc, sampleRate);
-        frames[0] = { std::max (0, numSamples), frequency };
+    }
+
+    if (! gliding && ! sweeping)
+    {
+        // One cutoff for the whole block.
+        const auto fc = modulatedCutoff (settings.cutoffHz, motion.end.value, motion.end.target);
+        const Frame frame { std::max (0, numSamples), designFrequency (fc, sampleRate), settings.resonance, settings.drive };
+        frames[0] = frame;
         frameCount = 1;
         if (numSamples > 0 && numChannels > 0)
-            runPiece (lanes[0], buffer, numChannels, 0, numSamples, frequency);
+            runPiece (lanes[0], buffer, numChannels, 0, frame);
         else
-            setCoefficients (frequency);
+            setCoefficients (blockType, frame.frequency, limitedQ (frame.resonance));
         return;
     }
 
     if (numSamples <= 0 || numChannels <= 0)
         return;
 
+    processPieces (buffer, numSamples, settings, motion, gliding);
+}
+
+void FilterDSP::processPieces (juce::AudioBuffer<float>& buffer, int numSamples, const Settings& settings, const veltrane::MotionSpan& motion, bool gliding) noexcept
+{
+    const auto numChannels = buffer.getNumChannels();
+    const auto sweeping = std::abs (settings.envAmount) >= 0.0005f;
+
     // The follower listens to the filter's input, before the drive; each piece gets the cutoff
-    // of the level reached by its end.
+    // of the level reached by its end, and of the glides and the motion at its end.
     const auto maxFrames = static_cast<int> (frames.size());
-    auto piece = std::max (sweepPiece, (numSamples + maxFrames - 1) / maxFrames);
+    auto piece = std::max (gliding ? controlStep : sweepPiece, (numSamples + maxFrames - 1) / maxFrames);
     piece = (piece + 3) / 4 * 4;
-    const auto* left = buffer.getReadPointer (0);
-    const auto* right = numChannels > 1 ? buffer.getReadPointer (1) : nullptr;
+    auto* left = buffer.getWritePointer (0);
+    auto* right = juce::jmin (numChannels, channelCount) > 1 ? buffer.getWritePointer (1) : nullptr;
+    const auto lowPassHandOver = (fadingType == lowPass12 || fadingType == lowPass24) && (activeType == lowPass12 || activeType == lowPass24);
 
     for (int start = 0; start < numSamples && frameCount < maxFrames; start += piece)
     {
         const auto n = std::min (piece, numSamples - start);
-        const auto level = follower.process (left + start, right != nullptr ? right + start : nullptr, n);
-        const auto frequency = designFrequency (envelopeCutoff (fc, settings.envAmount, EnvelopeFollower::normalised (level)), sampleRate);
-        frames[static_cast<std::size_t> (frameCount++)] = { n, frequency };
-        runPiece (lanes[0], buffer, numChannels, start, n, frequency);
+
+        logCutoff.skip (n);
+        logResonance.skip (n);
+        const auto cutoff = logCutoff.isRamping() ? std::exp2 (logCutoff.getCurrent()) : settings.cutoffHz;
+        const auto m = motion.at (veltrane::MotionTarget::filter, static_cast<float> (start + n) / static_cast<float> (numSamples));
+        auto fc = modulatedCutoff (cutoff, m.value, m.target);
+        if (sweeping)
+        {
+            const auto level = follower.process (left + start, numChannels > 1 ? buffer.getReadPointer (1) + start : nullptr, n);
+            fc = envelopeCutoff (fc, settings.envAmount, EnvelopeFollower::normalised (level));
+        }
+
+        Frame frame;
+        frame.length = n;
+        frame.frequency = designFrequency (fc, sampleRate);
+        frame.resonance = logResonance.isRamping() ? std::exp2 (logResonance.getCurrent()) : settings.resonance;
+        frames[static_cast<std::size_t> (frameCount++)] = frame;
+
+        // The drive glides sample by sample; between 0.001 and 0.002 it fades from the untouched
+        // signal into its curve, which at 0.001 does not start from the untouched signal.
+        if (drive.isRamping())
+        {
+            for (int done = 0; done < n; done += sweepPiece)
+            {
+                const auto count = std::min (sweepPiece, n - done);
+                drive.fill (driveValues.data(), count);
+                for (int channel = 0; channel < numChannels; ++channel)
+                {
+                    auto* samples = buffer.getWritePointer (channel) + start + done;
+                    for (int i = 0; i < count; ++i)
+                    {
+                        const auto amount = driveValues[static_cast<std::size_t> (i)];
+                        const auto weight = juce::jlimit (0.0f, 1.0f, (amount - 0.001f) * 1000.0f);
+                        if (weight > 0.0f)
+                            samples[i] += weight * (driveSample (samples[i], amount) - samples[i]);
+                    }
+                }
+            }
+            frames[static_cast<std::size_t> (frameCount - 1)].drive = drive.getCurrent();
+        }
+        else
+        {
+            frames[static_cast<std::size_t> (frameCount - 1)].drive = settings.drive;
+            if (settings.drive > 0.001f)
+                applyDrive (buffer, numChannels, start, n, settings.drive);
+        }
+
+        const auto q = limitedQ (frame.resonance);
+        setCoefficients (activeType, frame.frequency, q);
+        if (! typeFade.isMoving())
+        {
+            runType (lanes[0], activeType, left + start, right != nullptr ? right + start : nullptr, n, frame);
+            continue;
+        }
+
+        setCoefficients (fadingType, frame.frequency, q);
+        for (int done = 0; done < n; done += sweepPiece)
+            crossfadeTypes (left + start + done, right != nullptr ? right + start + done : nullptr, std::min (sweepPiece, n - done), frame, lowPassHandOver);
     }
-    envelope = follower.getLevel();
+
+    envelope = sweeping ? follower.getLevel() : 0.0f;
+}
+
+void FilterDSP::crossfadeTypes (float* l, float* r, int n, const Frame& frame, bool lowPassHandOver) noexcept
+{
+    // The old type's output, the new type's output, and the new one faded in over it.
+    std::copy_n (l, n, oldLeft.data());
+    if (r != nullptr)
+        std::copy_n (r, n, oldRight.data());
+    auto* oldR = r != nullptr ? oldRight.data() : nullptr;
+    auto& lane = lanes[0];
+
+    if (lowPassHandOver)
+    {
+        // One pass: the first section's output is the 12 dB response, the second's the 24.
+        std::array<SectionState, 1> first { lane.lowPass[0] }, second { lane.lowPass[1] };
+        runSections (oldLeft.data(), oldR, n, lowPassCoefficients, first);
+        std::copy_n (oldLeft.data(), n, l);
+        if (r != nullptr)
+            std::copy_n (oldRight.data(), n, r);
+        runSections (l, r, n, lowPassCoefficients, second);
+        lane.lowPass[0] = first[0];
+        lane.lowPass[1] = second[0];
+        if (activeType == lowPass12)
+        {
+            // The 12 dB response is the one coming in: swap the roles.
+            for (int i = 0; i < n; ++i)
+                std::swap (l[i], oldLeft[static_cast<std::size_t> (i)]);
+            if (r != nullptr)
+                for (int i = 0; i < n; ++i)
+                    std::swap (r[i], oldRight[static_cast<std::size_t> (i)]);
+        }
+    }
+    else
+    {
+        runType (lane, fadingType, oldLeft.data(), oldR, n, frame);
+        runType (lane, activeType, l, r, n, frame);
+    }
+
+    typeFade.fill (fadeGains.data(), n);
+    for (int i = 0; i < n; ++i)
+    {
+        const auto g = fadeGains[static_cast<std::size_t> (i)];
+        l[i] = oldLeft[static_cast<std::size_t> (i)] + g * (l[i] - oldLeft[static_cast<std::size_t> (i)]);
+        if (r != nullptr)
+            r[i] = oldRight[static_cast<std::size_t> (i)] + g * (r[i] - oldRight[static_cast<std::size_t> (i)]);
+    }
 }
 
 void FilterDSP::processSeries (juce::AudioBuffer<float>& bus, int numSamples) noexcept
@@ -192,65 +339,111 @@ void FilterDSP::processSeries (juce::AudioBuffer<float>& bus, int numSamples) no
     int start = 0;
     for (int k = 0; k < frameCount && start < numSamples; ++k)
     {
-        const auto& frame = frames[static_cast<std::size_t> (k)];
-        const auto n = std::min (frame.length, numSamples - start);
-        runPiece (lanes[1], bus, channels, start, n, frame.frequency);
-        start += n;
+        auto frame = frames[static_cast<std::size_t> (k)];
+        frame.length = std::min (frame.length, numSamples - start);
+        runPiece (lanes[1], bus, channels, start, frame);
+        start += frame.length;
     }
 }
 
-void FilterDSP::setCoefficients (float frequency) noexcept
+void FilterDSP::resetType (int type) noexcept
+{
+    // A type that comes in starts from silence; the low-pass section the two low-pass types
+    // share keeps running when one of them hands over to the other.
+    const auto sharesFirstSection = fadingType == lowPass12 || fadingType == lowPass24;
+    for (auto& lane : lanes)
+    {
+        switch (type)
+        {
+            case lowPass12:
+                if (! sharesFirstSection)
+                    for (auto& channel : lane.lowPass[0])
+                        channel.reset();
+                break;
+            case lowPass24:
+                for (std::size_t section = sharesFirstSection ? 1 : 0; section < 2; ++section)
+                    for (auto& channel : lane.lowPass[section])
+                        channel.reset();
+                break;
+            case highPass:
+                resetStates (lane.highPass);
+                break;
+            case bandPass:
+                resetStates (lane.bandPass);
+                break;
+            case notch:
+                resetStates (lane.notch);
+                break;
+            case comb:
+                lane.combFilter.reset();
+                break;
+            case formant:
+                lane.formantFilter.reset();
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+void FilterDSP::setCoefficients (int type, float frequency, float q) noexcept
 {
     // Only the coefficients change: the section states carry on, so a cutoff sweep does not
     // click.
-    switch (blockType)
+    switch (type)
     {
         case lowPass12:
         case lowPass24:
-            lowPassCoefficients[0] = BiquadCoefficients::fromDesign (Designs::makeLowPass (sampleRate, frequency, blockQ));
+            lowPassCoefficients[0] = BiquadCoefficients::fromDesign (Designs::makeLowPass (sampleRate, frequency, q));
             break;
         case highPass:
-            highPassCoefficients[0] = BiquadCoefficients::fromDesign (Designs::makeHighPass (sampleRate, frequency, blockQ));
+            highPassCoefficients[0] = BiquadCoefficients::fromDesign (Designs::makeHighPass (sampleRate, frequency, q));
             break;
         case bandPass:
-            bandPassCoefficients[0] = BiquadCoefficients::fromDesign (Designs::makeBandPass (sampleRate, frequency, blockQ));
+            bandPassCoefficients[0] = BiquadCoefficients::fromDesign (Designs::makeBandPass (sampleRate, frequency, q));
             break;
         case notch:
-            notchCoefficients[0] = BiquadCoefficients::fromDesign (Designs::makeNotch (sampleRate, frequency, blockQ));
+            notchCoefficients[0] = BiquadCoefficients::fromDesign (Designs::makeNotch (sampleRate, frequency, q));
             break;
         default:
             break;
     }
 }
 
-void FilterDSP::runPiece (Lane& lane, juce::AudioBuffer<float>& buffer, int channels, int start, int length, float frequency) noexcept
+void FilterDSP::applyDrive (juce::AudioBuffer<float>& buffer, int channels, int start, int length, float amount) noexcept
 {
-    setCoefficients (frequency);
-    if (blockType == formant)
-        lane.formantFilter.setTuning (sampleRate, frequency, blockResonance);
+    using veltrane::simd::Float4;
+    const auto d = 1.0f + 8.0f * amount;
+    const auto dv = Float4::broadcast (d);
+    for (int channel = 0; channel < channels; ++channel)
+    {
+        auto* samples = buffer.getWritePointer (channel) + start;
+        int i = 0;
+        for (; i + 4 <= length; i += 4)
+            (veltrane::fastmath::tanh (dv * Float4::load (samples + i)) / dv).store (samples + i);
+        for (; i < length; ++i)
+            samples[i] = driveSample (samples[i], amount);
+    }
+}
+
+void FilterDSP::runPiece (Lane& lane, juce::AudioBuffer<float>& buffer, int channels, int start, const Frame& frame) noexcept
+{
+    setCoefficients (blockType, frame.frequency, limitedQ (frame.resonance));
 
     // The sections hold states for the two prepared channels; any further channel is silent
     // by the time it gets here.
     auto* left = buffer.getWritePointer (0) + start;
     auto* right = juce::jmin (channels, channelCount) > 1 ? buffer.getWritePointer (1) + start : nullptr;
 
-    if (blockDrive > 0.001f)
-    {
-        using veltrane::simd::Float4;
-        const auto d = 1.0f + 8.0f * blockDrive;
-        const auto dv = Float4::broadcast (d);
-        for (int channel = 0; channel < channels; ++channel)
-        {
-            auto* samples = buffer.getWritePointer (channel) + start;
-            int i = 0;
-            for (; i + 4 <= length; i += 4)
-                (veltrane::fastmath::tanh (dv * Float4::load (samples + i)) / dv).store (samples + i);
-            for (; i < length; ++i)
-                samples[i] = driveSample (samples[i], blockDrive);
-        }
-    }
+    if (frame.drive > 0.001f)
+        applyDrive (buffer, channels, start, frame.length, frame.drive);
 
-    switch (blockType)
+    runType (lane, blockType, left, right, frame.length, frame);
+}
+
+void FilterDSP::runType (Lane& lane, int type, float* left, float* right, int length, const Frame& frame) noexcept
+{
+    switch (type)
     {
         case lowPass12:
         {
@@ -276,9 +469,10 @@ void FilterDSP::runPiece (Lane& lane, juce::AudioBuffer<float>& buffer, int chan
             runSections (left, right, length, notchCoefficients, lane.notch);
             break;
         case comb:
-            lane.combFilter.process (left, right, length, frequency, CombFilter::feedbackFor (blockResonance));
+            lane.combFilter.process (left, right, length, frame.frequency, CombFilter::feedbackFor (frame.resonance));
             break;
         case formant:
+            lane.formantFilter.setTuning (sampleRate, frame.frequency, frame.resonance);
             lane.formantFilter.process (left, right, length);
             break;
         default:

@@ -4,6 +4,9 @@
 #include "CombFilter.h"
 #include "EnvelopeFollower.h"
 #include "FormantFilter.h"
+#include "LinearSmoother.h"
+#include "MotionTarget.h"
+#include "SwitchFade.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -17,8 +20,11 @@
 
     An envelope follower on the filter's input can sweep the cutoff up or down by as much as
     four octaves (`envAmount`); while it does, the block is filtered in short pieces, each with
-    its own cutoff. With `series` the same filter, with the same cutoffs, also runs over the
-    wet bus (a second set of states), so the voices' output passes through it too. */
+    its own cutoff. Cutoff, resonance and drive glide to new values and the motion moves the
+    cutoff a few samples at a time, the coefficients following in small steps; a change of type
+    crossfades from the old response to the new one. With `series` the same filter, with the
+    same cutoffs, also runs over the wet bus (a second set of states), so the voices' output
+    passes through it too. */
 class FilterDSP
 {
 public:
@@ -50,22 +56,33 @@ public:
     /** The samples of one cutoff while the envelope sweeps it. */
     static constexpr int sweepPiece = 32;
     static constexpr float sweepOctaves = 4.0f;
+    /** How long a cutoff, resonance or drive change glides, and a change of type crossfades. */
+    static constexpr double glideSeconds = 0.02;
+    /** While anything glides, the coefficients follow every this many samples. */
+    static constexpr int controlStep = 8;
 
     FilterDSP();
 
     void prepare (double newSampleRate, int newBlockSize);
+    /** Clears every state; the next block takes its settings at once. */
     void reset() noexcept;
 
     /** In place over numSamples of the buffer; does nothing when off. */
-    void process (juce::AudioBuffer<float>& buffer, int numSamples, const Settings& settings, float motionValue, int motionTarget) noexcept;
+    void process (juce::AudioBuffer<float>& buffer, int numSamples, const Settings& settings, const veltrane::MotionSpan& motion) noexcept;
+    void process (juce::AudioBuffer<float>& buffer, int numSamples, const Settings& settings, veltrane::MotionState motion = {}) noexcept
+    {
+        process (buffer, numSamples, settings, veltrane::MotionSpan::steady (motion));
+    }
 
     /** The wet bus through the filter as the last `process` ran it (same type, drive and
         cutoffs, states of its own). Does nothing unless that block was on and in series. */
     void processSeries (juce::AudioBuffer<float>& bus, int numSamples) noexcept;
+    /** True when the last `process` asked for the wet bus to pass through the filter. */
+    bool runsSeries() const noexcept { return seriesThisBlock && frameCount > 0; }
 
     /** The cutoff after motion: swept by +-40 % of m and held to 80..18000 Hz when the motion
-        target is the filter (also with motion off, which reads as target 0, m 0). */
-    static float modulatedCutoff (float cutoffHz, float motionValue, int motionTarget) noexcept;
+        target is the filter (also with motion off, which reads as the filter target, m 0). */
+    static float modulatedCutoff (float cutoffHz, float motionValue, veltrane::MotionTarget motionTarget) noexcept;
     /** The cutoff after the envelope: up to four octaves up (amount 1) or down (-1) at full
         level (the follower's normalised level, 0 to 1). */
     static float envelopeCutoff (float cutoffHz, float envAmount, float normalisedLevel) noexcept;
@@ -95,19 +112,31 @@ private:
         void reset() noexcept;
     };
 
-    /** A stretch of the last block and the design frequency it was filtered with. */
+    /** A stretch of the last block and what it was filtered with. */
     struct Frame
     {
-        int length;
-        float frequency;
+        int length = 0;
+        float frequency = 0.0f;
+        float resonance = 0.7f; // the resonance as set (the sections use it limited)
+        float drive = 0.0f;
     };
 
-    void setCoefficients (float frequency) noexcept;
-    void runPiece (Lane& lane, juce::AudioBuffer<float>& buffer, int channels, int start, int length, float frequency) noexcept;
+    void setCoefficients (int type, float frequency, float q) noexcept;
+    /** Drives a stretch of the buffer with one amount. */
+    static void applyDrive (juce::AudioBuffer<float>& buffer, int channels, int start, int length, float drive) noexcept;
+    /** Runs the sections (or the comb or formants) of `type` over a stretch; `right` may be null. */
+    void runType (Lane& lane, int type, float* left, float* right, int length, const Frame& frame) noexcept;
+    /** Drive and type of a frame over a stretch of the buffer. */
+    void runPiece (Lane& lane, juce::AudioBuffer<float>& buffer, int channels, int start, const Frame& frame) noexcept;
+    /** A type that fades in starts from silence (the section two low-pass types share excepted). */
+    void resetType (int type) noexcept;
+    /** A stretch of at most `sweepPiece` samples through the old and the new type, faded. */
+    void crossfadeTypes (float* left, float* right, int numSamples, const Frame& frame, bool lowPassHandOver) noexcept;
+    /** The block in short pieces while anything glides or the envelope sweeps. */
+    void processPieces (juce::AudioBuffer<float>& buffer, int numSamples, const Settings& settings, const veltrane::MotionSpan& motion, bool gliding) noexcept;
 
     // The block's settings, kept for the wet bus pass.
     int blockType = lowPass24;
-    float blockQ = 0.7f, blockResonance = 0.7f, blockDrive = 0.0f;
     bool seriesThisBlock = false, seriesRan = false;
 
     std::array<veltrane::BiquadCoefficients, 1> lowPassCoefficients, highPassCoefficients, bandPassCoefficients, notchCoefficients;
@@ -115,4 +144,10 @@ private:
     EnvelopeFollower follower;
     std::vector<Frame> frames;
     int frameCount = 0;
+
+    veltrane::LinearSmoother logCutoff, logResonance, drive; // cutoff and Q glide in octaves
+    veltrane::SwitchFade typeFade; // from fadingType (gain 0) to activeType (gain 1)
+    int activeType = -1, fadingType = -1;
+    bool snapPending = true;
+    std::array<float, sweepPiece> fadeGains {}, driveValues {}, oldLeft {}, oldRight {};
 };

@@ -1,20 +1,35 @@
 #include "MasterDSP.h"
 
 #include "FastMath.h"
+#include "ReferenceRate.h"
 
 #include <algorithm>
 #include <cmath>
+
+float MasterDSP::tiltCoefficientFor (double rate) noexcept
+{
+    if (rate == veltrane::referenceSampleRate || rate <= 0.0)
+        return tiltCoefficientAtReference;
+    return 1.0f - veltrane::onePolePoleFor (1.0f - tiltCoefficientAtReference, rate);
+}
 
 void MasterDSP::prepare (double newSampleRate) noexcept
 {
     sampleRate = newSampleRate;
     glueEnvelope = 0.0f;
+    tiltCoefficient = tiltCoefficientFor (newSampleRate);
+    const auto glide = veltrane::LinearSmoother::samplesFor (glideSeconds, newSampleRate);
+    for (auto* smoother : { &dryLeft, &dryRight, &wetLevel, &tilt, &widthBase, &saturateAmount, &glueAmount })
+        smoother->setRampLength (glide);
+    styleFade.setFadeLength (glide);
+    mixSnapPending = widthSnapPending = masterSnapPending = true;
 }
 
 void MasterDSP::reset() noexcept
 {
     glueEnvelope = 0.0f;
     dryToneState = { 0.0f, 0.0f };
+    mixSnapPending = widthSnapPending = masterSnapPending = true;
 }
 
 void MasterDSP::mix (juce::AudioBuffer<float>& main, const juce::AudioBuffer<float>& wet, int numSamples, const MixSettings& settings) noexcept
@@ -29,6 +44,24 @@ void MasterDSP::mix (juce::AudioBuffer<float>& main, const juce::AudioBuffer<flo
 
     const auto t = 2.0f * (settings.tiltY - 0.5f);
     const auto amount = std::abs (t);
+
+    const float targets[] { panGain[0] * settings.dryGain, panGain[1] * settings.dryGain, settings.wetGain, t };
+    veltrane::LinearSmoother* smoothers[] { &dryLeft, &dryRight, &wetLevel, &tilt };
+    auto gliding = false;
+    for (std::size_t k = 0; k < std::size (smoothers); ++k)
+    {
+        if (mixSnapPending)
+            smoothers[k]->snapTo (targets[k]);
+        else
+            smoothers[k]->setTarget (targets[k]);
+        gliding = gliding || smoothers[k]->isRamping();
+    }
+    mixSnapPending = false;
+    if (gliding)
+    {
+        mixGliding (main, wet, numSamples);
+        return;
+    }
 
     using veltrane::simd::Float4;
     const auto keep = Float4::broadcast (1.0f - amount), amountV = Float4::broadcast (amount), two = Float4::broadcast (2.0f);
@@ -50,8 +83,8 @@ void MasterDSP::mix (juce::AudioBuffer<float>& main, const juce::AudioBuffer<flo
             auto lp0 = dryToneState[0], lp1 = dryToneState[1];
             for (int i = 0; i < n; ++i)
             {
-                lp0 += 0.15f * (x0[i] - lp0);
-                lp1 += 0.15f * (x1[i] - lp1);
+                lp0 += tiltCoefficient * (x0[i] - lp0);
+                lp1 += tiltCoefficient * (x1[i] - lp1);
                 lowPassed[0][i] = lp0;
                 lowPassed[1][i] = lp1;
             }
@@ -62,7 +95,7 @@ void MasterDSP::mix (juce::AudioBuffer<float>& main, const juce::AudioBuffer<flo
             auto& lp = dryToneState[0];
             for (int i = 0; i < n; ++i)
             {
-                lp += 0.15f * (x0[i] - lp);
+                lp += tiltCoefficient * (x0[i] - lp);
                 lowPassed[0][i] = lp;
             }
         }
@@ -93,12 +126,108 @@ void MasterDSP::mix (juce::AudioBuffer<float>& main, const juce::AudioBuffer<flo
     }
 }
 
-float MasterDSP::widthFactor (float coreX, float width, int motionTarget, float motionValue) noexcept
+void MasterDSP::mixGliding (juce::AudioBuffer<float>& main, const juce::AudioBuffer<float>& wet, int numSamples) noexcept
+{
+    const auto channels = std::min (main.getNumChannels(), 2);
+    constexpr int chunk = 256;
+    alignas (16) float tilts[chunk], wets[chunk], drys[2][chunk];
+
+    for (int start = 0; start < numSamples; start += chunk)
+    {
+        const auto n = std::min (chunk, numSamples - start);
+        tilt.fill (tilts, n);
+        wetLevel.fill (wets, n);
+        dryLeft.fill (drys[0], n);
+        dryRight.fill (drys[1], n);
+
+        for (int c = 0; c < channels; ++c)
+        {
+            auto* x = main.getWritePointer (c) + start;
+            const auto* w = wet.getReadPointer (std::min (c, wet.getNumChannels() - 1)) + start;
+            auto& lp = dryToneState[static_cast<std::size_t> (c)];
+            for (int i = 0; i < n; ++i)
+            {
+                // Darker and brighter meet at t = 0: y = x + t (lp - x) on both sides.
+                lp += tiltCoefficient * (x[i] - lp);
+                const auto y = x[i] + tilts[i] * (lp - x[i]);
+                x[i] = y * drys[c][i] + w[i] * wets[i];
+            }
+        }
+    }
+}
+
+float MasterDSP::widthFactor (float coreX, float width, veltrane::MotionTarget motionTarget, float motionValue) noexcept
 {
     auto wf = (1.2f * coreX + 0.6f) * width;
-    if (motionTarget == motionTargetWidth)
+    if (motionTarget == veltrane::MotionTarget::width)
         wf *= 1.0f + 0.3f * motionValue;
     return wf;
+}
+
+void MasterDSP::applyWidth (juce::AudioBuffer<float>& main, int numSamples, float coreX, float width, const veltrane::MotionSpan& motion) noexcept
+{
+    const auto base = (1.2f * coreX + 0.6f) * width;
+    if (widthSnapPending)
+        widthBase.snapTo (base);
+    else
+        widthBase.setTarget (base);
+    widthSnapPending = false;
+
+    if (! widthBase.isRamping() && motion.isSteadyFor (veltrane::MotionTarget::width))
+    {
+        applyWidth (main, numSamples, widthFactor (coreX, width, motion.end.target, motion.end.value));
+        return;
+    }
+
+    if (main.getNumChannels() < 2 || numSamples < 1)
+    {
+        widthBase.skip (numSamples);
+        return;
+    }
+
+    // The motion's factor glides in a straight line across the block (the width too, once it
+    // has stopped gliding itself).
+    using veltrane::MotionTarget;
+    const auto start = 1.0f + 0.3f * motion.startValueFor (MotionTarget::width);
+    const auto step = (1.0f + 0.3f * motion.endValueFor (MotionTarget::width) - start) / static_cast<float> (numSamples);
+    auto* left = main.getWritePointer (0);
+    auto* right = main.getWritePointer (1);
+
+    if (! widthBase.isRamping())
+    {
+        using veltrane::simd::Float4;
+        const auto baseWidth = Float4::broadcast (widthBase.getCurrent()), half = Float4::broadcast (0.5f);
+        const auto four = Float4::broadcast (4.0f * step);
+        auto factor = Float4::set (start + step, start + 2.0f * step, start + 3.0f * step, start + 4.0f * step);
+        int i = 0;
+        for (; i + 4 <= numSamples; i += 4)
+        {
+            const auto l = Float4::load (left + i), r = Float4::load (right + i);
+            const auto mid = (l + r) * half;
+            const auto side = (l - r) * half * (baseWidth * factor);
+            (mid + side).store (left + i);
+            (mid - side).store (right + i);
+            factor = factor + four;
+        }
+        for (; i < numSamples; ++i)
+        {
+            const auto wf = widthBase.getCurrent() * (start + step * static_cast<float> (i + 1));
+            const auto mid = (left[i] + right[i]) * 0.5f;
+            const auto side = (left[i] - right[i]) * 0.5f * wf;
+            left[i] = mid + side;
+            right[i] = mid - side;
+        }
+        return;
+    }
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto wf = widthBase.next() * (start + step * static_cast<float> (i + 1));
+        const auto mid = (left[i] + right[i]) * 0.5f;
+        const auto side = (left[i] - right[i]) * 0.5f * wf;
+        left[i] = mid + side;
+        right[i] = mid - side;
+    }
 }
 
 void MasterDSP::applyWidth (juce::AudioBuffer<float>& main, int numSamples, float wf) noexcept
@@ -112,6 +241,22 @@ void MasterDSP::applyWidth (juce::AudioBuffer<float>& main, int numSamples, floa
     {
         const auto mid = (left[i] + right[i]) * 0.5f;
         const auto side = (left[i] - right[i]) * 0.5f * wf;
+        left[i] = mid + side;
+        right[i] = mid - side;
+    }
+}
+
+void MasterDSP::applyWidth (juce::AudioBuffer<float>& main, int numSamples, const float* widthFactors) noexcept
+{
+    if (main.getNumChannels() < 2 || numSamples < 1)
+        return;
+
+    auto* left = main.getWritePointer (0);
+    auto* right = main.getWritePointer (1);
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto mid = (left[i] + right[i]) * 0.5f;
+        const auto side = (left[i] - right[i]) * 0.5f * widthFactors[i];
         left[i] = mid + side;
         right[i] = mid - side;
     }
@@ -143,6 +288,14 @@ float MasterDSP::saturateSample (float y, int style, float s) noexcept
     }
 }
 
+float MasterDSP::shapedSample (float y, int style, float s) noexcept
+{
+    const auto weight = std::clamp ((s - 0.001f) * 1000.0f, 0.0f, 1.0f);
+    if (style == clean || weight <= 0.0f)
+        return y;
+    return y + weight * (saturateSample (y, style, s) - y);
+}
+
 void MasterDSP::processMaster (juce::AudioBuffer<float>& main, int numSamples, float saturate, float glue, int style) noexcept
 {
     using veltrane::simd::Float4;
@@ -150,6 +303,34 @@ void MasterDSP::processMaster (juce::AudioBuffer<float>& main, int numSamples, f
     const auto numChannels = main.getNumChannels();
     if (numChannels < 1 || numSamples < 1)
         return;
+
+    if (masterSnapPending)
+    {
+        saturateAmount.snapTo (saturate);
+        glueAmount.snapTo (glue);
+        activeStyle = fadingStyle = style;
+        styleFade.snap (true);
+        masterSnapPending = false;
+    }
+    else
+    {
+        saturateAmount.setTarget (saturate);
+        glueAmount.setTarget (glue);
+
+        // A new style fades in over the old curve; a further change waits for the fade.
+        if (style != activeStyle && ! styleFade.isMoving())
+        {
+            fadingStyle = activeStyle;
+            activeStyle = style;
+            styleFade.snap (false);
+            styleFade.setOn (true);
+        }
+    }
+    if (saturateAmount.isRamping() || glueAmount.isRamping() || styleFade.isMoving())
+    {
+        processMasterGliding (main, numSamples, saturate, glue);
+        return;
+    }
 
     const auto release = sampleRate > 0.0 ? static_cast<float> (std::exp (-1.0 / (0.05 * sampleRate))) : 0.0f;
     const auto glueOn = glue > 0.001f;
@@ -225,6 +406,39 @@ void MasterDSP::processMaster (juce::AudioBuffer<float>& main, int numSamples, f
                     y = saturateSample (y, style, saturate);
                 samples[i] = y;
             }
+        }
+    }
+}
+
+void MasterDSP::processMasterGliding (juce::AudioBuffer<float>& main, int numSamples, float saturate, float glue) noexcept
+{
+    const auto release = sampleRate > 0.0 ? static_cast<float> (std::exp (-1.0 / (0.05 * sampleRate))) : 0.0f;
+    auto* const* channels = main.getArrayOfWritePointers();
+    const auto numChannels = main.getNumChannels();
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto s = saturateAmount.isRamping() ? saturateAmount.next() : saturate;
+        const auto g = glueAmount.isRamping() ? glueAmount.next() : glue;
+        const auto fading = styleFade.isMoving();
+        auto fade = 1.0f;
+        if (fading)
+            styleFade.fill (&fade, 1);
+
+        auto gg = 1.0f;
+        if (g > 0.001f)
+        {
+            const auto a = std::abs (channels[0][i]);
+            glueEnvelope = a > glueEnvelope ? a : glueEnvelope * release;
+            if (glueEnvelope > glueThreshold)
+                gg = std::pow (8.0f * glueEnvelope, -0.4f * g);
+        }
+
+        for (int c = 0; c < numChannels; ++c)
+        {
+            const auto y = channels[c][i] * gg;
+            const auto shaped = shapedSample (y, activeStyle, s);
+            channels[c][i] = fading ? shapedSample (y, fadingStyle, s) + fade * (shaped - shapedSample (y, fadingStyle, s)) : shaped;
         }
     }
 }

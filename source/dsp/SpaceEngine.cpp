@@ -1,6 +1,7 @@
 #include "SpaceEngine.h"
 
 #include "FastMath.h"
+#include "ReferenceRate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,8 +17,11 @@ constexpr float pi = 3.141592653589793f;
 int scaledLength (int tuning, double sampleRate, float spread) noexcept
 {
     const auto ratio = static_cast<float> (sampleRate / 44100.0);
+    // The right side's spread is a time too: its samples at the reference rate, as many at any
+    // other (the same at 48 kHz).
+    const auto spreadHere = sampleRate == veltrane::referenceSampleRate ? spread : static_cast<float> (static_cast<double> (spread) * sampleRate / veltrane::referenceSampleRate);
     // At least one sample, so a very low rate never leaves an empty memory.
-    return std::max (1, static_cast<int> (static_cast<float> (tuning) * ratio + spread));
+    return std::max (1, static_cast<int> (static_cast<float> (tuning) * ratio + spreadHere));
 }
 } // namespace
 
@@ -55,10 +59,16 @@ void SpaceEngine::prepare (double newSampleRate)
     shimmerBufferR.assign (shimmerLength, 0.0f);
     shimmerWritePosL = shimmerWritePosR = 0;
     shimmerReadPos = 0.0f;
+
+    const auto glide = veltrane::LinearSmoother::samplesFor (glideSeconds, sampleRate);
+    for (auto* smoother : { &decayTime, &roomSize, &modulationBase, &shimmerBase, &dampingBase, &freezeAmount })
+        smoother->setRampLength (glide);
+    snapPending = true;
 }
 
 void SpaceEngine::reset() noexcept
 {
+    snapPending = true;
     for (auto* bank : { &combsL, &combsR })
         for (auto& comb : *bank)
         {
@@ -81,34 +91,53 @@ void SpaceEngine::reset() noexcept
     modPhase = 0.0f;
 }
 
-SpaceEngine::Controls SpaceEngine::computeControls (const Settings& s, double rate) noexcept
+SpaceEngine::Base SpaceEngine::baseOf (const Settings& s) noexcept
 {
-    auto decayTime = (11.2f * s.coreY + 0.8f) * s.decay / 3.5f;
-    const auto roomSize = std::clamp (s.size + 0.6f * (s.shimmerY - 0.5f), 0.0f, 1.0f);
-    auto modulation = s.modDepth + 0.6f * (s.shimmerX - 0.5f) + 0.4f * (s.coreZ - 0.5f);
-    auto shimmer = s.shimmer + 0.6f * (s.shimmerZ - 0.5f) + 0.3f * s.coreZ;
+    return { (11.2f * s.coreY + 0.8f) * s.decay / 3.5f,
+             std::clamp (s.size + 0.6f * (s.shimmerY - 0.5f), 0.0f, 1.0f),
+             s.modDepth + 0.6f * (s.shimmerX - 0.5f) + 0.4f * (s.coreZ - 0.5f),
+             s.shimmer + 0.6f * (s.shimmerZ - 0.5f) + 0.3f * s.coreZ,
+             0.8f - 0.6f * s.diffusion,
+             s.freeze ? 1.0f : 0.0f };
+}
 
-    if (s.motionTarget == motionTargetDepth)
+SpaceEngine::Controls SpaceEngine::controlsFor (const Base& base, veltrane::MotionState motion, double rate) noexcept
+{
+    auto decay = base.decayTime;
+    auto modulation = base.modulation;
+    auto shimmer = base.shimmer;
+
+    if (motion.target == veltrane::MotionTarget::spaceDepth)
     {
-        decayTime = std::clamp (decayTime * (1.0f + 0.3f * s.motionValue), 0.1f, 20.0f);
-        modulation += 0.1f * std::abs (s.motionValue);
+        decay = std::clamp (decay * (1.0f + 0.3f * motion.value), 0.1f, 20.0f);
+        modulation += 0.1f * std::abs (motion.value);
     }
-    else if (s.motionTarget == motionTargetShimmer)
+    else if (motion.target == veltrane::MotionTarget::shimmer)
     {
-        shimmer += 0.25f * s.motionValue;
-        modulation += 0.1f * std::abs (s.motionValue);
+        shimmer += 0.25f * motion.value;
+        modulation += 0.1f * std::abs (motion.value);
     }
 
     shimmer = std::clamp (shimmer, 0.0f, 1.0f);
     modulation = std::clamp (modulation, 0.0f, 1.0f);
 
-    // A non-positive product (no sample rate yet) would divide by zero: no feedback then.
-    const auto rateTimesDecay = static_cast<float> (rate) * decayTime;
-    const auto f0 = rateTimesDecay > 0.0f ? std::clamp (1.0f - 1000.0f / rateTimesDecay, 0.0f, 0.98f) : 0.0f;
-    const auto combFeedback = s.freeze ? freezeFeedback : f0 * (0.6f + 0.4f * roomSize);
-    const auto damping = 0.8f - 0.6f * s.diffusion;
+    // The feedback for a decay is taken at the reference rate whatever the rate: the combs hold
+    // the same time at every rate, so the same gain per pass gives the same decay. Without a
+    // sample rate yet there is no feedback.
+    const auto rateTimesDecay = static_cast<float> (veltrane::referenceSampleRate) * decay;
+    const auto f0 = rate > 0.0 && rateTimesDecay > 0.0f ? std::clamp (1.0f - 1000.0f / rateTimesDecay, 0.0f, 0.98f) : 0.0f;
+    const auto normal = f0 * (0.6f + 0.4f * base.roomSize);
+    const auto combFeedback = base.freeze >= 1.0f  ? freezeFeedback
+                              : base.freeze > 0.0f ? normal + base.freeze * (freezeFeedback - normal)
+                                                   : normal;
+    const auto damping = veltrane::onePolePoleFor (base.damping, rate);
 
-    return { decayTime, roomSize, modulation, shimmer, combFeedback, damping };
+    return { decay, base.roomSize, modulation, shimmer, combFeedback, damping };
+}
+
+SpaceEngine::Controls SpaceEngine::computeControls (const Settings& s, double rate) noexcept
+{
+    return controlsFor (baseOf (s), s.motion.end, rate);
 }
 
 void SpaceEngine::process (float* left, float* right, int numSamples, const Settings& settings) noexcept
@@ -116,7 +145,39 @@ void SpaceEngine::process (float* left, float* right, int numSamples, const Sett
     if (left == nullptr || numSamples <= 0 || sampleRate <= 0.0 || shimmerBufferL.empty() || combsL[0].buffer.empty())
         return;
 
-    const auto controls = computeControls (settings, sampleRate);
+    const auto base = baseOf (settings);
+    if (snapPending)
+    {
+        decayTime.snapTo (base.decayTime);
+        roomSize.snapTo (base.roomSize);
+        modulationBase.snapTo (base.modulation);
+        shimmerBase.snapTo (base.shimmer);
+        dampingBase.snapTo (base.damping);
+        freezeAmount.snapTo (base.freeze);
+        lastControls = controlsFor (base, settings.motion.start, sampleRate);
+        snapPending = false;
+    }
+    else
+    {
+        decayTime.setTarget (base.decayTime);
+        roomSize.setTarget (base.roomSize);
+        modulationBase.setTarget (base.modulation);
+        shimmerBase.setTarget (base.shimmer);
+        dampingBase.setTarget (base.damping);
+        freezeAmount.setTarget (base.freeze);
+    }
+
+    const auto gliding = decayTime.isRamping() || roomSize.isRamping() || modulationBase.isRamping() || shimmerBase.isRamping()
+                         || dampingBase.isRamping() || freezeAmount.isRamping() || ! settings.motion.isSteadyFor (veltrane::MotionTarget::spaceDepth)
+                         || ! settings.motion.isSteadyFor (veltrane::MotionTarget::shimmer);
+    if (gliding)
+    {
+        processGliding (left, right, numSamples, settings);
+        return;
+    }
+
+    const auto controls = controlsFor (base, settings.motion.end, sampleRate);
+    lastControls = controls;
     for (auto* bank : { &combsL, &combsR })
         for (auto& comb : *bank)
         {
@@ -133,7 +194,62 @@ void SpaceEngine::process (float* left, float* right, int numSamples, const Sett
         processChunk (left + start, right != nullptr ? right + start : nullptr, std::min (maxChunk, numSamples - start), chunkControls);
 }
 
-void SpaceEngine::processChunk (float* left, float* right, int numSamples, const ChunkControls& controls) noexcept
+void SpaceEngine::processGliding (float* left, float* right, int numSamples, const Settings& settings) noexcept
+{
+    const auto target = [&settings]
+    {
+        // The stage the motion acts on here: where it ends, or where it was if it left.
+        using veltrane::MotionTarget;
+        const auto acts = [] (MotionTarget t)
+        { return t == MotionTarget::spaceDepth || t == MotionTarget::shimmer; };
+        return acts (settings.motion.end.target) || ! acts (settings.motion.start.target) ? settings.motion.end.target : settings.motion.start.target;
+    }();
+    const auto exact = baseOf (settings);
+
+    for (int done = 0; done < numSamples;)
+    {
+        const auto length = std::min (controlStep, numSamples - done);
+
+        // The controls of the step's last sample, reached in a straight line from those of the
+        // step before.
+        for (auto* smoother : { &decayTime, &roomSize, &modulationBase, &shimmerBase, &dampingBase, &freezeAmount })
+            smoother->skip (length);
+        const auto current = [] (const veltrane::LinearSmoother& smoother, float settled)
+        { return smoother.isRamping() ? smoother.getCurrent() : settled; };
+        const Base base { current (decayTime, exact.decayTime), current (roomSize, exact.roomSize), current (modulationBase, exact.modulation), current (shimmerBase, exact.shimmer), current (dampingBase, exact.damping), current (freezeAmount, exact.freeze) };
+        const auto motion = settings.motion.at (target, static_cast<float> (done + length) / static_cast<float> (numSamples));
+        const auto controls = controlsFor (base, motion, sampleRate);
+
+        for (int i = 0; i < length; ++i)
+        {
+            const auto k = static_cast<std::size_t> (i);
+            const auto t = static_cast<float> (i + 1) / static_cast<float> (length);
+            stepFeedback[k] = lastControls.combFeedback + t * (controls.combFeedback - lastControls.combFeedback);
+            stepDamping[k] = lastControls.damping + t * (controls.damping - lastControls.damping);
+            stepModScale[k] = 0.005f * (lastControls.modulation + t * (controls.modulation - lastControls.modulation));
+            stepShimmerGain[k] = 0.4f * (lastControls.shimmer + t * (controls.shimmer - lastControls.shimmer));
+        }
+
+        const ChunkControls chunkControls { pi / static_cast<float> (sampleRate),
+                                            0.005f * controls.modulation,
+                                            0.4f * controls.shimmer,
+                                            controls.shimmer > 0.001f || lastControls.shimmer > 0.001f };
+        const GlidingControls glidingControls { stepFeedback.data(), stepDamping.data(), stepModScale.data(), stepShimmerGain.data() };
+        processChunk (left + done, right != nullptr ? right + done : nullptr, length, chunkControls, &glidingControls);
+
+        lastControls = controls;
+        done += length;
+    }
+
+    for (auto* bank : { &combsL, &combsR })
+        for (auto& comb : *bank)
+        {
+            comb.feedback = lastControls.combFeedback;
+            comb.damping = lastControls.damping;
+        }
+}
+
+void SpaceEngine::processChunk (float* left, float* right, int numSamples, const ChunkControls& controls, const GlidingControls* gliding) noexcept
 {
     using simd::Float4;
     auto* x = chunkInput.data();
@@ -154,15 +270,23 @@ void SpaceEngine::processChunk (float* left, float* right, int numSamples, const
     // The modulation recirculates in the combs, where even a steady error of a few parts in
     // 10^7 in its sine would add up: the sine is taken to float precision.
     fastmath::preciseSin (m, m, numSamples);
-    for (int i = 0; i < numSamples; ++i)
-        m[i] *= controls.modScale;
+    if (gliding != nullptr)
+        for (int i = 0; i < numSamples; ++i)
+            m[i] *= gliding->modScale[i];
+    else
+        for (int i = 0; i < numSamples; ++i)
+            m[i] *= controls.modScale;
 
-    processCombBank (combsL, x, m, 1.0f, chunkLeft.data(), numSamples);
-    processCombBank (combsR, x, m, -1.0f, chunkRight.data(), numSamples);
+    processCombBank (combsL, x, m, 1.0f, chunkLeft.data(), numSamples, gliding);
+    processCombBank (combsR, x, m, -1.0f, chunkRight.data(), numSamples, gliding);
     processAllPassChain (allPassesL, chunkLeft.data(), numSamples);
     processAllPassChain (allPassesR, chunkRight.data(), numSamples);
 
-    if (controls.shimmerOn)
+    if (! controls.shimmerOn)
+        recordShimmer (numSamples);
+    else if (gliding != nullptr)
+        addShimmerGliding (numSamples, gliding->shimmerGain);
+    else
         addShimmer (numSamples, controls.shimmerGain);
 
     std::copy (chunkLeft.begin(), chunkLeft.begin() + numSamples, left);
@@ -235,6 +359,43 @@ void SpaceEngine::addShimmer (int numSamples, float gain) noexcept
     shimmerReadPos = static_cast<float> (readPos);
 }
 
+void SpaceEngine::recordShimmer (int numSamples) noexcept
+{
+    const auto length = static_cast<int> (shimmerBufferL.size());
+    for (int i = 0; i < numSamples; ++i)
+    {
+        shimmerBufferL[static_cast<std::size_t> (shimmerWritePosL)] = chunkLeft[static_cast<std::size_t> (i)];
+        shimmerBufferR[static_cast<std::size_t> (shimmerWritePosR)] = chunkRight[static_cast<std::size_t> (i)];
+        if (++shimmerWritePosL >= length)
+            shimmerWritePosL = 0;
+        if (++shimmerWritePosR >= length)
+            shimmerWritePosR = 0;
+    }
+}
+
+void SpaceEngine::addShimmerGliding (int numSamples, const float* gains) noexcept
+{
+    // One sample at a time, as addShimmer's single steps: write, move the read head two on, read.
+    const auto length = static_cast<int> (shimmerBufferL.size());
+    auto readPos = static_cast<int> (shimmerReadPos);
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto k = static_cast<std::size_t> (i);
+        shimmerBufferL[static_cast<std::size_t> (shimmerWritePosL)] = chunkLeft[k];
+        shimmerBufferR[static_cast<std::size_t> (shimmerWritePosR)] = chunkRight[k];
+        readPos += 2;
+        if (readPos >= length)
+            readPos -= length;
+        chunkLeft[k] += gains[i] * shimmerBufferL[static_cast<std::size_t> (readPos)];
+        chunkRight[k] += gains[i] * shimmerBufferR[static_cast<std::size_t> (readPos)];
+        if (++shimmerWritePosL >= length)
+            shimmerWritePosL = 0;
+        if (++shimmerWritePosR >= length)
+            shimmerWritePosR = 0;
+    }
+    shimmerReadPos = static_cast<float> (readPos);
+}
+
 namespace
 {
 using simd::Float4;
@@ -245,10 +406,12 @@ Float4 combInput (Float4 x, Float4 m, Float4 sum) noexcept
     return subtract ? x - m * sum : x + m * sum;
 }
 
-/** Four samples of four combs, whose memories start at `at[0..3]`: each comb's input is the
-    common input plus or minus m times the running sum of the outputs before it. */
-template <bool subtract>
-inline void combQuad (float* a0, float* a1, float* a2, float* a3, Float4 x, Float4 m, Float4& sum, Float4& store, Float4 oneMinusDamping, Float4 damping, Float4 feedback) noexcept
+/** Four samples of four combs, whose memories start at `a0..a3`: each comb's input is the
+    common input plus or minus m times the running sum of the outputs before it. `step (o, in, j)`
+    runs the damping low-pass of sample j over the four combs' outputs `o` and returns what they
+    write back for their inputs `in`. */
+template <bool subtract, typename Step>
+inline void combQuadWith (float* a0, float* a1, float* a2, float* a3, Float4 x, Float4 m, Float4& sum, Step&& step) noexcept
 {
     // Rows: one comb, four samples.
     auto o0 = Float4::load (a0), o1 = Float4::load (a1), o2 = Float4::load (a2), o3 = Float4::load (a3);
@@ -264,14 +427,10 @@ inline void combQuad (float* a0, float* a1, float* a2, float* a3, Float4 x, Floa
     // Rows: one sample, four combs; the damping low-passes step through the four samples.
     simd::transpose (o0, o1, o2, o3);
     simd::transpose (in0, in1, in2, in3);
-    store = o0 * oneMinusDamping + store * damping;
-    auto w0 = in0 + store * feedback;
-    store = o1 * oneMinusDamping + store * damping;
-    auto w1 = in1 + store * feedback;
-    store = o2 * oneMinusDamping + store * damping;
-    auto w2 = in2 + store * feedback;
-    store = o3 * oneMinusDamping + store * damping;
-    auto w3 = in3 + store * feedback;
+    auto w0 = step (o0, in0, 0);
+    auto w1 = step (o1, in1, 1);
+    auto w2 = step (o2, in2, 2);
+    auto w3 = step (o3, in3, 3);
 
     simd::transpose (w0, w1, w2, w3);
     w0.store (a0);
@@ -280,8 +439,32 @@ inline void combQuad (float* a0, float* a1, float* a2, float* a3, Float4 x, Floa
     w3.store (a3);
 }
 
-template <bool subtract, std::size_t numCombs>
-void runCombBank (std::array<SpaceEngine::CombFilter, numCombs>& bank, const float* x, const float* m, float* sum, int numSamples) noexcept
+/** combQuadWith with one feedback and damping for the four samples. */
+template <bool subtract>
+inline void combQuad (float* a0, float* a1, float* a2, float* a3, Float4 x, Float4 m, Float4& sum, Float4& store, Float4 oneMinusDamping, Float4 damping, Float4 feedback) noexcept
+{
+    combQuadWith<subtract> (a0, a1, a2, a3, x, m, sum, [&store, oneMinusDamping, damping, feedback] (Float4 o, Float4 in, int) noexcept
+                            {
+                                store = o * oneMinusDamping + store * damping;
+                                return in + store * feedback; });
+}
+
+/** combQuadWith with a feedback and a damping of its own for each of the four samples (the same
+    for every comb), as while they glide. */
+template <bool subtract>
+inline void combQuadGliding (float* a0, float* a1, float* a2, float* a3, Float4 x, Float4 m, Float4& sum, Float4& store, const float* feedback, const float* damping) noexcept
+{
+    combQuadWith<subtract> (a0, a1, a2, a3, x, m, sum, [&store, feedback, damping] (Float4 o, Float4 in, int j) noexcept
+                            {
+                                const auto d = Float4::broadcast (damping[j]);
+                                store = o * Float4::broadcast (1.0f - damping[j]) + store * d;
+                                return in + store * Float4::broadcast (feedback[j]); });
+}
+
+/** The comb bank over a chunk; while `glide`, feedback and damping come per sample from the
+    two arrays instead of from the combs. */
+template <bool subtract, bool glide, std::size_t numCombs>
+void runCombBank (std::array<SpaceEngine::CombFilter, numCombs>& bank, const float* x, const float* m, float* sum, int numSamples, const float* feedbackValues, const float* dampingValues) noexcept
 {
     static_assert (numCombs == 8);
 
@@ -320,8 +503,18 @@ void runCombBank (std::array<SpaceEngine::CombFilter, numCombs>& bank, const flo
         {
             const auto xv = Float4::load (xAt + i), mv = Float4::load (mAt + i);
             auto s = Float4::zero();
-            combQuad<subtract> (p0 + i, p1 + i, p2 + i, p3 + i, xv, mv, s, storeLow, c1Low, dLow, fbLow);
-            combQuad<subtract> (p4 + i, p5 + i, p6 + i, p7 + i, xv, mv, s, storeHigh, c1High, dHigh, fbHigh);
+            if constexpr (glide)
+            {
+                const auto* fbAt = feedbackValues + done + i;
+                const auto* dAt = dampingValues + done + i;
+                combQuadGliding<subtract> (p0 + i, p1 + i, p2 + i, p3 + i, xv, mv, s, storeLow, fbAt, dAt);
+                combQuadGliding<subtract> (p4 + i, p5 + i, p6 + i, p7 + i, xv, mv, s, storeHigh, fbAt, dAt);
+            }
+            else
+            {
+                combQuad<subtract> (p0 + i, p1 + i, p2 + i, p3 + i, xv, mv, s, storeLow, c1Low, dLow, fbLow);
+                combQuad<subtract> (p4 + i, p5 + i, p6 + i, p7 + i, xv, mv, s, storeHigh, c1High, dHigh, fbHigh);
+            }
             s.store (si + i);
         }
         storeLow.store (stores.data());
@@ -336,8 +529,17 @@ void runCombBank (std::array<SpaceEngine::CombFilter, numCombs>& bank, const flo
             {
                 const auto in = subtract ? xi - mi * s : xi + mi * s;
                 const auto out = at[k][i];
-                stores[k] = out * oneMinusDamping[k] + stores[k] * damping[k];
-                at[k][i] = in + stores[k] * feedback[k];
+                if constexpr (glide)
+                {
+                    const auto d = dampingValues[done + i];
+                    stores[k] = out * (1.0f - d) + stores[k] * d;
+                    at[k][i] = in + stores[k] * feedbackValues[done + i];
+                }
+                else
+                {
+                    stores[k] = out * oneMinusDamping[k] + stores[k] * damping[k];
+                    at[k][i] = in + stores[k] * feedback[k];
+                }
                 s += out;
             }
             sum[done + i] = s;
@@ -354,12 +556,21 @@ void runCombBank (std::array<SpaceEngine::CombFilter, numCombs>& bank, const flo
 }
 } // namespace
 
-void SpaceEngine::processCombBank (std::array<CombFilter, numCombs>& bank, const float* x, const float* m, float sign, float* sum, int numSamples) noexcept
+void SpaceEngine::processCombBank (std::array<CombFilter, numCombs>& bank, const float* x, const float* m, float sign, float* sum, int numSamples, const GlidingControls* gliding) noexcept
 {
+    if (gliding != nullptr)
+    {
+        if (sign < 0.0f)
+            runCombBank<true, true> (bank, x, m, sum, numSamples, gliding->combFeedback, gliding->damping);
+        else
+            runCombBank<false, true> (bank, x, m, sum, numSamples, gliding->combFeedback, gliding->damping);
+        return;
+    }
+
     if (sign < 0.0f)
-        runCombBank<true> (bank, x, m, sum, numSamples);
+        runCombBank<true, false> (bank, x, m, sum, numSamples, nullptr, nullptr);
     else
-        runCombBank<false> (bank, x, m, sum, numSamples);
+        runCombBank<false, false> (bank, x, m, sum, numSamples, nullptr, nullptr);
 }
 
 void SpaceEngine::processAllPassChain (std::array<AllPassFilter, numAllPasses>& chain, float* samples, int numSamples) noexcept

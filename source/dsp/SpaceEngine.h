@@ -1,12 +1,18 @@
 #pragma once
 
+#include "LinearSmoother.h"
+#include "MotionTarget.h"
+
 #include <array>
 #include <vector>
 
 /** The reverb of the wet bus: per side eight damped feedback combs in parallel into four
     all-passes in series, a slow modulation that couples each comb to the ones before it, a
     freeze that holds the tail, and an octave-up shimmer read from the reverb output. When on,
-    its output replaces the bus. */
+    its output replaces the bus. Decay, damping and the comb lengths are set in time, so the
+    reverb sounds the same at every sample rate. Its settings (and the freeze) glide to new
+    values, the comb feedback and damping sample by sample, and the motion moves them within
+    the block. */
 class SpaceEngine
 {
 public:
@@ -57,8 +63,7 @@ public:
         float modDepth = 0.0f;
         bool freeze = false;
         float shimmerX = 0.5f, shimmerY = 0.5f, shimmerZ = 0.5f; // zurovorez.shimmer.*
-        int motionTarget = 0;
-        float motionValue = 0.0f;
+        veltrane::MotionSpan motion;
     };
 
     /** Values derived once per block from the settings. */
@@ -67,21 +72,35 @@ public:
         float decayTime, roomSize, modulation, shimmer, combFeedback, damping;
     };
 
+    /** The settings as they are before the motion acts: what glides when they change. */
+    struct Base
+    {
+        float decayTime, roomSize, modulation, shimmer, damping, freeze;
+    };
+
     static constexpr int numCombs = 8, numAllPasses = 4;
     static constexpr std::array<int, numCombs> combTunings { 1116, 1188, 1277, 1356, 1422, 1491, 1557, 1617 };
     static constexpr std::array<int, numAllPasses> allPassTunings { 556, 441, 341, 225 };
     static constexpr float combSpread = 23.0f, allPassSpread = 17.0f;
     static constexpr float inputGain = 0.015f;
     static constexpr float freezeFeedback = 0.999f;
-    static constexpr int motionTargetDepth = 3, motionTargetShimmer = 4;
+    /** How long a setting glides, and the step at which the gliding controls are worked out. */
+    static constexpr double glideSeconds = 0.02;
+    static constexpr int controlStep = 32;
 
     void prepare (double newSampleRate);
+    /** Silences every memory; the next block takes its settings at once. */
     void reset() noexcept;
 
     /** Replaces the bus with the reverb of one block; `right` may be null for a mono bus. */
     void process (float* left, float* right, int numSamples, const Settings& settings) noexcept;
 
     static Controls computeControls (const Settings& settings, double sampleRate) noexcept;
+    static Base baseOf (const Settings& settings) noexcept;
+    /** The controls for base values and a motion state: the decay sets the feedback as it would
+        at 48 kHz (the combs' lengths in time are the same at every rate), and the damping
+        low-pass keeps its 48 kHz corner. */
+    static Controls controlsFor (const Base& base, veltrane::MotionState motion, double sampleRate) noexcept;
 
     /** Lengths of the delay memories at a sample rate (left side; the right adds the spread). */
     static int combLength (int tuning, double sampleRate, bool rightSide) noexcept;
@@ -105,15 +124,35 @@ private:
         bool shimmerOn;
     };
 
-    void processChunk (float* left, float* right, int numSamples, const ChunkControls& controls) noexcept;
+    /** Per-sample controls of a gliding step (null arrays hold still at ChunkControls). */
+    struct GlidingControls
+    {
+        const float* combFeedback;
+        const float* damping;
+        const float* modScale;
+        const float* shimmerGain;
+    };
+
+    void processChunk (float* left, float* right, int numSamples, const ChunkControls& controls, const GlidingControls* gliding = nullptr) noexcept;
+    void processGliding (float* left, float* right, int numSamples, const Settings& settings) noexcept;
     /** Writes both sides' chunk into the shimmer rings and adds the octave-up read to them. */
     void addShimmer (int numSamples, float gain) noexcept;
+    void addShimmerGliding (int numSamples, const float* gains) noexcept;
+    /** Records the chunk into the shimmer rings without reading them, so that a shimmer coming
+        back plays the reverb of the last half second, not what it held when it stopped. */
+    void recordShimmer (int numSamples) noexcept;
 
     /** Runs a comb bank over the chunk: comb k's input is x + sign x m x (sum of the outputs of
         combs 0 to k - 1); `sum` receives the sum of all eight outputs. */
-    static void processCombBank (std::array<CombFilter, numCombs>& bank, const float* x, const float* m, float sign, float* sum, int numSamples) noexcept;
+    static void processCombBank (std::array<CombFilter, numCombs>& bank, const float* x, const float* m, float sign, float* sum, int numSamples, const GlidingControls* gliding = nullptr) noexcept;
     static void processAllPassChain (std::array<AllPassFilter, numAllPasses>& chain, float* samples, int numSamples) noexcept;
 
     // Per-chunk working memory: the combs' common input, the modulation, and each side's signal.
     std::array<float, maxChunk> chunkInput {}, chunkModulation {}, chunkLeft {}, chunkRight {};
+
+    // Gliding: the base settings and the per-sample controls of one step.
+    veltrane::LinearSmoother decayTime, roomSize, modulationBase, shimmerBase, dampingBase, freezeAmount;
+    Controls lastControls {};
+    bool snapPending = true;
+    std::array<float, controlStep> stepFeedback {}, stepDamping {}, stepModScale {}, stepShimmerGain {};
 };

@@ -2,6 +2,7 @@
 
 #include "ThemeManager.h"
 #include "compat/Fonts.h"
+#include "processor/PlainValue.h"
 
 namespace
 {
@@ -109,7 +110,7 @@ bool ZurovorezComponent::isMuted (int nodeIndex) const noexcept
 
 void ZurovorezComponent::writeParameter (juce::RangedAudioParameter& parameter, float value)
 {
-    parameter.setValueNotifyingHost (parameter.convertTo0to1 (value));
+    veltrane::writePlainValueInGesture (parameter, value);
 }
 
 void ZurovorezComponent::updateAPVTSFromNode (const RuzeNode& node)

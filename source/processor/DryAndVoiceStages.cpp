@@ -10,61 +10,83 @@ void VeltraneProcessor::processDynamics (juce::AudioBuffer<float>& buffer, int n
     // buffer of its own.
     currentBlockLength = numSamples;
 
-    DynamicsDSP::Settings settings;
-    settings.enabled = isOn (Param::dynamicsEnabled);
-    if (! settings.enabled)
+    // Back from silence the detectors start empty; switched off, the stage fades out.
+    if (dynamicsSwitch.update (isOn (Param::dynamicsEnabled)))
+        dynamics.reset();
+    if (! dynamicsSwitch.isActive())
         return;
 
+    DynamicsDSP::Settings settings;
     settings.gateThresholdDb = read (Param::gateThreshold);
     settings.compThresholdDb = read (Param::compThreshold);
     settings.ratio = read (Param::compRatio);
     settings.attackMs = read (Param::compAttack);
     settings.releaseMs = read (Param::compRelease);
     settings.makeupDb = read (Param::compMakeup);
+
+    if (! dynamicsSwitch.isOutputFading())
+    {
+        dynamics.process (buffer, numSamples, settings);
+        return;
+    }
+
+    const auto& dry = copyForStage (buffer, numSamples);
     dynamics.process (buffer, numSamples, settings);
+    auto* gains = rampBuffer (0);
+    dynamicsSwitch.fillOutputGains (gains, numSamples);
+    crossfade (buffer, dry, gains, numSamples);
 }
 
 void VeltraneProcessor::computeMotion (const juce::AudioBuffer<float>& buffer)
 {
-    if (! isOn (Param::motionEnabled))
+    // The block starts where the last one ended (or, right after a reset, where this one ends).
+    const auto start = motionSpan.end;
+
+    veltrane::MotionState end;
+    if (isOn (Param::motionEnabled))
+    {
+        const auto freeRate = read (Param::motionRate);
+        const auto sync = isOn (Param::motionSync);
+
+        std::optional<double> bpm;
+        auto division = 0;
+        if (sync)
+        {
+            if (auto* hostPlayHead = getPlayHead())
+                if (const auto position = hostPlayHead->getPosition())
+                    if (const auto hostBpm = position->getBpm())
+                        bpm = *hostBpm;
+
+            // Motion and delay always share one division.
+            division = choiceIndex (Param::delayDivision);
+        }
+
+        const auto rate = veltrane::motion::rateHz (freeRate, sync, bpm, division);
+        motionPhase = veltrane::motion::advancePhase (motionPhase, currentBlockLength, rate, preparedSampleRate);
+        const auto cycles = preparedSampleRate > 0.0 ? currentBlockLength * rate / preparedSampleRate : 0.0;
+        end.value = motionSource.blockValue (choiceIndex (Param::motionType), read (Param::motionShape), motionPhase, cycles, rate, read (Param::motionDepth), buffer, currentBlockLength);
+        end.target = veltrane::motionTargetFromIndex (choiceIndex (Param::motionTarget));
+    }
+    else
     {
         motionSource.reset();
         motionPhase = 0.0f;
-        motionValue = 0.0f;
-        motionTargetIndex = 0;
-        return;
     }
 
-    const auto freeRate = read (Param::motionRate);
-    const auto sync = isOn (Param::motionSync);
-
-    std::optional<double> bpm;
-    auto division = 0;
-    if (sync)
-    {
-        if (auto* hostPlayHead = getPlayHead())
-            if (const auto position = hostPlayHead->getPosition())
-                if (const auto hostBpm = position->getBpm())
-                    bpm = *hostBpm;
-
-        // Motion and delay always share one division.
-        division = choiceIndex (Param::delayDivision);
-    }
-
-    const auto rate = veltrane::motion::rateHz (freeRate, sync, bpm, division);
-    motionPhase = veltrane::motion::advancePhase (motionPhase, currentBlockLength, rate, preparedSampleRate);
-    const auto cycles = preparedSampleRate > 0.0 ? currentBlockLength * rate / preparedSampleRate : 0.0;
-    motionValue = motionSource.blockValue (choiceIndex (Param::motionType), read (Param::motionShape), motionPhase, cycles, rate, read (Param::motionDepth), buffer, currentBlockLength);
-    motionTargetIndex = choiceIndex (Param::motionTarget);
+    motionSpan = { snapPending ? end : start, end };
 }
 
 void VeltraneProcessor::processFilter (juce::AudioBuffer<float>& buffer, int numSamples)
 {
+    if (filterSwitch.update (isOn (Param::filterEnabled)))
+        filterDsp.reset();
+
     FilterDSP::Settings settings;
-    settings.enabled = isOn (Param::filterEnabled);
-    if (! settings.enabled)
+    if (! filterSwitch.isActive())
     {
-        filterDsp.process (buffer, numSamples, settings, motionValue, motionTargetIndex);
+        // The filter notes that it was off, so the wet bus does not pass through it either.
+        settings.enabled = false;
+        filterDsp.process (buffer, numSamples, settings, motionSpan);
         return;
     }
 
@@ -74,14 +96,36 @@ void VeltraneProcessor::processFilter (juce::AudioBuffer<float>& buffer, int num
     settings.drive = read (Param::filterDrive);
     settings.envAmount = read (Param::filterEnvAmount);
     settings.series = isOn (Param::filterSeries);
-    filterDsp.process (buffer, numSamples, settings, motionValue, motionTargetIndex);
+
+    if (! filterSwitch.isOutputFading())
+    {
+        filterDsp.process (buffer, numSamples, settings, motionSpan);
+        return;
+    }
+
+    // The gains are kept for the wet bus, which fades through the filter the same way.
+    const auto& dry = copyForStage (buffer, numSamples);
+    filterDsp.process (buffer, numSamples, settings, motionSpan);
+    auto* gains = rampBuffer (filterGains);
+    filterSwitch.fillOutputGains (gains, numSamples);
+    crossfade (buffer, dry, gains, numSamples);
 }
 
 void VeltraneProcessor::processFilterSeries (int numSamples)
 {
     // With "Filter Series" the assembled wet bus passes through the filter as well; the filter
     // knows whether this block asked for it.
+    if (! filterDsp.runsSeries())
+        return;
+    if (! filterSwitch.isOutputFading())
+    {
+        filterDsp.processSeries (wetBuffer, numSamples);
+        return;
+    }
+
+    const auto& bus = copyForStage (wetBuffer, numSamples);
     filterDsp.processSeries (wetBuffer, numSamples);
+    crossfade (wetBuffer, bus, rampBuffer (filterGains), numSamples);
 }
 
 void VeltraneProcessor::readZurovorezCoordinates()
@@ -106,11 +150,16 @@ void VeltraneProcessor::readZurovorezCoordinates()
 
 void VeltraneProcessor::processDoubler (const juce::AudioBuffer<float>& buffer, int numSamples)
 {
-    DualVoiceDSP::Settings settings;
-    settings.enabled = isOn (Param::dualEnabled);
-    if (! settings.enabled)
+    // Back from silence the doubler starts with empty lines and hears its input fade in.
+    if (dualSwitch.update (isOn (Param::dualEnabled)))
+    {
+        dualVoice.reset();
+        dualTilt.reset();
+    }
+    if (! dualSwitch.isActive())
         return;
 
+    DualVoiceDSP::Settings settings;
     settings.detuneCents = read (Param::dualDetune);
     settings.drift = read (Param::dualDrift);
     settings.delayMs = read (Param::dualDelayMs);
@@ -118,17 +167,31 @@ void VeltraneProcessor::processDoubler (const juce::AudioBuffer<float>& buffer, 
     settings.width = read (Param::dualWidth);
 
     const DualVoiceDSP::Coordinates coordinates { heldCoordinates.dualX, heldCoordinates.dualY, heldCoordinates.dualZ };
-    dualVoice.process (buffer, numSamples, dualBuffer, settings, coordinates);
+    if (! dualSwitch.isInputFading())
+    {
+        dualVoice.process (buffer, numSamples, dualBuffer, settings, coordinates);
+    }
+    else
+    {
+        auto* gains = rampBuffer (0);
+        dualSwitch.fillInputGains (gains, numSamples);
+        dualVoice.process (copyForStage (buffer, numSamples, gains), numSamples, dualBuffer, settings, coordinates);
+    }
     dualTilt.process (dualBuffer, numSamples, read (Param::dualToneOffset));
 }
 
 void VeltraneProcessor::processHarmony (const juce::AudioBuffer<float>& buffer, int numSamples)
 {
+    // Back from silence the voices start with empty rings and hear their input fade in.
+    const auto starting = harmonySwitch.update (isOn (Param::harmonyEnabled));
+    if (starting)
+        harmonyEngine.reset();
+
     HarmonyEngine::Settings settings;
-    settings.enabled = isOn (Param::harmonyEnabled);
-    if (! settings.enabled)
+    if (! harmonySwitch.isActive())
     {
         // The engine notes that it was off, so its voices start from silence when switched on.
+        settings.enabled = false;
         harmonyEngine.process (buffer, numSamples, harmonyBufferA, harmonyBufferB, settings, {});
         return;
     }
@@ -144,8 +207,41 @@ void VeltraneProcessor::processHarmony (const juce::AudioBuffer<float>& buffer, 
     settings.formant = read (Param::harmonyFormant);
     settings.trackingMode = choiceIndex (Param::harmonyTrackingMode);
 
+    // Each voice channel reaches the wet bus at its level (which the engine applies), the
+    // spread (likewise) and its pan and mix gain. While any of them glides, or the voices fade
+    // out, the engine leaves level and spread alone and the whole gain is applied here.
+    const auto harmonyMix = read (Param::mixHarmony);
+    wetGainsA = HarmonyEngine::wetGains (settings.levelA, harmonyMix, read (Param::voiceAX), heldCoordinates.voiceAZ);
+    wetGainsB = HarmonyEngine::wetGains (settings.levelB, harmonyMix, read (Param::voiceBX), heldCoordinates.voiceBZ);
+    const float totals[] { settings.levelA * wetGainsA.left,
+                           settings.levelA * (1.0f - settings.spread) * wetGainsA.right,
+                           settings.levelB * (1.0f - settings.spread) * wetGainsB.left,
+                           settings.levelB * wetGainsB.right };
+    harmonyGliding = harmonySwitch.isOutputFading();
+    for (std::size_t k = 0; k < harmonyGains.size(); ++k)
+    {
+        if (starting || snapPending)
+            harmonyGains[k].snapTo (totals[k]);
+        else
+            harmonyGains[k].setTarget (totals[k]);
+        harmonyGliding = harmonyGliding || harmonyGains[k].isRamping();
+    }
+    if (harmonyGliding)
+    {
+        settings.levelA = settings.levelB = 1.0f;
+        settings.spread = 0.0f;
+    }
+
     const HarmonyEngine::Coordinates coordinates { heldCoordinates.voiceAY, heldCoordinates.voiceBY };
-    harmonyEngine.process (buffer, numSamples, harmonyBufferA, harmonyBufferB, settings, coordinates);
+    if (! harmonySwitch.isInputFading())
+    {
+        harmonyEngine.process (buffer, numSamples, harmonyBufferA, harmonyBufferB, settings, coordinates);
+        return;
+    }
+
+    auto* gains = rampBuffer (0);
+    harmonySwitch.fillInputGains (gains, numSamples);
+    harmonyEngine.process (copyForStage (buffer, numSamples, gains), numSamples, harmonyBufferA, harmonyBufferB, settings, coordinates);
 }
 
 void VeltraneProcessor::addHarmonyToWet (int numSamples)
@@ -153,13 +249,31 @@ void VeltraneProcessor::addHarmonyToWet (int numSamples)
     if (numSamples <= 0 || wetBuffer.getNumChannels() < 2)
         return;
 
-    const auto harmonyMix = read (Param::mixHarmony);
-    const auto gainsA = HarmonyEngine::wetGains (read (Param::harmonyVoiceALevel), harmonyMix, read (Param::voiceAX), heldCoordinates.voiceAZ);
-    const auto gainsB = HarmonyEngine::wetGains (read (Param::harmonyVoiceBLevel), harmonyMix, read (Param::voiceBX), heldCoordinates.voiceBZ);
+    if (! harmonyGliding)
+    {
+        // Voice A first, then voice B.
+        wetBuffer.addFrom (0, 0, harmonyBufferA, 0, 0, numSamples, wetGainsA.left);
+        wetBuffer.addFrom (1, 0, harmonyBufferA, 1, 0, numSamples, wetGainsA.right);
+        wetBuffer.addFrom (0, 0, harmonyBufferB, 0, 0, numSamples, wetGainsB.left);
+        wetBuffer.addFrom (1, 0, harmonyBufferB, 1, 0, numSamples, wetGainsB.right);
+        return;
+    }
 
-    // Voice A first, then voice B.
-    wetBuffer.addFrom (0, 0, harmonyBufferA, 0, 0, numSamples, gainsA.left);
-    wetBuffer.addFrom (1, 0, harmonyBufferA, 1, 0, numSamples, gainsA.right);
-    wetBuffer.addFrom (0, 0, harmonyBufferB, 0, 0, numSamples, gainsB.left);
-    wetBuffer.addFrom (1, 0, harmonyBufferB, 1, 0, numSamples, gainsB.right);
+    auto* fade = rampBuffer (0);
+    if (harmonySwitch.isOutputFading())
+        harmonySwitch.fillOutputGains (fade, numSamples);
+    else
+        std::fill_n (fade, numSamples, 1.0f);
+
+    const juce::AudioBuffer<float>* sources[] { &harmonyBufferA, &harmonyBufferA, &harmonyBufferB, &harmonyBufferB };
+    for (std::size_t k = 0; k < harmonyGains.size(); ++k)
+    {
+        auto* gains = rampBuffer (1);
+        harmonyGains[k].fill (gains, numSamples);
+        const auto channel = static_cast<int> (k % 2);
+        const auto* voice = sources[k]->getReadPointer (channel);
+        auto* wet = wetBuffer.getWritePointer (channel);
+        for (int i = 0; i < numSamples; ++i)
+            wet[i] += voice[i] * gains[i] * fade[i];
+    }
 }

@@ -1,3 +1,4 @@
+#include "PlainValue.h"
 #include "PluginProcessor.h"
 
 #include <cmath>
@@ -73,14 +74,8 @@ void VeltraneProcessor::parameterChanged (const juce::String& parameterID, float
     const auto write = [this] (Param target, float plainValue)
     {
         const auto& id = veltrane::definition (target).id;
-        auto* parameter = apvts.getParameter (juce::String (id.data(), id.size()));
-        if (parameter == nullptr)
-            return;
-
-        const auto normalised = juce::jlimit (0.0f, 1.0f, parameter->getNormalisableRange().convertTo0to1 (plainValue));
-        parameter->beginChangeGesture();
-        parameter->setValueNotifyingHost (normalised);
-        parameter->endChangeGesture();
+        if (auto* parameter = apvts.getParameter (juce::String (id.data(), id.size())))
+            veltrane::writePlainValue (*parameter, plainValue);
     };
 
     // Step 1: only the four macro choices act; the parameters the macros write are none of

@@ -135,8 +135,8 @@ void VeltraneProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     const juce::dsp::ProcessSpec processSpec { sampleRate, static_cast<juce::uint32> (preparedBlockSize), 2 };
     inputGain.prepare (processSpec);
     outputGain.prepare (processSpec);
-    inputGain.setRampDurationSeconds (0.0);
-    outputGain.setRampDurationSeconds (0.0);
+    inputGain.setRampDurationSeconds (switchFadeSeconds);
+    outputGain.setRampDurationSeconds (switchFadeSeconds);
 
     filterDsp.prepare (sampleRate, preparedBlockSize);
     harmonyEngine.prepare (sampleRate);
@@ -153,12 +153,33 @@ void VeltraneProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     limiter.setThreshold (-0.3f);
     limiter.setRelease (50.0f);
 
-    for (auto* bus : { &dualBuffer, &harmonyBufferA, &harmonyBufferB, &wetBuffer })
+    for (auto* bus : { &dualBuffer, &harmonyBufferA, &harmonyBufferB, &wetBuffer, &stageCopy, &bypassCopy })
     {
         bus->setSize (2, preparedBlockSize, false, false, false);
         bus->clear();
     }
+    for (auto& ramp : rampBuffers)
+        ramp.assign (static_cast<std::size_t> (preparedBlockSize), 0.0f);
     scopeRing.prepare (sampleRate);
+
+    const auto fade = veltrane::LinearSmoother::samplesFor (switchFadeSeconds, sampleRate);
+    for (auto* module : { &dynamicsSwitch, &filterSwitch, &dualSwitch, &harmonySwitch, &delaySwitch, &spaceSwitch, &eqSwitch, &masterSwitch, &limiterSwitch })
+        module->setFadeLength (fade);
+    for (auto& gain : harmonyGains)
+        gain.setRampLength (fade);
+    drySendGain.setRampLength (fade);
+    outputWidth.setRampLength (fade);
+    processing.setFadeLength (fade);
+    processing.snap (! isOn (veltrane::Param::bypass));
+    returningFromBypass = false;
+    const auto resetFade = veltrane::LinearSmoother::samplesFor (resetFadeSeconds, sampleRate);
+    audible.setFadeLength (resetFade);
+    inputFadeIn.setFadeLength (resetFade);
+    audible.snap (true);
+    inputFadeIn.snap (true);
+    resetPending = false;
+    lastBlockSilent = true;
+    snapPending = true;
 
     if (sampleRate > 0.0)
         updateEQCoefficients();
@@ -178,6 +199,31 @@ void VeltraneProcessor::resetEngines() noexcept
     motionSource.reset();
     equaliser.reset();
     limiter.reset();
+    lastBlockSilent = true;
+    snapPending = true;
+}
+
+void VeltraneProcessor::snapSwitches() noexcept
+{
+    using veltrane::Param;
+    const std::pair<ModuleSwitch*, Param> switches[] {
+        { &dynamicsSwitch, Param::dynamicsEnabled },
+        { &filterSwitch, Param::filterEnabled },
+        { &dualSwitch, Param::dualEnabled },
+        { &harmonySwitch, Param::harmonyEnabled },
+        { &delaySwitch, Param::delayEnabled },
+        { &spaceSwitch, Param::spaceEnabled },
+        { &eqSwitch, Param::eqEnabled },
+        { &masterSwitch, Param::masterEnabled },
+        { &limiterSwitch, Param::outputLimiter },
+    };
+    for (const auto& [module, parameter] : switches)
+        module->snap (isOn (parameter));
+
+    inputGain.setGainDecibels (read (Param::inputGain));
+    inputGain.reset();
+    outputGain.setGainDecibels (read (Param::outputGain));
+    outputGain.reset();
 }
 
 void VeltraneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -189,9 +235,24 @@ void VeltraneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
 
     if (resetRequested.exchange (false))
     {
-        resetEngines();
-        buffer.clear();
-        return;
+        // Nothing sounding (a new preparation, or silence in and out): the engines are cleared
+        // at once and the block is silent, as no sound is cut. Otherwise the sound fades out
+        // first and the engines are cleared once it is silent.
+        if (resetPending)
+        {
+            // Already fading out: the reset waiting for it serves this request too.
+        }
+        else if (lastBlockSilent)
+        {
+            resetEngines();
+            buffer.clear();
+            return;
+        }
+        else
+        {
+            resetPending = true;
+            audible.setOn (false);
+        }
     }
 
     const auto numSamples = buffer.getNumSamples();
@@ -205,12 +266,19 @@ void VeltraneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     }
 
     // A host that exceeds the prepared size gets the block in prepared-size pieces, so no bus
-    // is ever written past its end.
+    // is ever written past its end. Once a reset's fade out ends, the rest of the block is silent.
     for (int start = 0; start < numSamples; start += preparedBlockSize)
     {
         const auto length = juce::jmin (preparedBlockSize, numSamples - start);
         juce::AudioBuffer<float> piece (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, length);
+        const auto fadingOut = resetPending;
         processChunk (piece);
+        if (fadingOut && ! resetPending)
+        {
+            for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+                buffer.clear (channel, start + length, numSamples - start - length);
+            break;
+        }
     }
 }
 
@@ -226,13 +294,70 @@ void VeltraneProcessor::processChunk (juce::AudioBuffer<float>& buffer)
     for (auto channel = juce::jmax (2, numInputChannels); channel < numChannels; ++channel)
         buffer.clear (channel, 0, numSamples);
 
-    if (isOn (veltrane::Param::bypass))
+    if (snapPending)
     {
+        snapSwitches();
+        processing.snap (! isOn (veltrane::Param::bypass));
+    }
+
+    // After a reset the input comes back in with a short fade.
+    if (inputFadeIn.isMoving())
+    {
+        auto* gains = rampBuffer (0);
+        inputFadeIn.fill (gains, numSamples);
+        for (int channel = 0; channel < numChannels; ++channel)
+            juce::FloatVectorOperations::multiply (buffer.getWritePointer (channel), gains, numSamples);
+    }
+
+    // Back from a full bypass the chain starts cleared, hearing its input fade in while its
+    // output crossfades over the bypassed signal.
+    const auto processed = ! isOn (veltrane::Param::bypass);
+    if (processed && processing.isSilent())
+    {
+        resetEngines();
+        dynamics.openGate(); // the input fades in: the gate fades with it, not after it
+        snapSwitches();
+        returningFromBypass = true;
+    }
+    processing.setOn (processed);
+
+    if (processing.isSilent())
+    {
+        returningFromBypass = false;
+        snapPending = false;
+        if (! audible.isFullyOn())
+        {
+            auto* gains = rampBuffer (0);
+            audible.fill (gains, numSamples);
+            for (int channel = 0; channel < numChannels; ++channel)
+                juce::FloatVectorOperations::multiply (buffer.getWritePointer (channel), gains, numSamples);
+        }
+        const auto peakL = numChannels >= 1 ? magnitudeOrZero (buffer, 0, numSamples) : 0.0f;
+        const auto peakR = numChannels >= 2 ? magnitudeOrZero (buffer, 1, numSamples) : peakL;
         if (numChannels >= 1)
-            outputLevelL.store (magnitudeOrZero (buffer, 0, numSamples));
+            outputLevelL.store (peakL);
         if (numChannels >= 2)
-            outputLevelR.store (magnitudeOrZero (buffer, 1, numSamples));
+            outputLevelR.store (peakR);
+        lastBlockSilent = peakL == 0.0f && peakR == 0.0f;
+        if (resetPending && audible.isSilent())
+            finishFadedReset();
         return;
+    }
+
+    const auto crossfadingBypass = processing.isMoving();
+    auto* bypassGains = rampBuffer (5);
+    if (crossfadingBypass)
+    {
+        for (int channel = 0; channel < juce::jmin (2, numChannels); ++channel)
+            bypassCopy.copyFrom (channel, 0, buffer, channel, 0, numSamples);
+        processing.fill (bypassGains, numSamples);
+        if (returningFromBypass)
+            for (int channel = 0; channel < numChannels; ++channel)
+                juce::FloatVectorOperations::multiply (buffer.getWritePointer (channel), bypassGains, numSamples);
+    }
+    else
+    {
+        returningFromBypass = false;
     }
 
     silenceNonFiniteSamples (buffer, numSamples);
@@ -264,6 +389,62 @@ void VeltraneProcessor::processChunk (juce::AudioBuffer<float>& buffer)
     processEqualiser (numSamples);
     processMixAndMaster (buffer, numSamples);
     processOutput (buffer, numSamples);
+
+    if (crossfadingBypass)
+        crossfade (buffer, bypassCopy, bypassGains, numSamples);
+
+    // A reset's fade out: once silent, the rest of the block stays silent and the engines are
+    // cleared after it.
+    if (! audible.isFullyOn())
+    {
+        auto* gains = rampBuffer (0);
+        audible.fill (gains, numSamples);
+        for (int channel = 0; channel < numChannels; ++channel)
+            juce::FloatVectorOperations::multiply (buffer.getWritePointer (channel), gains, numSamples);
+    }
+
+    publishOutput (buffer, numSamples);
+    lastBlockSilent = peakL == 0.0f && peakR == 0.0f && lastOutputPeak == 0.0f;
+    snapPending = false;
+
+    if (resetPending && audible.isSilent())
+        finishFadedReset();
+}
+
+void VeltraneProcessor::finishFadedReset() noexcept
+{
+    resetPending = false;
+    resetEngines();
+    dynamics.openGate(); // the input fades in: the gate fades with it, not after it
+    audible.snap (true);
+    inputFadeIn.snap (false);
+    inputFadeIn.setOn (true);
+}
+
+void VeltraneProcessor::crossfade (juce::AudioBuffer<float>& processed, const juce::AudioBuffer<float>& original, const float* gains, int numSamples) noexcept
+{
+    for (int channel = 0; channel < juce::jmin (2, processed.getNumChannels(), original.getNumChannels()); ++channel)
+    {
+        auto* out = processed.getWritePointer (channel);
+        const auto* in = original.getReadPointer (channel);
+        for (int i = 0; i < numSamples; ++i)
+            out[i] = in[i] + gains[i] * (out[i] - in[i]);
+    }
+}
+
+juce::AudioBuffer<float>& VeltraneProcessor::copyForStage (const juce::AudioBuffer<float>& source, int numSamples, const float* gains) noexcept
+{
+    const auto channels = juce::jmin (2, source.getNumChannels());
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        const auto* from = source.getReadPointer (juce::jmin (channel, channels - 1));
+        auto* to = stageCopy.getWritePointer (channel);
+        if (gains != nullptr)
+            juce::FloatVectorOperations::multiply (to, from, gains, numSamples);
+        else
+            juce::FloatVectorOperations::copy (to, from, numSamples);
+    }
+    return stageCopy;
 }
 
 void VeltraneProcessor::assembleWetBus (juce::AudioBuffer<float>& buffer, int numSamples)
@@ -274,20 +455,52 @@ void VeltraneProcessor::assembleWetBus (juce::AudioBuffer<float>& buffer, int nu
     for (int channel = 0; channel < juce::jmin (2, wetChannels); ++channel)
         wetBuffer.clear (channel, 0, numSamples);
 
-    if (isOn (veltrane::Param::harmonyEnabled))
+    if (harmonySwitch.isActive())
         addHarmonyToWet (numSamples);
 
-    if (isOn (veltrane::Param::dualEnabled) && numSamples > 0)
-        for (int channel = 0; channel < juce::jmin (2, wetChannels); ++channel)
-            wetBuffer.addFrom (channel, 0, dualBuffer, channel, 0, numSamples, 0.5f);
-
-    const auto dryZ = read (veltrane::Param::dryZ);
-    if (dryZ < 0.5f && numChannels >= 1)
+    if (dualSwitch.isActive() && numSamples > 0)
     {
-        const auto sendGain = 2.0f * (0.5f - dryZ);
+        if (dualSwitch.isOutputFading())
+        {
+            // Switched off, the doubler fades out of the bus.
+            auto* gains = rampBuffer (0);
+            dualSwitch.fillOutputGains (gains, numSamples);
+            juce::FloatVectorOperations::multiply (gains, 0.5f, numSamples);
+            for (int channel = 0; channel < juce::jmin (2, wetChannels); ++channel)
+                for (int i = 0; i < numSamples; ++i)
+                    wetBuffer.getWritePointer (channel)[i] += dualBuffer.getReadPointer (channel)[i] * gains[i];
+        }
+        else
+        {
+            for (int channel = 0; channel < juce::jmin (2, wetChannels); ++channel)
+                wetBuffer.addFrom (channel, 0, dualBuffer, channel, 0, numSamples, 0.5f);
+        }
+    }
+
+    // The dry send opens below Z 0.5; its level glides.
+    const auto dryZ = read (veltrane::Param::dryZ);
+    const auto sendGain = dryZ < 0.5f ? 2.0f * (0.5f - dryZ) : 0.0f;
+    if (snapPending)
+        drySendGain.snapTo (sendGain);
+    else
+        drySendGain.setTarget (sendGain);
+
+    if (numChannels >= 1 && (drySendGain.isRamping() || sendGain > 0.0f))
+    {
         const auto sentChannels = numChannels == 1 ? 1 : 2;
-        for (int channel = 0; channel < juce::jmin (sentChannels, wetChannels); ++channel)
-            wetBuffer.addFrom (channel, 0, buffer, channel, 0, numSamples, sendGain);
+        if (drySendGain.isRamping())
+        {
+            auto* gains = rampBuffer (0);
+            drySendGain.fill (gains, numSamples);
+            for (int channel = 0; channel < juce::jmin (sentChannels, wetChannels); ++channel)
+                for (int i = 0; i < numSamples; ++i)
+                    wetBuffer.getWritePointer (channel)[i] += buffer.getReadPointer (channel)[i] * gains[i];
+        }
+        else
+        {
+            for (int channel = 0; channel < juce::jmin (sentChannels, wetChannels); ++channel)
+                wetBuffer.addFrom (channel, 0, buffer, channel, 0, numSamples, sendGain);
+        }
     }
 
     for (int channel = 0; channel < wetChannels; ++channel)

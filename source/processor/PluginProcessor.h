@@ -9,10 +9,14 @@
 #include "../dsp/Equaliser.h"
 #include "../dsp/FilterDSP.h"
 #include "../dsp/HarmonyEngine.h"
+#include "../dsp/LinearSmoother.h"
 #include "../dsp/MasterDSP.h"
+#include "../dsp/ModuleSwitch.h"
 #include "../dsp/MotionSource.h"
+#include "../dsp/MotionTarget.h"
 #include "../dsp/ScopeRing.h"
 #include "../dsp/SpaceEngine.h"
+#include "../dsp/SwitchFade.h"
 #include "../dsp/ToneTilt.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -123,8 +127,12 @@ public:
     const juce::AudioBuffer<float>& getWetBus() const noexcept { return wetBuffer; }
 
     /** The motion value and target of the last processed block. */
-    float getMotionValue() const noexcept { return motionValue; }
-    int getMotionTarget() const noexcept { return motionTargetIndex; }
+    float getMotionValue() const noexcept { return motionSpan.end.value; }
+    int getMotionTarget() const noexcept { return static_cast<int> (motionSpan.end.target); }
+
+    /** How long a switch, the bypass and a level change take to fade or glide, and how long the
+        sound takes to fade out before a reset clears the engines (and to fade in after it). */
+    static constexpr double switchFadeSeconds = 0.02, resetFadeSeconds = 0.005;
 
     /** The block size given to the last prepareToPlay (0 before the first). */
     int getPreparedBlockSize() const noexcept { return preparedBlockSize; }
@@ -138,8 +146,24 @@ private:
     int choiceIndex (veltrane::Param p) const noexcept { return static_cast<int> (read (p)); }
 
     void processChunk (juce::AudioBuffer<float>& buffer);
+    /** Clears every engine; the chain takes its settings at once at the next block. */
     void resetEngines() noexcept;
+    /** Clears the engines once a reset's fade out is over; the input then fades back in. */
+    void finishFadedReset() noexcept;
+    /** Puts every switch where its parameter stands, with no fade (after a reset). */
+    void snapSwitches() noexcept;
     void assembleWetBus (juce::AudioBuffer<float>& buffer, int numSamples);
+    /** `processed` = `original` + gain x (`processed` - `original`) over channels 0 and 1. */
+    static void crossfade (juce::AudioBuffer<float>& processed, const juce::AudioBuffer<float>& original, const float* gains, int numSamples) noexcept;
+    /** Copies channels 0 and 1 of `source` into the stage copy, optionally scaled sample by sample. */
+    juce::AudioBuffer<float>& copyForStage (const juce::AudioBuffer<float>& source, int numSamples, const float* gains = nullptr) noexcept;
+    float* rampBuffer (std::size_t index) noexcept { return rampBuffers[index].data(); }
+    /** Runs a wet bus stage (the delay or the reverb) under its switch: while the switch fades,
+        the stage hears its input fade and its output crossfades with the bus. */
+    template <typename Stage>
+    void runSwitchedWetStage (veltrane::ModuleSwitch& stageSwitch, int numSamples, Stage&& stage);
+    /** The ramp buffer that keeps the filter switch's gains from the filter to the wet bus pass. */
+    static constexpr std::size_t filterGains = 4;
 
     // Dry and voice stages (main buffer and voice buses).
     void processDynamics (juce::AudioBuffer<float>& buffer, int numSamples);
@@ -157,6 +181,8 @@ private:
     void processEqualiser (int numSamples);
     void processMixAndMaster (juce::AudioBuffer<float>& buffer, int numSamples);
     void processOutput (juce::AudioBuffer<float>& buffer, int numSamples);
+    /** Output meters and the scope, from the block as it leaves the processor. */
+    void publishOutput (juce::AudioBuffer<float>& buffer, int numSamples);
 
     /** Recomputes the equaliser bands from the gain parameters (audio callbacks only). */
     void updateEQCoefficients() noexcept;
@@ -190,8 +216,7 @@ private:
     // Block state of the dry and voice stages
     MotionSource motionSource;
     float motionPhase = 0.0f;
-    float motionValue = 0.0f;
-    int motionTargetIndex = 0;
+    veltrane::MotionSpan motionSpan; // from the previous block's end to this block's end
     int currentBlockLength = 0; // noted by the dynamics step for the motion step
 
     /** The Zurovorez coordinates read once per block after the filter, held for the rest of
@@ -217,6 +242,28 @@ private:
     float smoothedInputPeakL = 0.0f, smoothedInputPeakR = 0.0f;
     double preparedSampleRate = 0.0;
     int preparedBlockSize = 0;
+
+    // Transitions. Switches that fade, a bypass that crossfades, the reset that fades out first
+    // and in after, and the levels of the voice and dry sends that glide.
+    using ModuleSwitch = veltrane::ModuleSwitch;
+    ModuleSwitch dynamicsSwitch { ModuleSwitch::StartFade::output }, filterSwitch { ModuleSwitch::StartFade::output };
+    ModuleSwitch dualSwitch { ModuleSwitch::StartFade::input }, harmonySwitch { ModuleSwitch::StartFade::input };
+    ModuleSwitch delaySwitch { ModuleSwitch::StartFade::input }, spaceSwitch { ModuleSwitch::StartFade::input };
+    ModuleSwitch eqSwitch { ModuleSwitch::StartFade::output }, masterSwitch { ModuleSwitch::StartFade::output };
+    ModuleSwitch limiterSwitch { ModuleSwitch::StartFade::output };
+    veltrane::SwitchFade processing; // on: the chain is heard; off: the bypass
+    bool returningFromBypass = false;
+    veltrane::SwitchFade audible, inputFadeIn; // the reset's fade out, and the fade in after it
+    bool resetPending = false; // a reset waits for the fade out
+    bool lastBlockSilent = true; // nothing went in or came out in the last block
+    float lastOutputPeak = 0.0f;
+    bool snapPending = true; // the next block takes every setting at once
+    std::array<veltrane::LinearSmoother, 4> harmonyGains; // A left, A right, B left, B right
+    HarmonyEngine::WetGains wetGainsA {}, wetGainsB {};
+    bool harmonyGliding = false; // the voices' level and spread are applied here, not by the engine
+    veltrane::LinearSmoother drySendGain, outputWidth;
+    juce::AudioBuffer<float> stageCopy, bypassCopy;
+    std::array<std::vector<float>, 6> rampBuffers;
 
     // Programs and macros (message thread)
     int currentProgram = 0;

@@ -1,5 +1,7 @@
 #include "PresetFieldMap.h"
 
+#include "PlainValue.h"
+
 #include <array>
 #include <cmath>
 
@@ -169,19 +171,8 @@ float transformPresetValue (const PresetFieldMap& field, float fileValue)
 
 void applyMappedValue (juce::AudioProcessorValueTreeState& state, const PresetFieldMap& field, float plainValue)
 {
-    auto* parameter = state.getParameter (field.parameterID);
-    if (parameter == nullptr)
-        return;
-
-    const auto& range = parameter->getNormalisableRange();
-    // Clamped to the range first, so that an out-of-range or infinite value lands on the nearest
-    // end; a NaN (never a value of the parameter) is taken as 0.
-    const auto plain = std::isnan (plainValue) ? 0.0f : plainValue;
-    const auto normalised = juce::jlimit (0.0f, 1.0f, range.convertTo0to1 (juce::jlimit (range.start, range.end, plain)));
-
-    parameter->beginChangeGesture();
-    parameter->setValueNotifyingHost (normalised);
-    parameter->endChangeGesture();
+    if (auto* parameter = state.getParameter (field.parameterID))
+        writePlainValue (*parameter, plainValue);
 }
 
 const juce::XmlElement& findPresetElement (const juce::XmlElement& document)
@@ -190,6 +181,31 @@ const juce::XmlElement& findPresetElement (const juce::XmlElement& document)
         if (child->getTagName().equalsIgnoreCase ("preset"))
             return *child;
     return document;
+}
+
+juce::StringArray presetParameterIds (juce::AudioProcessorValueTreeState& state, const juce::XmlElement& document)
+{
+    juce::StringArray ids;
+    for (const auto* param : findPresetElement (document).getChildIterator())
+    {
+        if (! param->getTagName().equalsIgnoreCase ("param"))
+            continue;
+
+        const auto id = param->getStringAttribute ("id");
+        if (id.isEmpty())
+            continue;
+
+        if (const auto* field = findPresetField (id))
+        {
+            if (state.getParameter (field->parameterID) != nullptr)
+                ids.addIfNotAlreadyThere (field->parameterID);
+        }
+        else if (state.getParameter (id) != nullptr)
+        {
+            ids.addIfNotAlreadyThere (id);
+        }
+    }
+    return ids;
 }
 
 bool applyPresetXml (juce::AudioProcessorValueTreeState& state, const juce::XmlElement& document)

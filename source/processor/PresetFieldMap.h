@@ -44,6 +44,9 @@ void applyMappedValue (juce::AudioProcessorValueTreeState& state, const PresetFi
     case), or the document itself when it has none. */
 const juce::XmlElement& findPresetElement (const juce::XmlElement& document);
 
+/** The IDs of the parameters a document sets through the field map (factory rules), each once. */
+juce::StringArray presetParameterIds (juce::AudioProcessorValueTreeState& state, const juce::XmlElement& document);
+
 /** Applies a preset document through the field map (factory rules): keys of the map are
     transformed, other ids that name a parameter are taken as plain values, anything else is
     skipped. True when at least one field was applied. */

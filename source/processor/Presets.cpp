@@ -1,10 +1,13 @@
+#include "PlainValue.h"
 #include "PluginProcessor.h"
 #include "PresetFieldMap.h"
 #include "UntrustedXml.h"
 
 #include <BinaryData.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 namespace
 {
@@ -71,7 +74,34 @@ void VeltraneProcessor::setCurrentProgram (int index)
 bool VeltraneProcessor::loadFactoryPresetText (const juce::String& xmlText, const juce::String& listName)
 {
     const auto document = veltrane::parseUntrustedXml (xmlText);
-    if (document == nullptr || ! veltrane::applyPresetXml (apvts, *document))
+    if (document == nullptr)
+        return false;
+
+    const auto setByDocument = veltrane::presetParameterIds (apvts, *document);
+    if (setByDocument.isEmpty())
+        return false;
+
+    {
+        // A factory preset sounds the same whatever was loaded before: what it does not set
+        // returns to its default first, and so does every macro choice (a choice the preset sets
+        // then runs its macro exactly when it would on a fresh processor). The macros are held
+        // off meanwhile, so that none of them writes over another default. The bypass is the
+        // user's, not the preset's.
+        const juce::ScopedValueSetter<bool> holdMacros (macrosSuspended, true);
+        for (std::size_t i = 0; i < veltrane::numParameters; ++i)
+        {
+            const auto& definition = veltrane::parameterTable[i];
+            const auto id = juce::String (definition.id.data(), definition.id.size());
+            const auto isMacro = std::find (std::begin (macroParameterIds), std::end (macroParameterIds), definition.id) != std::end (macroParameterIds);
+            if (static_cast<veltrane::Param> (i) == veltrane::Param::bypass || (setByDocument.contains (id) && ! isMacro)
+                || rawValues[i]->load() == definition.defaultValue)
+                continue;
+            if (auto* parameter = apvts.getParameter (id))
+                veltrane::writePlainValue (*parameter, definition.defaultValue);
+        }
+    }
+
+    if (! veltrane::applyPresetXml (apvts, *document))
         return false;
 
     std::fputs (("Preset loaded: " + listName + "\n").toRawUTF8(), stderr);

@@ -16,9 +16,44 @@ std::optional<double> VeltraneProcessor::readHostBpm() const
     return std::nullopt;
 }
 
+template <typename Stage>
+void VeltraneProcessor::runSwitchedWetStage (ModuleSwitch& stageSwitch, int numSamples, Stage&& stage)
+{
+    if (! stageSwitch.isInputFading() && ! stageSwitch.isOutputFading())
+    {
+        stage();
+        return;
+    }
+
+    // The stage makes Y of its input gIn x bus (the delay adds its echoes to it, the reverb
+    // replaces it); the bus becomes bus + gOut x (Y - gIn x bus), so a fading input is heard only
+    // through the stage and the stage's own output fades as a whole.
+    const auto& bus = copyForStage (wetBuffer, numSamples);
+    auto* inputGains = rampBuffer (1);
+    auto* outputGains = rampBuffer (2);
+    stageSwitch.fillInputGains (inputGains, numSamples);
+    stageSwitch.fillOutputGains (outputGains, numSamples);
+    for (int channel = 0; channel < juce::jmin (2, wetBuffer.getNumChannels()); ++channel)
+        juce::FloatVectorOperations::multiply (wetBuffer.getWritePointer (channel), inputGains, numSamples);
+
+    stage();
+
+    for (int channel = 0; channel < juce::jmin (2, wetBuffer.getNumChannels()); ++channel)
+    {
+        auto* out = wetBuffer.getWritePointer (channel);
+        const auto* in = bus.getReadPointer (channel);
+        for (int i = 0; i < numSamples; ++i)
+            out[i] = in[i] + outputGains[i] * (out[i] - inputGains[i] * in[i]);
+    }
+}
+
 void VeltraneProcessor::processDelay (int numSamples)
 {
-    if (! isOn (Param::delayEnabled))
+    // Back from silence the lines start empty and hear the bus fade in; switched off, the
+    // echoes fade out of it.
+    if (delaySwitch.update (isOn (Param::delayEnabled)))
+        delayEngine.reset();
+    if (! delaySwitch.isActive())
         return;
 
     // The sphere coordinates first: the chain holds them from before the voices.
@@ -36,18 +71,22 @@ void VeltraneProcessor::processDelay (int numSamples)
     settings.ducking = read (Param::delayDucking);
     settings.tone = read (Param::delayTone);
     settings.width = read (Param::delayWidth);
-    settings.motionTarget = motionTargetIndex;
-    settings.motionValue = motionValue;
+    settings.motion = motionSpan;
     settings.mode = choiceIndex (Param::delayMode);
     settings.reverse = isOn (Param::delayReverse);
 
     auto* right = wetBuffer.getNumChannels() > 1 ? wetBuffer.getWritePointer (1) : nullptr;
-    delayEngine.process (wetBuffer.getWritePointer (0), right, numSamples, settings);
+    runSwitchedWetStage (delaySwitch, numSamples, [&]
+                         { delayEngine.process (wetBuffer.getWritePointer (0), right, numSamples, settings); });
 }
 
 void VeltraneProcessor::processSpace (int numSamples)
 {
-    if (! isOn (Param::spaceEnabled))
+    // Back from silence the reverb starts empty and hears the bus fade in; switched off, it
+    // crossfades back to the bus it replaced.
+    if (spaceSwitch.update (isOn (Param::spaceEnabled)))
+        spaceEngine.reset();
+    if (! spaceSwitch.isActive())
         return;
 
     SpaceEngine::Settings settings;
@@ -62,11 +101,11 @@ void VeltraneProcessor::processSpace (int numSamples)
     settings.shimmer = read (Param::spaceShimmer);
     settings.modDepth = read (Param::spaceModDepth);
     settings.freeze = isOn (Param::spaceFreeze);
-    settings.motionTarget = motionTargetIndex;
-    settings.motionValue = motionValue;
+    settings.motion = motionSpan;
 
     auto* right = wetBuffer.getNumChannels() > 1 ? wetBuffer.getWritePointer (1) : nullptr;
-    spaceEngine.process (wetBuffer.getWritePointer (0), right, numSamples, settings);
+    runSwitchedWetStage (spaceSwitch, numSamples, [&]
+                         { spaceEngine.process (wetBuffer.getWritePointer (0), right, numSamples, settings); });
 }
 
 void VeltraneProcessor::updateEQCoefficients() noexcept
@@ -81,11 +120,23 @@ void VeltraneProcessor::updateEQCoefficients() noexcept
 
 void VeltraneProcessor::processEqualiser (int numSamples)
 {
-    if (! isOn (Param::eqEnabled))
+    if (eqSwitch.update (isOn (Param::eqEnabled)))
+        equaliser.reset();
+    if (! eqSwitch.isActive())
         return;
 
-    updateEQCoefficients();
-    equaliser.process (wetBuffer, numSamples);
+    const auto low = read (Param::eqLowGain), mid = read (Param::eqMidGain), high = read (Param::eqHighGain), presence = read (Param::eqPresenceGain);
+    if (! eqSwitch.isOutputFading())
+    {
+        equaliser.process (wetBuffer, numSamples, preparedSampleRate, low, mid, high, presence);
+        return;
+    }
+
+    const auto& bus = copyForStage (wetBuffer, numSamples);
+    equaliser.process (wetBuffer, numSamples, preparedSampleRate, low, mid, high, presence);
+    auto* gains = rampBuffer (1);
+    eqSwitch.fillOutputGains (gains, numSamples);
+    crossfade (wetBuffer, bus, gains, numSamples);
 }
 
 void VeltraneProcessor::processMixAndMaster (juce::AudioBuffer<float>& buffer, int numSamples)
@@ -99,17 +150,29 @@ void VeltraneProcessor::processMixAndMaster (juce::AudioBuffer<float>& buffer, i
 
     const auto coreX = read (Param::coreX);
     const auto width = read (Param::masterWidth);
-    MasterDSP::applyWidth (buffer, numSamples, MasterDSP::widthFactor (coreX, width, motionTargetIndex, motionValue));
+    master.applyWidth (buffer, numSamples, coreX, width, motionSpan);
 
-    if (! isOn (Param::masterEnabled))
+    // The master section's switch crossfades; its glue envelope stands still while it is off.
+    masterSwitch.update (isOn (Param::masterEnabled));
+    if (! masterSwitch.isActive())
         return;
-
-    depthStage.process (buffer, numSamples, read (Param::masterDepth));
 
     const auto saturate = read (Param::masterSaturate);
     const auto glue = read (Param::masterGlue);
     const auto style = choiceIndex (Param::masterStyle);
+    if (! masterSwitch.isOutputFading())
+    {
+        depthStage.process (buffer, numSamples, read (Param::masterDepth));
+        master.processMaster (buffer, numSamples, saturate, glue, style);
+        return;
+    }
+
+    const auto& mixed = copyForStage (buffer, numSamples);
+    depthStage.process (buffer, numSamples, read (Param::masterDepth));
     master.processMaster (buffer, numSamples, saturate, glue, style);
+    auto* gains = rampBuffer (1);
+    masterSwitch.fillOutputGains (gains, numSamples);
+    crossfade (buffer, mixed, gains, numSamples);
 }
 
 void VeltraneProcessor::processOutput (juce::AudioBuffer<float>& buffer, int numSamples)
@@ -122,23 +185,60 @@ void VeltraneProcessor::processOutput (juce::AudioBuffer<float>& buffer, int num
     outputGain.setGainDecibels (read (Param::outputGain));
     outputGain.process (juce::dsp::ProcessContextReplacing<float> (block));
 
-    // Out width: mid/side on the final signal, before the limiter sees it (1 leaves it alone).
-    MasterDSP::applyWidth (buffer, numSamples, read (Param::outputWidth));
+    // Out width: mid/side on the final signal, before the limiter sees it (1 leaves it alone);
+    // a change glides.
+    const auto width = read (Param::outputWidth);
+    if (snapPending)
+        outputWidth.snapTo (width);
+    else
+        outputWidth.setTarget (width);
+    if (! outputWidth.isRamping())
+    {
+        MasterDSP::applyWidth (buffer, numSamples, width);
+    }
+    else
+    {
+        auto* widths = rampBuffer (1);
+        outputWidth.fill (widths, numSamples);
+        MasterDSP::applyWidth (buffer, numSamples, widths);
+    }
 
-    if (isOn (Param::outputLimiter))
+    // The limiter's switch crossfades; back from silence it starts from a reset.
+    if (limiterSwitch.update (isOn (Param::outputLimiter)))
+        limiter.reset();
+    if (limiterSwitch.isActive())
     {
         // The limiter is prepared for a stereo bus; channels beyond the second are silent anyway.
         auto stereo = block.getSubsetChannelBlock (0, static_cast<std::size_t> (juce::jmin (numChannels, 2)));
-        limiter.process (juce::dsp::ProcessContextReplacing<float> (stereo));
+        if (! limiterSwitch.isOutputFading())
+        {
+            limiter.process (juce::dsp::ProcessContextReplacing<float> (stereo));
+        }
+        else
+        {
+            const auto& unlimited = copyForStage (buffer, numSamples);
+            limiter.process (juce::dsp::ProcessContextReplacing<float> (stereo));
+            auto* gains = rampBuffer (1);
+            limiterSwitch.fillOutputGains (gains, numSamples);
+            crossfade (buffer, unlimited, gains, numSamples);
+        }
     }
 
     veltrane::repairSilentRightChannel (buffer, numSamples);
+}
+
+void VeltraneProcessor::publishOutput (juce::AudioBuffer<float>& buffer, int numSamples)
+{
+    const auto numChannels = buffer.getNumChannels();
+    if (numChannels < 1 || numSamples < 1)
+        return;
 
     const auto peaks = veltrane::measureOutputPeaks (buffer, numSamples);
     outputPeakSmoothL = veltrane::smoothMeter (outputPeakSmoothL, peaks.left);
     outputPeakSmoothR = veltrane::smoothMeter (outputPeakSmoothR, peaks.right);
     outputLevelL.store (outputPeakSmoothL);
     outputLevelR.store (outputPeakSmoothR);
+    lastOutputPeak = std::max (peaks.left, peaks.right);
 
     const auto* left = buffer.getReadPointer (0);
     scopeRing.push (left, numChannels > 1 ? buffer.getReadPointer (1) : left, numSamples);

@@ -99,7 +99,7 @@ for format in LV2 VST3; do
     # The export against the renderer on the same take.
     sox -M "$(find "$session/interchange" -name '*%L.wav')" "$(find "$session/interchange" -name '*%R.wav')" \
         -e floating-point -b 32 "$work/$format-take.wav"
-    "$render" -q --preset "009 Lunar Blues" --set filter.cutoff=1500 --set mix.wet=0 --bpm 120 --block 1024 \
+    "$render" -q --preset "009 Lunar Blues" --set filter.cutoff=1500 --set mix.wet=0 --bpm 120 --block 1024 --tail 0 \
         "$work/$format-take.wav" "$work/$format-render.wav"
     # Ardour 7.3's headless export now and then corrupts its heap and aborts (it does so on a
     # session without any plug-in as well): an export that ends that way is run again.
@@ -111,7 +111,10 @@ for format in LV2 VST3; do
         [ -n "$exported" ] && [ "$(soxi -s "$exported")" = "$length" ] && break
     done
     [ -n "$exported" ] && [ "$(soxi -s "$exported")" = "$length" ] || { tail -n 20 "$log.export"; fail "$format: no complete export"; }
-    comparison="$(python3 "$here/ardour/ardour_check.py" compare "$exported" "$work/$format-render.wav")"
+    # The take starts at full level at once. In Ardour the plug-in has run over silence before it,
+    # so its gate opens with its 2 ms attack; the renderer starts right after a reset, where the
+    # gate follows its detector at once. From 10 ms on the two are the same.
+    comparison="$(python3 "$here/ardour/ardour_check.py" compare "$exported" "$work/$format-render.wav" 0.01)"
     echo "$format export vs veltrane-render: $comparison"
     awk -v line="$comparison" 'BEGIN {
         split (line, word, " "); peak = word[2]; difference = word[6]

@@ -88,7 +88,8 @@ TEST (RenderOptions, ParsesEveryOptionInOrder)
     EXPECT_EQ (o.settings[1], std::make_pair (juce::String ("delay.time"), juce::String ("250")));
     EXPECT_DOUBLE_EQ (*o.bpm, 98.5);
     EXPECT_EQ (o.blockSize, 64);
-    EXPECT_DOUBLE_EQ (o.tailSeconds, 1.5);
+    ASSERT_TRUE (o.tailSeconds.has_value());
+    EXPECT_DOUBLE_EQ (*o.tailSeconds, 1.5);
     EXPECT_TRUE (o.quiet);
     EXPECT_EQ (o.input, "in.wav");
     EXPECT_EQ (o.output, "out.flac");
@@ -214,7 +215,7 @@ TEST (Renderer, MonoInputGivesStereoOutputInEveryFormat)
     for (const auto* extension : { ".wav", ".aiff", ".flac", ".ogg" })
     {
         const auto output = temp.file (juce::String ("out") + extension);
-        const auto result = render ({ "-q", temp.file ("mono.wav").getFullPathName(), output.getFullPathName() });
+        const auto result = render ({ "-q", "--tail", "0", temp.file ("mono.wav").getFullPathName(), output.getFullPathName() });
         ASSERT_EQ (result.exitCode, 0) << extension << ": " << result.err;
         const auto audio = readAudio (output);
         EXPECT_EQ (audio.getNumChannels(), 2) << extension;
@@ -303,6 +304,51 @@ TEST (Renderer, ShowsProgressOnlyForLongFilesAndNotWhenQuiet)
 
     writeWav (temp.file ("short.wav"), pluckedMelody (2, 1.0));
     EXPECT_EQ (render ({ temp.file ("short.wav").getFullPathName(), out }).err.find ('%'), std::string::npos);
+}
+
+TEST (Renderer, TheDefaultTailRingsOutUntilTheOutputStaysBelowMinus90dBFSForASecond)
+{
+    TempFolder temp;
+    const auto input = pluckedMelody (2, 1.0);
+    writeWav (temp.file ("in.wav"), input);
+
+    // The default sound's reverb and echoes ring well past the input; the render stops once a
+    // whole second has stayed below -90 dBFS, and not much later than that.
+    const auto result = render ({ "-q", temp.file ("in.wav").getFullPathName(), temp.file ("out.wav").getFullPathName() });
+    ASSERT_EQ (result.exitCode, 0) << result.err;
+    const auto out = readAudio (temp.file ("out.wav"));
+    const auto length = out.getNumSamples();
+    const auto second = static_cast<int> (sampleRate);
+    const auto quiet = juce::Decibels::decibelsToGain (-90.0f);
+    ASSERT_GT (length, input.getNumSamples() + second);
+    EXPECT_LE (length, input.getNumSamples() + 30 * second);
+    for (int channel = 0; channel < 2; ++channel)
+        EXPECT_LT (out.getMagnitude (channel, length - second, second), quiet) << "the last second is below -90 dBFS";
+    EXPECT_GE (std::max (out.getMagnitude (0, length - second - 512, 512), out.getMagnitude (1, length - second - 512, 512)), quiet)
+        << "the render went on no longer than one block past the quiet second";
+    EXPECT_GT (out.getMagnitude (0, input.getNumSamples(), second), 1.0e-3f) << "the tail was heard";
+}
+
+TEST (Renderer, ATailThatNeverFallsQuietStopsAfterThirtySeconds)
+{
+    TempFolder temp;
+    writeWav (temp.file ("in.wav"), pluckedMelody (1, 0.5));
+
+    // "005 Infinite Freeze" holds its reverb for good; an explicit --tail still wins.
+    const auto frozen = render ({ "-q", "--preset", "4", temp.file ("in.wav").getFullPathName(), temp.file ("frozen.wav").getFullPathName() });
+    ASSERT_EQ (frozen.exitCode, 0) << frozen.err;
+    EXPECT_EQ (readAudio (temp.file ("frozen.wav")).getNumSamples(), static_cast<int> (0.5 * sampleRate) + 30 * static_cast<int> (sampleRate));
+
+    const auto fixed = render ({ "-q", "--preset", "4", "--tail", "0.25", temp.file ("in.wav").getFullPathName(), temp.file ("fixed.wav").getFullPathName() });
+    ASSERT_EQ (fixed.exitCode, 0) << fixed.err;
+    EXPECT_EQ (readAudio (temp.file ("fixed.wav")).getNumSamples(), static_cast<int> (0.75 * sampleRate));
+}
+
+TEST (Renderer, HelpNamesTheDefaultTail)
+{
+    const auto help = render ({ "--help" });
+    EXPECT_EQ (help.exitCode, 0);
+    EXPECT_NE (help.out.find ("until\n                             the output has stayed below -90 dBFS for a second, at most 30 s"), std::string::npos) << help.out;
 }
 
 TEST (Renderer, RedrawsItsProgressOnATerminalAndWritesOneLineToALog)

@@ -34,19 +34,19 @@ expect_failure "cannot read audio" "$work/none.wav" "$work/fail.wav"
 # Streaming: ten minutes take no more memory than ten seconds.
 sox -n -r 48000 -c 1 -b 16 "$work/short.wav" synth 10 pluck A3
 sox -n -r 48000 -c 1 -b 16 "$work/long.wav" synth 600 pluck A3
-short_kb="$( { /usr/bin/time -f '%M' "$render" -q "$work/short.wav" "$work/short-out.wav"; } 2>&1 | tail -n1)"
-long_kb="$( { /usr/bin/time -f '%M' "$render" -q "$work/long.wav" "$work/long-out.flac"; } 2>&1 | tail -n1)"
+short_kb="$( { /usr/bin/time -f '%M' "$render" -q --tail 0 "$work/short.wav" "$work/short-out.wav"; } 2>&1 | tail -n1)"
+long_kb="$( { /usr/bin/time -f '%M' "$render" -q --tail 0 "$work/long.wav" "$work/long-out.flac"; } 2>&1 | tail -n1)"
 echo "resident memory: 10 s input ${short_kb} KB, 600 s input ${long_kb} KB"
 [ "$long_kb" -lt $((short_kb + 16384)) ]
 [ "$(soxi -s "$work/long-out.flac")" -eq 28800000 ]
 
 # Progress: standard error into a log gets one line and no carriage return; on a terminal (a
 # pseudo-terminal from script(1)) the bar redraws itself in place.
-"$render" "$work/short.wav" "$work/progress.wav" 2>"$work/progress.log"
+"$render" --tail 0 "$work/short.wav" "$work/progress.wav" 2>"$work/progress.log"
 cat "$work/progress.log"
 [ "$(wc -l <"$work/progress.log")" -eq 1 ]
 if grep -q $'\r' "$work/progress.log"; then echo "carriage return in a log"; exit 1; fi
 grep -qx 'veltrane-render: 100% of 10.00 s rendered to progress.wav' "$work/progress.log"
-script -qec "$(printf '%q ' "$render" "$work/short.wav" "$work/progress.wav")" /dev/null >"$work/terminal.txt"
+script -qec "$(printf '%q ' "$render" --tail 0 "$work/short.wav" "$work/progress.wav")" /dev/null >"$work/terminal.txt"
 [ "$(tr -cd '\r' <"$work/terminal.txt" | wc -c)" -ge 100 ]
 grep -q '100%' "$work/terminal.txt"

@@ -81,10 +81,17 @@ TEST_F (BlockFrameTest, BypassPassesInputAndShowsRawOutputPeaks)
 {
     auto warmUp = makeSine (2, blockSize, 0.5f, 440.0, sampleRate);
     process (warmUp);
+
+    // The bypass crossfades over 20 ms; from then on the chain stands still.
+    setPlain (processor.apvts, "bypass", 1.0f);
+    for (int block = 0; block * blockSize < 960; ++block)
+    {
+        auto crossfade = makeSine (2, blockSize, 0.5f, 440.0, sampleRate);
+        process (crossfade);
+    }
     const auto frozenInputLevel = processor.inputLevelL.load();
     ASSERT_GT (frozenInputLevel, 0.0f);
 
-    setPlain (processor.apvts, "bypass", 1.0f);
     auto buffer = makeSine (2, blockSize, 0.25f, 440.0, sampleRate);
     buffer.applyGain (1, 0, blockSize, 2.0f);
     const auto input = buffer;
@@ -107,7 +114,7 @@ TEST_F (BlockFrameTest, BypassClearsChannelsBeyondTheSecond)
     EXPECT_EQ (buffer.getMagnitude (3, 0, blockSize), 0.0f);
 }
 
-TEST_F (BlockFrameTest, InputGainAppliesFromTheFirstSampleWithoutRamp)
+TEST_F (BlockFrameTest, InputGainAppliesFromTheFirstSampleAfterPreparation)
 {
     makeTransparent (processor.apvts);
     setPlain (processor.apvts, "input.gain", -24.0f);
@@ -154,9 +161,14 @@ TEST_F (BlockFrameTest, WetBusIsEmptyWithoutSourcesAndCarriesTheDrySend)
     {
         setPlain (processor.apvts, "zurovorez.dry.z", c.dryZ);
         juce::AudioBuffer<float> dc (2, blockSize);
-        for (int i = 0; i < blockSize; ++i)
-            dc.setSample (0, i, c.inputLevel), dc.setSample (1, i, c.inputLevel);
-        process (dc);
+
+        // The send's level glides for 20 ms (960 samples); the last block holds the settled one.
+        for (int block = 0; block * blockSize < 960 + blockSize; ++block)
+        {
+            for (int i = 0; i < blockSize; ++i)
+                dc.setSample (0, i, c.inputLevel), dc.setSample (1, i, c.inputLevel);
+            process (dc);
+        }
         for (int channel = 0; channel < 2; ++channel)
         {
             EXPECT_NEAR (processor.getWetBus().getSample (channel, 0), c.expectedWet, 1.0e-6f) << "z " << c.dryZ << " in " << c.inputLevel;

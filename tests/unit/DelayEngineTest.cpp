@@ -102,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P (
 struct FeedbackCase
 {
     float feedback, coordinateZ;
-    int motionTarget;
+    veltrane::MotionTarget motionTarget;
     float motionValue;
     float expected;
 };
@@ -120,8 +120,7 @@ TEST_P (DelayFeedback, HeldInputSettlesAtTheClampedLoopGain)
     auto settings = brightEchoes (1.0f);
     settings.feedback = c.feedback;
     settings.feedbackZ = c.coordinateZ;
-    settings.motionTarget = c.motionTarget;
-    settings.motionValue = c.motionValue;
+    settings.motion = veltrane::MotionSpan::steady ({ c.motionTarget, c.motionValue });
     EXPECT_NEAR (DelayEngine::feedbackAmount (settings), c.expected, 1e-6f);
 
     // A held level x settles at x + x / (1 - fb): the low-pass passes it at unity gain.
@@ -133,12 +132,12 @@ TEST_P (DelayFeedback, HeldInputSettlesAtTheClampedLoopGain)
 
 INSTANTIATE_TEST_SUITE_P (Clamps,
                           DelayFeedback,
-                          testing::Values (FeedbackCase { 0.45f, 0.5f, 0, 0.0f, 0.45f },
-                                           FeedbackCase { 0.95f, 1.0f, 0, 0.0f, 0.92f }, // not 1.25
-                                           FeedbackCase { 0.1f, 0.0f, 0, 0.0f, 0.0f }, // not -0.2
-                                           FeedbackCase { 0.5f, 0.5f, 2, 0.3f, 0.56f }, // motion on "Delay Feedback"
-                                           FeedbackCase { 0.5f, 0.5f, 3, 0.3f, 0.5f }, // motion elsewhere
-                                           FeedbackCase { 0.9f, 0.5f, 2, 0.3f, 0.92f }));
+                          testing::Values (FeedbackCase { 0.45f, 0.5f, veltrane::MotionTarget::filter, 0.0f, 0.45f },
+                                           FeedbackCase { 0.95f, 1.0f, veltrane::MotionTarget::filter, 0.0f, 0.92f }, // not 1.25
+                                           FeedbackCase { 0.1f, 0.0f, veltrane::MotionTarget::filter, 0.0f, 0.0f }, // not -0.2
+                                           FeedbackCase { 0.5f, 0.5f, veltrane::MotionTarget::delayFeedback, 0.3f, 0.56f }, // motion on "Delay Feedback"
+                                           FeedbackCase { 0.5f, 0.5f, veltrane::MotionTarget::spaceDepth, 0.3f, 0.5f }, // motion elsewhere
+                                           FeedbackCase { 0.9f, 0.5f, veltrane::MotionTarget::delayFeedback, 0.3f, 0.92f }));
 
 TEST (DelayEngine, ToneAndWidthFollowTheirCoordinates)
 {

@@ -1,5 +1,6 @@
 #include "processor/PluginProcessor.h"
 
+#include "ChainScenarios.h"
 #include "PitchAndLevel.h"
 
 #include <gtest/gtest.h>
@@ -191,7 +192,7 @@ TEST (DryAndVoiceStages, DryPathCarriesDynamicsAndFilterAndFeedsTheDrySend)
         ASSERT_NEAR (result.wet.getSample (0, i), 0.7f * result.output.getSample (0, i), 1e-6f);
 }
 
-TEST (DryAndVoiceStages, ResetHandshakeEmptiesTheVoiceBuffers)
+TEST (DryAndVoiceStages, ResetHandshakeFadesOutAndEmptiesTheVoiceBuffers)
 {
     auto processor = makeProcessor();
     setParameter (*processor, Param::harmonyVoiceAInterval, 4.0f);
@@ -202,12 +203,15 @@ TEST (DryAndVoiceStages, ResetHandshakeEmptiesTheVoiceBuffers)
     juce::FloatVectorOperations::fill (loud.getWritePointer (1), 0.3f, 960);
     render (*processor, loud);
 
-    // Without a reset the next 2047 samples would play that history back.
+    // Without a reset the next 2047 samples would play that history back. The sound fades out
+    // over 5 ms (240 samples) first; the rest of the block is silent and the voices are cleared.
     processor->resetRequested = true;
     juce::AudioBuffer<float> block = loud;
     juce::MidiBuffer midi;
     processor->processBlock (block, midi);
-    EXPECT_EQ (block.getMagnitude (0, 0, 960), 0.0f);
+    EXPECT_GT (block.getMagnitude (0, 0, 8), 0.0f) << "faded out, not cut";
+    EXPECT_EQ (block.getMagnitude (0, 240, 720), 0.0f);
+    EXPECT_EQ (block.getMagnitude (1, 240, 720), 0.0f);
     EXPECT_FALSE (processor->resetRequested.load());
 
     juce::AudioBuffer<float> silence (2, 2400);
@@ -330,7 +334,7 @@ TEST (DryAndVoiceStages, PluckedMelodyThroughTheDefaults)
     {
         juce::AudioBuffer<float> block (dry.getArrayOfWritePointers(), 2, start, blockSize);
         dynamics.process (block, blockSize, {});
-        filter.process (block, blockSize, {}, 0.0f, 2);
+        filter.process (block, blockSize, {}, veltrane::MotionState { veltrane::MotionTarget::delayFeedback, 0.0f });
     }
 
     const auto bestLag = [&] (const juce::AudioBuffer<float>& reference)
@@ -355,4 +359,31 @@ TEST (DryAndVoiceStages, PluckedMelodyThroughTheDefaults)
     std::cout << "doubler behind the dry path: " << lagBehindDry << " samples = " << lagBehindDry * 1000.0 / sampleRate
               << " ms (behind the raw input: " << lagBehindInput << ")\n";
     EXPECT_EQ (lagBehindDry, 288);
+}
+
+TEST (DryAndVoiceStages, ASignalOnOneSideIsHeardWhicheverSideItIsOn)
+{
+    // The gate and compressor detect on both channels: a plucked line on the right alone comes
+    // out exactly as on the left alone (every later stage hears the two sides' sum), and a line
+    // on both sides as it always did.
+    const auto line = veltrane::scenarios::pluckedMelody (48000, sampleRate);
+    const auto renderSides = [&line] (bool left, bool right)
+    {
+        auto processor = std::make_unique<VeltraneProcessor>();
+        processor->prepareToPlay (sampleRate, blockSize);
+        juce::AudioBuffer<float> input (2, line.size());
+        input.clear();
+        if (left)
+            input.copyFrom (0, 0, line.left.data(), line.size());
+        if (right)
+            input.copyFrom (1, 0, line.right.data(), line.size());
+        return render (*processor, input).output;
+    };
+
+    const auto leftOnly = renderSides (true, false), rightOnly = renderSides (false, true);
+    const auto level = juce::Decibels::gainToDecibels (rightOnly.getRMSLevel (0, 0, rightOnly.getNumSamples()));
+    EXPECT_GT (level, -40.0f) << "not silent";
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < leftOnly.getNumSamples(); ++i)
+            ASSERT_EQ (rightOnly.getSample (channel, i), leftOnly.getSample (channel, i)) << channel << ", " << i;
 }

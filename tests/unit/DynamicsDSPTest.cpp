@@ -71,26 +71,34 @@ TEST (DynamicsDSP, GateClosesWhenItsEnvelopeDecaysBelowTheThreshold)
     DynamicsDSP dynamics;
     dynamics.prepare (sampleRate);
 
-    // One peak of 0.5, then a floor at -80 dB, under the -60 dB gate.
+    // One peak of 0.5, then a floor at -80 dB, under the -60 dB gate (and far under the
+    // compressor's threshold, so the output is the floor times the gate's gain).
     constexpr int length = 40000;
-    auto buffer = constantBuffer (length, 1.0e-4f, 1.0e-4f);
+    constexpr float floor = 1.0e-4f;
+    auto buffer = constantBuffer (length, floor, floor);
     buffer.setSample (0, 0, 0.5f);
     dynamics.process (buffer, length, {});
 
-    int firstSilent = -1;
-    for (int i = 0; i < length; ++i)
+    int closing = -1, firstSilent = -1;
+    for (int i = 1; i < length && firstSilent < 0; ++i)
+    {
+        if (closing < 0 && buffer.getSample (0, i) < floor)
+            closing = i;
         if (buffer.getSample (0, i) == 0.0f)
-        {
             firstSilent = i;
-            break;
-        }
+    }
 
     // 0.5 x r^k < 0.001 with r = exp(-1/5760): k = 5760 x ln 500 = 35796.1, about 0.75 s. The
     // detector runs in single precision, where r rounds to 0.99982637.
     const auto r = static_cast<double> (std::exp (-1.0f / 5760.0f));
     const auto expected = static_cast<int> (std::ceil (std::log (0.001 / 0.5) / std::log (r)));
     EXPECT_NEAR (expected, 35796, 10);
-    EXPECT_NEAR (firstSilent, expected, 1);
+    EXPECT_NEAR (closing, expected, 1);
+
+    // From there the gate fades out over 20 ms (960 samples) along 3p^2 - 2p^3, half way at
+    // 480, then stays closed.
+    EXPECT_NEAR (firstSilent - closing, 959, 1);
+    EXPECT_NEAR (buffer.getSample (0, closing + 479) / floor, 0.5f, 0.01f);
     EXPECT_GT (buffer.getSample (1, firstSilent - 2), 0.0f);
     for (int i = firstSilent; i < length; ++i)
     {
@@ -99,14 +107,54 @@ TEST (DynamicsDSP, GateClosesWhenItsEnvelopeDecaysBelowTheThreshold)
     }
 }
 
-TEST (DynamicsDSP, DetectorsListenToTheLeftChannelOnly)
+TEST (DynamicsDSP, GateOpensOverTwoMilliseconds)
 {
     DynamicsDSP dynamics;
     dynamics.prepare (sampleRate);
-    auto buffer = constantBuffer (480, 0.0f, 0.5f);
-    dynamics.process (buffer, 480, {});
-    EXPECT_EQ (buffer.getMagnitude (0, 0, 480), 0.0f); // the right channel is silenced as well
-    EXPECT_EQ (buffer.getMagnitude (1, 0, 480), 0.0f);
+    DynamicsDSP::Settings settings;
+    settings.gateThresholdDb = -30.0f;
+    settings.compThresholdDb = 0.0f; // no compression of the level below
+
+    // Right after a reset the gate opens at once (the start of the stream), closes on the
+    // silence after it, and then takes 96 samples (2 ms) to open again.
+    auto first = constantBuffer (200, 0.05f, 0.05f);
+    dynamics.process (first, 200, settings);
+    EXPECT_FLOAT_EQ (first.getSample (0, 0), 0.05f);
+    auto silence = constantBuffer (9600, 0.0f, 0.0f);
+    dynamics.process (silence, 9600, settings);
+    EXPECT_EQ (dynamics.gatePosition, 0.0f);
+    auto tone = constantBuffer (200, 0.05f, 0.05f);
+    dynamics.process (tone, 200, settings);
+    EXPECT_LT (tone.getSample (0, 0), 0.001f);
+    EXPECT_NEAR (tone.getSample (0, 47) / 0.05f, 0.5f, 0.02f);
+    EXPECT_FLOAT_EQ (tone.getSample (0, 99), 0.05f);
+    EXPECT_FLOAT_EQ (tone.getSample (1, 199), 0.05f);
+}
+
+TEST (DynamicsDSP, DetectorsFollowTheLouderChannel)
+{
+    // A signal on one side alone is detected as on the other; identical channels are detected
+    // as one, sample for sample.
+    const auto run = [] (float left, float right)
+    {
+        DynamicsDSP dynamics;
+        dynamics.prepare (sampleRate);
+        auto buffer = constantBuffer (4800, left, right);
+        dynamics.process (buffer, 4800, {});
+        return buffer;
+    };
+
+    const auto leftOnly = run (0.5f, 0.0f), rightOnly = run (0.0f, 0.5f), both = run (0.5f, 0.5f);
+    EXPECT_EQ (rightOnly.getMagnitude (0, 0, 4800), 0.0f);
+    EXPECT_EQ (leftOnly.getMagnitude (1, 0, 4800), 0.0f);
+    for (int i = 0; i < 4800; ++i)
+    {
+        ASSERT_EQ (rightOnly.getSample (1, i), leftOnly.getSample (0, i)) << i;
+        ASSERT_EQ (both.getSample (0, i), leftOnly.getSample (0, i)) << i;
+        ASSERT_EQ (both.getSample (1, i), leftOnly.getSample (0, i)) << i;
+    }
+    // Compressed toward (0.5 / 0.0631)^-0.6 = 0.2888 of the level, not gated.
+    EXPECT_NEAR (rightOnly.getSample (1, 4799) / 0.5f, 0.2888f, 0.01f);
 }
 
 TEST (DynamicsDSP, EnvelopesFreezeWhileOffAndResetClearsThem)

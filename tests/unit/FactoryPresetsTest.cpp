@@ -175,21 +175,28 @@ void processSine (VeltraneProcessor& processor, juce::AudioBuffer<float>& buffer
 
 TEST (FactoryPresets, EveryProgramLoadsTheValuesOfItsTable)
 {
+    VeltraneProcessor fresh;
+    const auto defaults = snapshot (fresh);
+
     for (int preset = 0; preset < 17; ++preset)
     {
         SCOPED_TRACE (listNames[preset]);
         VeltraneProcessor processor;
 
-        // Start from a delay mode and motion type that no factory file uses, so that every
-        // file's choice runs its macro and the fields after it must still win.
-        setPlain (processor, Param::delayMode, 2.0f);
-        setPlain (processor, Param::motionType, 4.0f);
-        auto expected = snapshot (processor);
+        // Start from every parameter away from its default (each macro choice on an item of its
+        // own): a preset starts from the defaults for all it does not set, whatever came before,
+        // and leaves the bypass alone.
+        setAllToNonDefaults (processor);
+        auto expected = defaults;
+        expected[veltrane::index (Param::bypass)] = plain (processor, Param::bypass);
 
+        // A choice the file sets to another item than the default runs its macro; the fields
+        // after it must still win.
         for (const auto choice : { Param::delayMode, Param::motionType })
             if (const auto* row = listedChoice (choice, preset))
-                for (const auto& [target, value] : macroRow (choice, std::stoi (row->values[preset])).writes)
-                    expected[veltrane::index (target)] = stored (processor, target, value);
+                if (const auto item = std::stoi (row->values[preset]); item != static_cast<int> (veltrane::definition (choice).defaultValue))
+                    for (const auto& [target, value] : macroRow (choice, item).writes)
+                        expected[veltrane::index (target)] = stored (processor, target, value);
 
         for (const auto& row : factoryTable)
             if (row.values[preset][0] != '\0')
@@ -206,6 +213,43 @@ TEST (FactoryPresets, EveryProgramLoadsTheValuesOfItsTable)
         for (std::size_t i = 0; i < veltrane::numParameters; ++i)
             EXPECT_NEAR (actual[i], expected[i], 1.0e-4f * std::max (1.0f, std::abs (expected[i]))) << veltrane::parameterTable[i].id;
     }
+}
+
+TEST (FactoryPresets, APresetSoundsTheSameWhateverWasLoadedBefore)
+{
+    // Every program after every other one holds exactly the values it holds on a fresh
+    // processor: 005 leaves no freeze behind, 010 no high-pass.
+    std::vector<Snapshot> alone;
+    for (int preset = 0; preset < 17; ++preset)
+    {
+        VeltraneProcessor processor;
+        testing::internal::CaptureStderr();
+        processor.setCurrentProgram (preset);
+        testing::internal::GetCapturedStderr();
+        alone.push_back (snapshot (processor));
+    }
+
+    for (int before = 0; before < 17; ++before)
+    {
+        VeltraneProcessor processor;
+        testing::internal::CaptureStderr();
+        processor.setCurrentProgram (before);
+        for (int preset = 0; preset < 17; ++preset)
+        {
+            processor.setCurrentProgram (before);
+            processor.setCurrentProgram (preset);
+            ASSERT_EQ (snapshot (processor), alone[static_cast<std::size_t> (preset)]) << listNames[before] << " then " << listNames[preset];
+        }
+        testing::internal::GetCapturedStderr();
+    }
+
+    VeltraneProcessor processor;
+    testing::internal::CaptureStderr();
+    processor.setCurrentProgram (4);
+    ASSERT_EQ (plain (processor, Param::spaceFreeze), 1.0f);
+    processor.setCurrentProgram (0);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ (plain (processor, Param::spaceFreeze), 0.0f);
 }
 
 TEST (FactoryPresets, MoonlitFifthsWorkedExample)
@@ -225,8 +269,10 @@ TEST (FactoryPresets, MoonlitFifthsWorkedExample)
     EXPECT_EQ (plain (processor, Param::delayDucking), 0.0f);
 }
 
-TEST (FactoryPresets, AChangedDelayModeFillsTheFieldsTheFileLeavesOut)
+TEST (FactoryPresets, ADelayModeSetBeforeIsForgotten)
 {
+    // "001" keeps the default mode ("Stereo"): after "Ping Pong" it ends as it does alone, with
+    // ping-pong off and the ducking at its default, not at the values the Stereo macro writes.
     VeltraneProcessor processor;
     setPlain (processor, Param::delayMode, 1.0f); // Ping Pong: ping-pong on, ducking 0.15
     ASSERT_EQ (plain (processor, Param::delayPingPong), 1.0f);
@@ -235,8 +281,9 @@ TEST (FactoryPresets, AChangedDelayModeFillsTheFieldsTheFileLeavesOut)
     processor.setCurrentProgram (0);
     testing::internal::GetCapturedStderr();
 
+    EXPECT_EQ (plain (processor, Param::delayMode), 0.0f);
     EXPECT_EQ (plain (processor, Param::delayPingPong), 0.0f);
-    EXPECT_NEAR (plain (processor, Param::delayDucking), 0.2f, 1.0e-5f);
+    EXPECT_EQ (plain (processor, Param::delayDucking), 0.0f);
     EXPECT_EQ (plain (processor, Param::delayTime), 297.0f);
 }
 
@@ -321,9 +368,11 @@ TEST (FactoryPresets, EveryProgramRendersFiniteOutput)
         processor.setCurrentProgram (preset);
         testing::internal::GetCapturedStderr();
 
-        // The block after a load is the engines' reset: silent.
+        // The block after a load fades the sound out over 5 ms (240 samples), then the engines
+        // are reset: the rest of the block is silent.
         processSine (processor, buffer, 1);
-        EXPECT_EQ (buffer.getMagnitude (0, buffer.getNumSamples()), 0.0f) << listNames[preset];
+        EXPECT_EQ (buffer.getMagnitude (0, 240, 16), 0.0f) << listNames[preset];
+        EXPECT_EQ (buffer.getMagnitude (1, 240, 16), 0.0f) << listNames[preset];
 
         for (int block = 2; block < 10; ++block)
         {
@@ -332,5 +381,67 @@ TEST (FactoryPresets, EveryProgramRendersFiniteOutput)
                 for (int i = 0; i < buffer.getNumSamples(); ++i)
                     ASSERT_TRUE (std::isfinite (buffer.getSample (channel, i))) << listNames[preset] << " block " << block;
         }
+    }
+}
+
+namespace
+{
+/** Renders `blocks` blocks of 512 of a plucked line (or silence), returning the output. */
+juce::AudioBuffer<float> renderLine (VeltraneProcessor& processor, int blocks, bool silent, int firstBlock = 0)
+{
+    juce::AudioBuffer<float> out (2, 512 * blocks);
+    juce::AudioBuffer<float> block (2, 512);
+    juce::MidiBuffer midi;
+    for (int b = 0; b < blocks; ++b)
+    {
+        for (int i = 0; i < 512; ++i)
+        {
+            const auto t = static_cast<double> (512 * (firstBlock + b) + i) / 48000.0;
+            const auto note = 220.0 * std::pow (2.0, static_cast<int> (t / 0.3) % 5 / 12.0);
+            const auto value = silent ? 0.0f : static_cast<float> (0.4 * std::exp (-5.0 * std::fmod (t, 0.3)) * std::sin (6.283185307179586 * note * t));
+            block.setSample (0, i, value);
+            block.setSample (1, i, value);
+        }
+        processor.processBlock (block, midi);
+        for (int channel = 0; channel < 2; ++channel)
+            out.copyFrom (channel, 512 * b, block, channel, 0, 512);
+    }
+    return out;
+}
+} // namespace
+
+TEST (FactoryPresets, AProgramLoadedAfterAnotherPlaysExactlyAsItDoesAlone)
+{
+    // The load clears the engines after a short fade; from there on the program plays, sample for
+    // sample, what it plays when it is the first one loaded.
+    const std::pair<int, int> orders[] { { 4, 0 }, { 9, 0 }, { 0, 10 }, { 4, 13 } }; // 005 then 001, ...
+    for (const auto& [before, after] : orders)
+    {
+        VeltraneProcessor played;
+        testing::internal::CaptureStderr();
+        played.setCurrentProgram (before);
+        played.prepareToPlay (48000.0, 512);
+        played.resetRequested.store (false);
+        renderLine (played, 94, false); // a second of the first program
+        played.setCurrentProgram (after);
+        renderLine (played, 1, true); // its fade out and the reset
+        ASSERT_FALSE (played.resetRequested.load());
+        renderLine (played, 10, true); // a pause
+        const auto heard = renderLine (played, 200, false, 11);
+
+        VeltraneProcessor alone;
+        alone.setCurrentProgram (after);
+        alone.prepareToPlay (48000.0, 512);
+        alone.resetRequested.store (false);
+        renderLine (alone, 10, true);
+        const auto expected = renderLine (alone, 200, false, 11);
+        testing::internal::GetCapturedStderr();
+
+        EXPECT_GT (expected.getMagnitude (0, 0, expected.getNumSamples()), 0.01f);
+        int differences = 0;
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < expected.getNumSamples(); ++i)
+                differences += heard.getSample (channel, i) != expected.getSample (channel, i) ? 1 : 0;
+        EXPECT_EQ (differences, 0) << listNames[before] << " then " << listNames[after];
     }
 }

@@ -37,7 +37,7 @@ double measuredGain (FilterDSP& filter, const FilterDSP::Settings& settings, dou
     for (int start = 0; start < length; start += 480)
     {
         juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, start, 480);
-        filter.process (block, 480, settings, 0.0f, 2);
+        filter.process (block, 480, settings, veltrane::MotionState { veltrane::MotionTarget::delayFeedback, 0.0f });
     }
 
     const auto out = testsignals::rms (buffer.getReadPointer (1), length / 2, length);
@@ -56,11 +56,11 @@ FilterDSP::Settings settingsFor (int type, float cutoff, float resonance)
 
 TEST (FilterDSP, CutoffIsModulatedThenLimited)
 {
-    EXPECT_FLOAT_EQ (FilterDSP::modulatedCutoff (20000.0f, 0.0f, 0), 18000.0f);
-    EXPECT_FLOAT_EQ (FilterDSP::modulatedCutoff (6000.0f, 0.3f, 0), 6720.0f);
-    EXPECT_FLOAT_EQ (FilterDSP::modulatedCutoff (50.0f, 0.0f, 0), 80.0f); // motion off reads as target 0
-    EXPECT_FLOAT_EQ (FilterDSP::modulatedCutoff (50.0f, 0.3f, 2), 50.0f); // another target: untouched
-    EXPECT_FLOAT_EQ (FilterDSP::modulatedCutoff (20000.0f, 0.5f, 5), 20000.0f);
+    EXPECT_FLOAT_EQ (FilterDSP::modulatedCutoff (20000.0f, 0.0f, veltrane::MotionTarget::filter), 18000.0f);
+    EXPECT_FLOAT_EQ (FilterDSP::modulatedCutoff (6000.0f, 0.3f, veltrane::MotionTarget::filter), 6720.0f);
+    EXPECT_FLOAT_EQ (FilterDSP::modulatedCutoff (50.0f, 0.0f, veltrane::MotionTarget::filter), 80.0f); // motion off reads as target 0
+    EXPECT_FLOAT_EQ (FilterDSP::modulatedCutoff (50.0f, 0.3f, veltrane::MotionTarget::delayFeedback), 50.0f); // another target: untouched
+    EXPECT_FLOAT_EQ (FilterDSP::modulatedCutoff (20000.0f, 0.5f, veltrane::MotionTarget::width), 20000.0f);
 
     EXPECT_FLOAT_EQ (FilterDSP::designFrequency (18000.0f, 44100.0), 18000.0f);
     EXPECT_FLOAT_EQ (FilterDSP::designFrequency (18000.0f, 32000.0), 15680.0f);
@@ -138,13 +138,14 @@ TEST (FilterDSP, DriveIsATanhCurveScaledBackByItsGain)
     auto undriven = buffer;
     auto settings = settingsFor (FilterDSP::comb, 1000.0f, 0.7f);
     settings.drive = 0.001f;
-    filter.process (undriven, 4, settings, 0.0f, 0);
+    filter.process (undriven, 4, settings);
     for (int i = 0; i < 4; ++i)
         EXPECT_FLOAT_EQ (undriven.getSample (0, i), buffer.getSample (0, i) * combGain);
 
+    // Drive and type glide while the music plays; after a reset they apply from the first sample.
     filter.reset();
     settings.drive = 1.0f;
-    filter.process (buffer, 4, settings, 0.0f, 0);
+    filter.process (buffer, 4, settings);
     EXPECT_NEAR (buffer.getSample (0, 3), std::tanh (9.0f) / 9.0f * combGain, 1e-6f);
     EXPECT_NEAR (buffer.getSample (1, 1), -std::tanh (4.5f) / 9.0f * combGain, 1e-6f);
 }
@@ -159,25 +160,25 @@ TEST (FilterDSP, StatesHoldStillWhileOffAndResetClearsThem)
     impulse.clear();
     impulse.setSample (0, 0, 1.0f);
     impulse.setSample (1, 0, 1.0f);
-    filter.process (impulse, 64, settings, 0.0f, 0);
+    filter.process (impulse, 64, settings);
 
     // Off: the block passes untouched and the ringing state waits.
     auto off = settings;
     off.enabled = false;
     juce::AudioBuffer<float> silence (2, 64);
     silence.clear();
-    filter.process (silence, 64, off, 0.0f, 0);
+    filter.process (silence, 64, off);
     EXPECT_EQ (silence.getMagnitude (0, 64), 0.0f);
 
     // On again: the tail continues from where it stopped.
     juce::AudioBuffer<float> continued (2, 64);
     continued.clear();
-    filter.process (continued, 64, settings, 0.0f, 0);
+    filter.process (continued, 64, settings);
     EXPECT_GT (continued.getMagnitude (0, 64), 1e-4f);
 
     filter.reset();
     continued.clear();
-    filter.process (continued, 64, settings, 0.0f, 0);
+    filter.process (continued, 64, settings);
     EXPECT_EQ (continued.getMagnitude (0, 64), 0.0f);
     EXPECT_EQ (filter.envelope, 0.0f);
 }

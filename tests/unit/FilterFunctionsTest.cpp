@@ -30,7 +30,7 @@ std::vector<float> impulseResponse (FilterDSP& filter, const FilterDSP::Settings
     for (int start = 0; start < length; start += 512)
     {
         juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, start, std::min (512, length - start));
-        filter.process (block, block.getNumSamples(), settings, 0.0f, 0);
+        filter.process (block, block.getNumSamples(), settings);
     }
     return { buffer.getReadPointer (0), buffer.getReadPointer (0) + length };
 }
@@ -59,7 +59,7 @@ float frequencyAfter (FilterDSP& filter, const FilterDSP::Settings& settings, fl
             block.setSample (0, i, value);
             block.setSample (1, i, value);
         }
-        filter.process (block, 256, settings, 0.0f, 0);
+        filter.process (block, 256, settings);
     }
     return filter.lastFrequency();
 }
@@ -167,8 +167,8 @@ TEST (FilterEnvelope, AtAmountZeroTheFilterIsExactlyTheUnsweptOne)
             for (int channel = 0; channel < 2; ++channel)
                 a.setSample (channel, i, 0.7f * static_cast<float> (std::sin (0.013 * (block * 512 + i) + channel)));
         b.makeCopyOf (a);
-        swept.process (a, 512, zero, 0.1f, 0);
-        plain.process (b, 512, settings, 0.1f, 0);
+        swept.process (a, 512, zero, veltrane::MotionState { veltrane::MotionTarget::filter, 0.1f });
+        plain.process (b, 512, settings, veltrane::MotionState { veltrane::MotionTarget::filter, 0.1f });
         for (int channel = 0; channel < 2; ++channel)
             for (int i = 0; i < 512; ++i)
                 ASSERT_EQ (a.getSample (channel, i), b.getSample (channel, i));
@@ -187,7 +187,7 @@ TEST (FilterSeries, TheWetBusPassesThroughTheSameFilterOnlyWhenSeriesIsOn)
         for (int start = 0; start < wet.getNumSamples(); start += 512)
         {
             dry.clear();
-            filter.process (dry, 512, s, 0.0f, 0);
+            filter.process (dry, 512, s);
             juce::AudioBuffer<float> block (wet.getArrayOfWritePointers(), 2, start, 512);
             filter.processSeries (block, 512);
         }

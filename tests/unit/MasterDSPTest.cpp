@@ -89,8 +89,8 @@ TEST (MasterDSP, GlueGainFollowsTheHeldChannelZeroLevel)
 
 TEST (MasterDSP, WidthScalesTheSideSignal)
 {
-    EXPECT_FLOAT_EQ (MasterDSP::widthFactor (0.5f, 1.0f, 0, 0.9f), 1.2f); // defaults: side + 20 %
-    EXPECT_FLOAT_EQ (MasterDSP::widthFactor (0.5f, 1.0f, 5, 0.5f), 1.2f * 1.15f); // motion on "Width"
+    EXPECT_FLOAT_EQ (MasterDSP::widthFactor (0.5f, 1.0f, veltrane::MotionTarget::filter, 0.9f), 1.2f); // defaults: side + 20 %
+    EXPECT_FLOAT_EQ (MasterDSP::widthFactor (0.5f, 1.0f, veltrane::MotionTarget::width, 0.5f), 1.2f * 1.15f); // motion on "Width"
 
     for (const auto wf : { 0.0f, 1.2f })
     {

@@ -35,10 +35,11 @@ TEST (OutputStage, LimiterKeepsPlus12DbWithinFullScale)
 
     EXPECT_GT (rig.render (input).getMagnitude (0, 48000), 3.9f); // unlimited: 1 x 3.98
 
+    // Switched on while the music plays, the limiter crossfades in over 20 ms (960 samples).
     rig.set (Param::outputLimiter, 1.0f);
     const auto limited = rig.render (input);
-    EXPECT_LE (limited.getMagnitude (0, 0, 48000), 1.0f);
-    EXPECT_LE (limited.getMagnitude (1, 0, 48000), 1.0f);
+    EXPECT_LE (limited.getMagnitude (0, 960, 48000 - 960), 1.0f);
+    EXPECT_LE (limited.getMagnitude (1, 960, 48000 - 960), 1.0f);
     EXPECT_GT (limited.getMagnitude (0, 24000, 24000), 0.9f); // limited, not silenced
 }
 

@@ -57,20 +57,26 @@ TEST (SpaceEngine, DelayLengthsScaleWithTheSampleRate)
     constexpr std::array<int, 8> at48k { 1214, 1293, 1389, 1475, 1547, 1622, 1694, 1760 }; // trunc(t x 160 / 147)
     constexpr std::array<int, 4> allPassesAt48k { 605, 480, 371, 244 };
 
+    // The right side's spread is 23 (17) samples at 48 kHz and the same time at other rates:
+    // trunc(23 x 44.1 / 48) = 21 (and 15) at 44.1 kHz.
     SpaceEngine engine;
     engine.prepare (44100.0);
     for (std::size_t k = 0; k < 8; ++k)
     {
         EXPECT_EQ (engine.combsL[k].buffer.size(), static_cast<std::size_t> (SpaceEngine::combTunings[k]));
-        EXPECT_EQ (engine.combsR[k].buffer.size(), static_cast<std::size_t> (SpaceEngine::combTunings[k] + 23));
+        EXPECT_EQ (engine.combsR[k].buffer.size(), static_cast<std::size_t> (SpaceEngine::combTunings[k] + 21));
     }
-    const std::array<std::size_t, 4> allPassesL { 556, 441, 341, 225 }, allPassesR { 573, 458, 358, 242 };
+    const std::array<std::size_t, 4> allPassesL { 556, 441, 341, 225 }, allPassesR { 571, 456, 356, 240 };
     for (std::size_t k = 0; k < 4; ++k)
     {
         EXPECT_EQ (engine.allPassesL[k].buffer.size(), allPassesL[k]);
         EXPECT_EQ (engine.allPassesR[k].buffer.size(), allPassesR[k]);
     }
     EXPECT_EQ (engine.shimmerBufferL.size(), 22050u);
+
+    engine.prepare (96000.0);
+    EXPECT_EQ (engine.combsR[0].buffer.size(), static_cast<std::size_t> (2429 + 46)); // trunc(1116 x 96 / 44.1) + 2 x 23
+    EXPECT_EQ (engine.allPassesR[3].buffer.size(), static_cast<std::size_t> (489 + 34));
 
     engine.prepare (48000.0);
     for (std::size_t k = 0; k < 8; ++k)
@@ -88,7 +94,7 @@ TEST (SpaceEngine, DelayLengthsScaleWithTheSampleRate)
 
 TEST (SpaceEngine, FirstCombOutputArrivesAfterItsLength)
 {
-    for (const auto& [rate, left, right] : { std::array<double, 3> { 44100.0, 1116, 1139 }, std::array<double, 3> { 48000.0, 1214, 1237 } })
+    for (const auto& [rate, left, right] : { std::array<double, 3> { 44100.0, 1116, 1137 }, std::array<double, 3> { 48000.0, 1214, 1237 } })
     {
         SpaceEngine engine;
         engine.prepare (rate);
@@ -125,21 +131,24 @@ TEST (SpaceEngine, ControlValuesFollowParametersCoordinatesAndMotion)
 
     settings = {};
     settings.decay = 20.0f;
-    settings.motionTarget = 3; // "Space Depth"
-    settings.motionValue = 1.0f;
+    settings.motion = veltrane::MotionSpan::steady ({ veltrane::MotionTarget::spaceDepth, 1.0f });
     c = SpaceEngine::computeControls (settings, 48000.0);
     EXPECT_FLOAT_EQ (c.decayTime, 20.0f); // 36.6 x 1.3, limited
     EXPECT_FLOAT_EQ (c.modulation, 0.1f);
 
+    // 0.914 s: below the limit, the decay sets the feedback, as at 48 kHz at every rate (the
+    // combs hold the same time at every rate).
     settings = {};
-    settings.decay = 0.5f; // 0.914 s: below the limit, the decay sets the feedback
-    c = SpaceEngine::computeControls (settings, 44100.0);
-    EXPECT_NEAR (c.combFeedback, (1.0f - 1000.0f / (44100.0f * 6.4f / 7.0f)) * 0.8f, 1e-6f);
+    settings.decay = 0.5f;
+    for (const auto rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        c = SpaceEngine::computeControls (settings, rate);
+        EXPECT_NEAR (c.combFeedback, (1.0f - 1000.0f / (48000.0f * 6.4f / 7.0f)) * 0.8f, 1e-6f) << rate;
+    }
 
     settings.shimmer = 0.5f;
     settings.coreZ = 1.0f; // H = 0.5 + 0.3, M = 0.2
-    settings.motionTarget = 4; // "Shimmer"
-    settings.motionValue = -0.4f;
+    settings.motion = veltrane::MotionSpan::steady ({ veltrane::MotionTarget::shimmer, -0.4f });
     c = SpaceEngine::computeControls (settings, 44100.0);
     EXPECT_FLOAT_EQ (c.shimmer, 0.7f);
     EXPECT_FLOAT_EQ (c.modulation, 0.24f);

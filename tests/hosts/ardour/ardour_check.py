@@ -3,8 +3,9 @@
 
   ardour_check.py values SESSION_DIR FORMAT   the plug-in's own values (ID=value lines) from the
                                              state Ardour saved for it (LV2 or VST3)
-  ardour_check.py compare A B                peak of A and of A-B in dBFS, and the largest
-                                             difference, A and B of equal length
+  ardour_check.py compare A B [SECONDS]      peak of A and of A-B in dBFS, and the largest
+                                             difference, A and B of equal length, from SECONDS
+                                             on (48 kHz)
 """
 import base64
 import re
@@ -69,9 +70,10 @@ def main():
         if len(a) != len(b):
             print(f"lengths differ: {len(a)} and {len(b)} samples")
             return 1
-        largest = max(abs(x - y) for x, y in zip(a, b))
+        skip = 2 * round(float(sys.argv[4]) * 48000) if len(sys.argv) > 4 else 0
+        largest = max(abs(x - y) for x, y in zip(a[skip:], b[skip:]))
         print(f"peak {decibels(max(abs(x) for x in a)):.1f} dBFS, difference peak {decibels(largest):.1f} dBFS "
-              f"({largest:.3g}) over {len(a) // 2} stereo samples")
+              f"({largest:.3g}) over {(len(a) - skip) // 2} stereo samples")
     return 0
 
 
