@@ -103,14 +103,17 @@ for format in LV2 VST3; do
         "$work/$format-take.wav" "$work/$format-render.wav"
     # Ardour 7.3's headless export now and then corrupts its heap and aborts (it does so on a
     # session without any plug-in as well): an export that ends that way is run again.
+    # Ardour 7 exports the session range with its last sample, Ardour 8 ends it two samples
+    # sooner.
     length="$(soxi -s "$work/$format-take.wav")"
+    complete() { [ -n "$exported" ] && [ "$(soxi -s "$exported")" -ge $((length - 2)) ] && [ "$(soxi -s "$exported")" -le "$length" ]; }
     for attempt in 1 2 3 4 5; do
         rm -f "$work/exports/$format"/*.wav
         ardour_phase export "$format" "$session" "$log.export" || echo "$format: the export ended abnormally (attempt $attempt)"
         exported="$(find "$work/exports/$format" -name '*.wav')"
-        [ -n "$exported" ] && [ "$(soxi -s "$exported")" = "$length" ] && break
+        complete && break
     done
-    [ -n "$exported" ] && [ "$(soxi -s "$exported")" = "$length" ] || { tail -n 20 "$log.export"; fail "$format: no complete export"; }
+    complete || { tail -n 20 "$log.export"; fail "$format: no complete export"; }
     # The take starts at full level at once. In Ardour the plug-in has run over silence before it,
     # so its gate opens with its 2 ms attack; the renderer starts right after a reset, where the
     # gate follows its detector at once. From 10 ms on the two are the same.

@@ -4,8 +4,9 @@
   ardour_check.py values SESSION_DIR FORMAT   the plug-in's own values (ID=value lines) from the
                                              state Ardour saved for it (LV2 or VST3)
   ardour_check.py compare A B [SECONDS]      peak of A and of A-B in dBFS, and the largest
-                                             difference, A and B of equal length, from SECONDS
-                                             on (48 kHz)
+                                             difference, from SECONDS on (48 kHz), over the
+                                             shorter one; their lengths may differ by two
+                                             samples at most
 """
 import base64
 import re
@@ -67,9 +68,11 @@ def main():
             print(f"{key}={value:g}")
     elif sys.argv[1] == "compare":
         a, b = samples(sys.argv[2]), samples(sys.argv[3])
-        if len(a) != len(b):
-            print(f"lengths differ: {len(a)} and {len(b)} samples")
+        if abs(len(a) - len(b)) > 4:
+            print(f"lengths differ: {len(a) // 2} and {len(b) // 2} stereo samples")
             return 1
+        length = min(len(a), len(b))
+        a, b = a[:length], b[:length]
         skip = 2 * round(float(sys.argv[4]) * 48000) if len(sys.argv) > 4 else 0
         largest = max(abs(x - y) for x, y in zip(a[skip:], b[skip:]))
         print(f"peak {decibels(max(abs(x) for x in a)):.1f} dBFS, difference peak {decibels(largest):.1f} dBFS "
