@@ -41,7 +41,9 @@ public:
 
 private:
     std::optional<std::string> previousHome;
-    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("veltrane-home", "");
+    // A name no other test process can take: tests run side by side, and a name that is merely
+    // free when looked at can be taken by both (and one's clean-up then empties the other's home).
+    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("veltrane-home-" + juce::Uuid().toString());
 
     JUCE_DECLARE_NON_COPYABLE (TemporaryHome)
 };

@@ -14,7 +14,8 @@ struct TempFolder
     TempFolder() { folder.createDirectory(); }
     ~TempFolder() { folder.deleteRecursively(); }
 
-    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("veltrane-user-presets", "");
+    // A name of its own: tests run side by side in several processes.
+    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("veltrane-user-presets-" + juce::Uuid().toString());
 };
 } // namespace
 
