@@ -120,6 +120,7 @@ std::vector<ClickCase> makeClickCases()
         { "voice A level 0.8 to 0.1", changed (set (Param::harmonyVoiceALevel, 0.1f)) },
         { "doubler delay 6 to 25 ms", changed (set (Param::dualDelayMs, 25.0f)) },
         { "doubler width 0.8 to 0", changed (set (Param::dualWidth, 0.0f)) },
+        { "doubler tone 0 to +1", changed (set (Param::dualToneOffset, 1.0f)) },
         { "delay feedback 0.45 to 0.9", changed (set (Param::delayFeedback, 0.9f)) },
         { "ping-pong on", changed (set (Param::delayPingPong, 1.0f)) },
         { "delay tone 0.5 to 0", changed (set (Param::delayTone, 0.0f)) },
