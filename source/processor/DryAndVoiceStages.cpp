@@ -97,7 +97,9 @@ void VeltraneProcessor::processFilter (juce::AudioBuffer<float>& buffer, int num
     settings.envAmount = read (Param::filterEnvAmount);
     settings.series = isOn (Param::filterSeries);
 
-    if (! filterSwitch.isOutputFading())
+    // Noted for the wet bus pass: the fade may end within this block.
+    filterFadesThisBlock = filterSwitch.isOutputFading();
+    if (! filterFadesThisBlock)
     {
         filterDsp.process (buffer, numSamples, settings, motionSpan);
         return;
@@ -117,7 +119,7 @@ void VeltraneProcessor::processFilterSeries (int numSamples)
     // knows whether this block asked for it.
     if (! filterDsp.runsSeries())
         return;
-    if (! filterSwitch.isOutputFading())
+    if (! filterFadesThisBlock)
     {
         filterDsp.processSeries (wetBuffer, numSamples);
         return;

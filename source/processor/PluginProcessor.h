@@ -258,6 +258,7 @@ private:
     bool lastBlockSilent = true; // nothing went in or came out in the last block
     float lastOutputPeak = 0.0f;
     bool snapPending = true; // the next block takes every setting at once
+    bool filterFadesThisBlock = false; // the filter switch's gains wait in rampBuffer (filterGains)
     std::array<veltrane::LinearSmoother, 4> harmonyGains; // A left, A right, B left, B right
     HarmonyEngine::WetGains wetGainsA {}, wetGainsB {};
     bool harmonyGliding = false; // the voices' level and spread are applied here, not by the engine

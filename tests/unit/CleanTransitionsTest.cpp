@@ -74,6 +74,8 @@ std::vector<ClickCase> makeClickCases()
     const auto loud = set (Param::outputGain, 9.0f);
     // A quiet signal made loud after the gate, so that what the gate does is heard.
     const auto makeup = set (Param::compMakeup, 24.0f);
+    // The wet bus through a low filter too, so that the series pass is heard.
+    const auto inSeries = both (set (Param::filterSeries, 1.0f), set (Param::filterCutoff, 1000.0f));
     const auto motionOnFilter = both (both (set (Param::motionEnabled, 1.0f), set (Param::motionTarget, 0.0f)), both (set (Param::motionRate, 1.0f), set (Param::motionDepth, 0.6f)));
     return {
         { "output gain -3.2 to +6 dB", changed (set (Param::outputGain, 6.0f)) },
@@ -92,6 +94,8 @@ std::vector<ClickCase> makeClickCases()
         { "bypass off", changed (set (Param::bypass, 0.0f), {}, set (Param::bypass, 1.0f)) },
         { "filter off", switchedOff (Param::filterEnabled) },
         { "filter on", switchedBackOn (Param::filterEnabled) },
+        { "filter off (in series)", switchedOff (Param::filterEnabled, inSeries) },
+        { "filter on (in series)", switchedBackOn (Param::filterEnabled, inSeries) },
         { "dynamics off", switchedOff (Param::dynamicsEnabled) },
         { "dynamics on", switchedBackOn (Param::dynamicsEnabled) },
         { "EQ off", switchedOff (Param::eqEnabled) },
