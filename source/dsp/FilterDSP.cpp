@@ -60,6 +60,7 @@ void FilterDSP::prepare (double newSampleRate, int newBlockSize)
         lane.combFilter.prepare (sampleRate);
     follower.prepare (sampleRate);
     frames.assign (static_cast<std::size_t> (std::max (1, newBlockSize) / controlStep + 2), Frame {});
+    typeFadeGains.assign (static_cast<std::size_t> (std::max (1, newBlockSize)), 0.0f);
     frameCount = 0;
 
     const auto glide = veltrane::LinearSmoother::samplesFor (glideSeconds, sampleRate);
@@ -168,6 +169,7 @@ void FilterDSP::process (juce::AudioBuffer<float>& buffer, int numSamples, const
 
     const auto numChannels = buffer.getNumChannels();
     frameCount = 0;
+    typeFadedThisBlock = false;
 
     const auto gliding = logCutoff.isRamping() || logResonance.isRamping() || drive.isRamping() || typeFade.isMoving()
                          || ! motion.isSteadyFor (veltrane::MotionTarget::filter);
@@ -212,6 +214,8 @@ void FilterDSP::processPieces (juce::AudioBuffer<float>& buffer, int numSamples,
     auto* left = buffer.getWritePointer (0);
     auto* right = juce::jmin (numChannels, channelCount) > 1 ? buffer.getWritePointer (1) : nullptr;
     const auto lowPassHandOver = (fadingType == lowPass12 || fadingType == lowPass24) && (activeType == lowPass12 || activeType == lowPass24);
+    // The fade's gains are kept for the wet bus pass (for any block the preparation planned for).
+    typeFadedThisBlock = typeFade.isMoving() && numSamples <= static_cast<int> (typeFadeGains.size());
 
     for (int start = 0; start < numSamples && frameCount < maxFrames; start += piece)
     {
@@ -267,26 +271,33 @@ void FilterDSP::processPieces (juce::AudioBuffer<float>& buffer, int numSamples,
         setCoefficients (activeType, frame.frequency, q);
         if (! typeFade.isMoving())
         {
+            // A fade that ended earlier in the block leaves the new type alone for the series pass.
+            if (typeFadedThisBlock)
+                std::fill_n (typeFadeGains.data() + start, n, 1.0f);
             runType (lanes[0], activeType, left + start, right != nullptr ? right + start : nullptr, n, frame);
             continue;
         }
 
         setCoefficients (fadingType, frame.frequency, q);
         for (int done = 0; done < n; done += sweepPiece)
-            crossfadeTypes (left + start + done, right != nullptr ? right + start + done : nullptr, std::min (sweepPiece, n - done), frame, lowPassHandOver);
+        {
+            const auto count = std::min (sweepPiece, n - done);
+            auto* gains = typeFadedThisBlock ? typeFadeGains.data() + start + done : fadeGains.data();
+            typeFade.fill (gains, count);
+            crossfadeTypes (lanes[0], left + start + done, right != nullptr ? right + start + done : nullptr, count, frame, lowPassHandOver, gains);
+        }
     }
 
     envelope = sweeping ? follower.getLevel() : 0.0f;
 }
 
-void FilterDSP::crossfadeTypes (float* l, float* r, int n, const Frame& frame, bool lowPassHandOver) noexcept
+void FilterDSP::crossfadeTypes (Lane& lane, float* l, float* r, int n, const Frame& frame, bool lowPassHandOver, const float* gains) noexcept
 {
     // The old type's output, the new type's output, and the new one faded in over it.
     std::copy_n (l, n, oldLeft.data());
     if (r != nullptr)
         std::copy_n (r, n, oldRight.data());
     auto* oldR = r != nullptr ? oldRight.data() : nullptr;
-    auto& lane = lanes[0];
 
     if (lowPassHandOver)
     {
@@ -315,10 +326,9 @@ void FilterDSP::crossfadeTypes (float* l, float* r, int n, const Frame& frame, b
         runType (lane, activeType, l, r, n, frame);
     }
 
-    typeFade.fill (fadeGains.data(), n);
     for (int i = 0; i < n; ++i)
     {
-        const auto g = fadeGains[static_cast<std::size_t> (i)];
+        const auto g = gains[i];
         l[i] = oldLeft[static_cast<std::size_t> (i)] + g * (l[i] - oldLeft[static_cast<std::size_t> (i)]);
         if (r != nullptr)
             r[i] = oldRight[static_cast<std::size_t> (i)] + g * (r[i] - oldRight[static_cast<std::size_t> (i)]);
@@ -336,12 +346,32 @@ void FilterDSP::processSeries (juce::AudioBuffer<float>& bus, int numSamples) no
     seriesRan = true;
 
     const auto channels = std::min (2, bus.getNumChannels());
+    const auto lowPassHandOver = (fadingType == lowPass12 || fadingType == lowPass24) && (activeType == lowPass12 || activeType == lowPass24);
     int start = 0;
     for (int k = 0; k < frameCount && start < numSamples; ++k)
     {
         auto frame = frames[static_cast<std::size_t> (k)];
         frame.length = std::min (frame.length, numSamples - start);
-        runPiece (lanes[1], bus, channels, start, frame);
+        if (! typeFadedThisBlock)
+        {
+            runPiece (lanes[1], bus, channels, start, frame);
+        }
+        else
+        {
+            // The type's crossfade of the main path, with the same gains.
+            if (frame.drive > 0.001f)
+                applyDrive (bus, channels, start, frame.length, frame.drive);
+            const auto q = limitedQ (frame.resonance);
+            setCoefficients (activeType, frame.frequency, q);
+            setCoefficients (fadingType, frame.frequency, q);
+            auto* left = bus.getWritePointer (0);
+            auto* right = juce::jmin (channels, channelCount) > 1 ? bus.getWritePointer (1) : nullptr;
+            for (int done = 0; done < frame.length; done += sweepPiece)
+            {
+                const auto at = start + done;
+                crossfadeTypes (lanes[1], left + at, right != nullptr ? right + at : nullptr, std::min (sweepPiece, frame.length - done), frame, lowPassHandOver, typeFadeGains.data() + at);
+            }
+        }
         start += frame.length;
     }
 }

@@ -130,8 +130,9 @@ private:
     void runPiece (Lane& lane, juce::AudioBuffer<float>& buffer, int channels, int start, const Frame& frame) noexcept;
     /** A type that fades in starts from silence (the section two low-pass types share excepted). */
     void resetType (int type) noexcept;
-    /** A stretch of at most `sweepPiece` samples through the old and the new type, faded. */
-    void crossfadeTypes (float* left, float* right, int numSamples, const Frame& frame, bool lowPassHandOver) noexcept;
+    /** A stretch of at most `sweepPiece` samples of one lane through the old and the new type,
+        the new one faded in over the old with the gains given. */
+    void crossfadeTypes (Lane& lane, float* left, float* right, int numSamples, const Frame& frame, bool lowPassHandOver, const float* gains) noexcept;
     /** The block in short pieces while anything glides or the envelope sweeps. */
     void processPieces (juce::AudioBuffer<float>& buffer, int numSamples, const Settings& settings, const veltrane::MotionSpan& motion, bool gliding) noexcept;
 
@@ -150,4 +151,6 @@ private:
     int activeType = -1, fadingType = -1;
     bool snapPending = true;
     std::array<float, sweepPiece> fadeGains {}, driveValues {}, oldLeft {}, oldRight {};
+    std::vector<float> typeFadeGains; // the type fade's gains of this block, for the wet bus pass
+    bool typeFadedThisBlock = false;
 };

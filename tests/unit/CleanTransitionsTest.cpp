@@ -117,6 +117,7 @@ std::vector<ClickCase> makeClickCases()
         { "motion running (filter target)", changed ({}, motionOnFilter) },
         { "EQ low 0 to +12 dB", changed (set (Param::eqLowGain, 12.0f)) },
         { "filter type 24 dB low-pass to high-pass", changed (set (Param::filterType, 2.0f)) },
+        { "filter type to high-pass (in series)", changed (set (Param::filterType, 2.0f), inSeries) },
         { "resonance 0.7 to 8", changed (set (Param::filterResonance, 8.0f)) },
         { "style Soft Tube to Tape", changed (set (Param::masterStyle, 2.0f)) },
         { "dry pan centre to right", changed (set (Param::dryX, 1.0f)) },
