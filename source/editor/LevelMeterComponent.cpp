@@ -26,8 +26,8 @@ LevelMeterComponent::LevelMeterComponent()
     for (auto& gradient : barGradients)
     {
         gradient.isRadial = false;
-        gradient.addColour (0.0, juce::Colours::transparentBlack);
-        gradient.addColour (1.0, juce::Colours::transparentBlack);
+        gradient.addColour (0.0, fixedColours::clear);
+        gradient.addColour (1.0, fixedColours::clear);
     }
 
     startTimer (timerIntervalMs);

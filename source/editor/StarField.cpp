@@ -27,7 +27,7 @@ void StarField::layOut (float w, float h)
         const auto top = (int) std::floor (star.y) - spriteOrigin;
         juce::Image sprite (juce::Image::ARGB, spriteSide, spriteSide, true);
         juce::Graphics g (sprite);
-        g.setColour (juce::Colours::white);
+        g.setColour (zurovorez::starlight);
         g.fillEllipse (star.x - (float) left - star.size, star.y - (float) top - star.size, 2.0f * star.size, 2.0f * star.size);
         sprites[i] = sprite;
         spritePositions[i] = { left, top };

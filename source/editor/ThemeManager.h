@@ -14,6 +14,18 @@ struct ThemeColors
     bool operator!= (const ThemeColors& other) const noexcept { return ! operator== (other); }
 };
 
+/** Colours that stay the same in both themes: light and shade laid over the palette's own
+    colours, and the few parts that keep a look of their own (the tour card, the randomize
+    button). */
+namespace fixedColours
+{
+inline const juce::Colour clear { 0x00000000 };
+inline const juce::Colour knobShadow { 0x80000000 }; // under a knob's body
+inline const juce::Colour buttonGloss { 0x29FFFFFF }, buttonShade { 0x2E000000 }; // a raised button's top and bottom
+inline const juce::Colour randomize { 0xFFB060FF };
+inline const juce::Colour tourScrim { 0x9E000000 }, tourBodyText { 0xFFE5E8F0 }, tourButton { 0xFF1A1F2E }, tourButtonOn { 0xFF2A3144 }, tourButtonText { 0xFFFFFFFF };
+} // namespace fixedColours
+
 /** The process-wide palette: dark at first, switched by the user, never stored on disk, so a
     new editor opens in the theme last chosen in this process. Message thread only. */
 class ThemeManager

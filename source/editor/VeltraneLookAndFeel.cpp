@@ -16,7 +16,7 @@ juce::Colour withAlpha (juce::Colour colour, int alpha)
 } // namespace
 
 VeltraneLookAndFeel::VeltraneLookAndFeel()
-    : scratchGradient (juce::Colours::transparentBlack, 0.0f, 0.0f, juce::Colours::transparentBlack, 1.0f, 0.0f, false)
+    : scratchGradient (fixedColours::clear, 0.0f, 0.0f, fixedColours::clear, 1.0f, 0.0f, false)
 {
     // Top edge and tip of the arrow in units of the box: scaled to (8, 0.21 h) per combo box.
     comboArrow.addTriangle (0.0f, 0.0f, 8.0f, 0.0f, 4.0f, 1.0f);
@@ -129,7 +129,7 @@ void VeltraneLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button&
     if (on)
     {
         // A soft centre light fading out towards the corners.
-        g.setGradientFill (gradient (withAlpha (c.accent, 0x26), area.getCentre(), juce::Colours::transparentBlack, area.getTopLeft(), true));
+        g.setGradientFill (gradient (withAlpha (c.accent, 0x26), area.getCentre(), fixedColours::clear, area.getTopLeft(), true));
         g.fillRoundedRectangle (area, 5.0f);
     }
 }
@@ -273,7 +273,7 @@ void VeltraneLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int
 
     const float r = k.bodyRadius;
     const auto body = juce::Rectangle<float> (2.0f * r, 2.0f * r).withCentre (m);
-    g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x80));
+    g.setColour (fixedColours::knobShadow);
     g.fillEllipse (body.translated (2.0f, 3.0f));
     g.setGradientFill (gradient (c.surfaceRaised, { m.x - 0.3f * r, m.y - 0.4f * r }, c.surface, { m.x + 0.3f * r, m.y + 0.5f * r }, true));
     g.fillEllipse (body);

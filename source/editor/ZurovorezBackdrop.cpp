@@ -116,7 +116,7 @@ void ZurovorezBackdrop::paintNebulae (juce::Graphics& g, float w, float h, doubl
         const auto cx = 1.0f + nebula.k2 * w + 15.0f * (float) std::sin (t);
         const auto cy = 1.0f + nebula.k3 * h + 10.0f * (float) std::cos (0.7 * t);
         const auto radius = 40.0f + 60.0f * coreY + 120.0f * nebula.k1;
-        g.setGradientFill (juce::ColourGradient (juce::Colour (nebula.argb), cx, cy, juce::Colours::transparentBlack, cx + radius, cy, true));
+        g.setGradientFill (juce::ColourGradient (juce::Colour (nebula.argb), cx, cy, zurovorez::clear, cx + radius, cy, true));
         scratch.clear();
         scratch.addEllipse (cx - radius, cy - radius, 2.0f * radius, 2.0f * radius);
         g.fillPath (scratch);
@@ -130,7 +130,7 @@ void ZurovorezBackdrop::paintArms (juce::Graphics& g, float w, float h, double c
     const auto extent = 0.4f * juce::jmin (w, h);
     const auto fiveTurns = 5.0f * juce::MathConstants<float>::pi;
     const juce::PathStrokeType strokeType (1.5f + 1.5f * coreZ);
-    g.setGradientFill (juce::ColourGradient (zurovorez::galaxyArm, cx, cy, juce::Colours::transparentBlack, cx + extent, cy, true));
+    g.setGradientFill (juce::ColourGradient (zurovorez::galaxyArm, cx, cy, zurovorez::clear, cx + extent, cy, true));
 
     for (int arm = 0; arm < 2; ++arm)
     {

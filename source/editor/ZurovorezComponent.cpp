@@ -28,15 +28,15 @@ ZurovorezComponent::ZurovorezComponent (juce::AudioProcessorValueTreeState& para
 
     for (size_t i = 0; i < nodes.size(); ++i)
     {
-        const auto& spec = zurovorez::nodeTable[i];
+        const auto& entry = zurovorez::nodeTable[i];
         auto& node = nodes[i];
-        node.id = spec.id;
-        node.label = spec.label;
-        node.x = spec.x;
-        node.y = spec.y;
-        node.z = spec.z;
-        node.colour = spec.argb != 0 ? juce::Colour (spec.argb) : ThemeManager::darkColors().accent;
-        node.radius = spec.radius;
+        node.id = entry.id;
+        node.label = entry.label;
+        node.x = entry.x;
+        node.y = entry.y;
+        node.z = entry.z;
+        node.colour = entry.argb != 0 ? juce::Colour (entry.argb) : ThemeManager::darkColors().accent;
+        node.radius = entry.radius;
 
         auto& bound = nodeParameters[i];
         for (size_t axis = 0; axis < 3; ++axis)
@@ -44,10 +44,10 @@ ZurovorezComponent::ZurovorezComponent (juce::AudioProcessorValueTreeState& para
             bound.xyz[axis] = apvts.getParameter (node.id + suffixes[axis]);
             bound.rawXyz[axis] = apvts.getRawParameterValue (node.id + suffixes[axis]);
         }
-        if (spec.enableParameter != nullptr)
-            bound.enable = apvts.getRawParameterValue (spec.enableParameter);
-        if (spec.levelParameter != nullptr)
-            bound.level = apvts.getParameter (spec.levelParameter);
+        if (entry.enableParameter != nullptr)
+            bound.enable = apvts.getRawParameterValue (entry.enableParameter);
+        if (entry.levelParameter != nullptr)
+            bound.level = apvts.getParameter (entry.levelParameter);
 
         layOutText (labels[i], labelFont, node.label, 48.0f, 10.0f, juce::Justification::centred);
     }
@@ -520,7 +520,7 @@ void ZurovorezComponent::paintSphere (juce::Graphics& g, int index, juce::Rectan
 
     if (node.selected)
     {
-        g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0xB2));
+        g.setColour (zurovorez::selectionRing);
         strokeCircle (centre, r + 3.0f, 1.5f);
     }
 
@@ -532,10 +532,10 @@ void ZurovorezComponent::paintSphere (juce::Graphics& g, int index, juce::Rectan
     g.setColour (colour.brighter (0.6f).withAlpha ((juce::uint8) 0x99));
     strokeCircle (centre, r - 0.5f, 1.0f);
 
-    g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x80));
+    g.setColour (zurovorez::sphereHighlight);
     fillCircle (centre - juce::Point<float> (0.4f * r, 0.4f * r), 0.25f * r);
 
-    g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0xD9));
+    g.setColour (zurovorez::sphereLabel);
     labels[(size_t) index].draw (g, juce::AffineTransform::translation (centre.x - 24.0f, centre.y + r + 2.0f));
 
     g.setColour (colour.withAlpha ((juce::uint8) 0xB2));

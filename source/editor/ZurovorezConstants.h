@@ -8,7 +8,7 @@
 // else it draws comes from the dark palette.
 namespace zurovorez
 {
-struct NodeSpec
+struct NodeEntry
 {
     const char* id;
     const char* label;
@@ -23,7 +23,7 @@ inline constexpr int numNodes = 7;
 inline constexpr int dryNode = 0, voiceANode = 1, voiceBNode = 2, dualNode = 3, delayNode = 4, shimmerNode = 5, coreNode = 6;
 
 // Created in this order and never added or removed; x/y/z only until the first tick.
-inline constexpr std::array<NodeSpec, numNodes> nodeTable { {
+inline constexpr std::array<NodeEntry, numNodes> nodeTable { {
     { "zurovorez.dry", "DRY", 0.5f, 0.15f, 0.3f, 0xFFAACCFF, 7.0f, nullptr, nullptr },
     { "zurovorez.voiceA", "VOICE A", 0.3f, 0.55f, 0.4f, 0xFFCC44FF, 9.0f, "harmony.enabled", "harmony.voiceA.level" },
     { "zurovorez.voiceB", "VOICE B", 0.7f, 0.55f, 0.4f, 0xFF00DDFF, 9.0f, "harmony.enabled", "harmony.voiceB.level" },
@@ -36,13 +36,13 @@ inline constexpr std::array<NodeSpec, numNodes> nodeTable { {
 // Space background: radial gradient from the centre to the top-left corner.
 inline const juce::Colour spaceCentre { 0xFF08051A }, spaceMiddle { 0xFF0D0820 }, spaceEdge { 0xFF020409 };
 
-struct NebulaSpec
+struct Nebula
 {
     float k1, k2, k3;
     juce::uint32 argb;
 };
 
-inline constexpr std::array<NebulaSpec, 6> nebulae { {
+inline constexpr std::array<Nebula, 6> nebulae { {
     { 0.92076635f, 0.0037624158f, 0.70163226f, 0x15CC44FF },
     { 0.54956836f, 0.5306702f, 0.41211054f, 0x102244AA },
     { 0.9779041f, 0.23653603f, 0.7290707f, 0x0800DDFF },
@@ -52,6 +52,12 @@ inline constexpr std::array<NebulaSpec, 6> nebulae { {
 } };
 
 inline const juce::Colour galaxyArm { 0x30AA55FF };
+
+// The faded end of the nebulae's and the arms' radial gradients.
+inline const juce::Colour clear { 0x00000000 };
+// Stars (drawn white, dimmed by their brightness), the ring around a selected sphere, a
+// sphere's highlight and its label.
+inline const juce::Colour starlight { 0xFFFFFFFF }, selectionRing { 0xB2FFFFFF }, sphereHighlight { 0x80FFFFFF }, sphereLabel { 0xD9FFFFFF };
 
 inline constexpr std::array<juce::uint8, 6> floorLineAlphas { 0x12, 0x15, 0x18, 0x1B, 0x1E, 0x21 };
 inline constexpr std::array<juce::uint8, 9> floorRayAlphas { 0x0D, 0x10, 0x12, 0x14, 0x14, 0x14, 0x12, 0x10, 0x0D };

@@ -11,7 +11,6 @@
 namespace
 {
 // The randomize button's own violet, the same in both themes.
-const juce::Colour randomizeViolet { 0xFFB060FF };
 
 juce::Rectangle<int> shrunkSlice (juce::Rectangle<int> slice, int buttonHeight)
 {
@@ -40,7 +39,7 @@ TopBarComponent::TopBarComponent (VeltraneProcessor& p, juce::AudioProcessorValu
 
     // Loaded once per process, the first time a top bar is built.
     static const juce::Image ruzeImage = juce::ImageCache::getFromMemory (BinaryData::ruze_icon_png, BinaryData::ruze_icon_pngSize);
-    randomizeButton.customColour = randomizeViolet;
+    randomizeButton.customColour = fixedColours::randomize;
     randomizeButton.shape = 1;
     randomizeButton.pulsing = true;
     randomizeButton.pulseRate = 0.35f;

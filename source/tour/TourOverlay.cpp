@@ -6,13 +6,10 @@
 namespace
 {
 // The tour keeps its own colours in both themes: the dark palette's violet, panel and dim text,
-// and three shades of its own for the card's body text and its buttons.
+// and the fixed colours of its card's body text and buttons.
 const juce::Colour& violet() { return ThemeManager::darkColors().accent; }
 const juce::Colour& cardFill() { return ThemeManager::darkColors().panel; }
 const juce::Colour& counterColour() { return ThemeManager::darkColors().textDim; }
-const juce::Colour bodyText { 0xFFE5E8F0 };
-const juce::Colour buttonFill { 0xFF1A1F2E };
-const juce::Colour buttonFillOn { 0xFF2A3144 };
 
 constexpr int cardWidth = 360, cardHeight = 160;
 constexpr int buttonWidth = 86, buttonHeight = 28;
@@ -56,10 +53,10 @@ void TourOverlay::applyButtonColours()
 {
     for (auto* button : { &backButton, &nextStepButton, &skipButton })
     {
-        button->setColour (juce::TextButton::buttonColourId, buttonFill);
-        button->setColour (juce::TextButton::buttonOnColourId, buttonFillOn);
-        button->setColour (juce::TextButton::textColourOffId, juce::Colours::white);
-        button->setColour (juce::TextButton::textColourOnId, juce::Colours::white);
+        button->setColour (juce::TextButton::buttonColourId, fixedColours::tourButton);
+        button->setColour (juce::TextButton::buttonOnColourId, fixedColours::tourButtonOn);
+        button->setColour (juce::TextButton::textColourOffId, fixedColours::tourButtonText);
+        button->setColour (juce::TextButton::textColourOnId, fixedColours::tourButtonText);
     }
 }
 
@@ -255,7 +252,7 @@ void TourOverlay::paint (juce::Graphics& g)
     if (steps.empty())
         return;
 
-    g.fillAll (juce::Colours::black.withAlpha (static_cast<juce::uint8> (0x9E)));
+    g.fillAll (fixedColours::tourScrim);
 
     const auto& step = steps[static_cast<std::size_t> (juce::jlimit (0, static_cast<int> (steps.size()) - 1, current))];
     if (! step.target.isEmpty())
@@ -292,7 +289,7 @@ void TourOverlay::paint (juce::Graphics& g)
     g.setFont (titleFont);
     g.drawText (step.title, titleBand, juce::Justification::topLeft, false);
 
-    g.setColour (bodyText);
+    g.setColour (fixedColours::tourBodyText);
     g.setFont (textFont);
     g.drawFittedText (step.text, content, juce::Justification::topLeft, 6);
 

@@ -16,10 +16,10 @@ constexpr float ticksPerSecond = 30.0f;
 RuzeButton::RuzeButton (const juce::String& name)
     : juce::TextButton (name)
     , accent (theme().accent)
-    , bodyGradient (juce::Colours::transparentBlack, 0.0f, 0.0f, juce::Colours::transparentBlack, 0.0f, 1.0f, false)
-    , sheenGradient (juce::Colours::transparentBlack, 0.0f, 0.0f, juce::Colours::transparentBlack, 0.0f, 1.0f, false)
+    , bodyGradient (fixedColours::clear, 0.0f, 0.0f, fixedColours::clear, 0.0f, 1.0f, false)
+    , sheenGradient (fixedColours::clear, 0.0f, 0.0f, fixedColours::clear, 0.0f, 1.0f, false)
 {
-    bodyGradient.addColour (0.55, juce::Colours::transparentBlack);
+    bodyGradient.addColour (0.55, fixedColours::clear);
 }
 
 RuzeButton::~RuzeButton()
@@ -128,8 +128,8 @@ void RuzeButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
     {
         sheenGradient.point1 = gloss.getTopLeft();
         sheenGradient.point2 = gloss.getBottomLeft();
-        sheenGradient.setColour (0, juce::Colours::white.withAlpha ((juce::uint8) 0x29));
-        sheenGradient.setColour (1, juce::Colours::white.withAlpha ((juce::uint8) 0));
+        sheenGradient.setColour (0, fixedColours::buttonGloss);
+        sheenGradient.setColour (1, fixedColours::buttonGloss.withAlpha ((juce::uint8) 0));
         g.setGradientFill (sheenGradient);
         g.fillRoundedRectangle (gloss, corner);
     }
@@ -141,8 +141,8 @@ void RuzeButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
         g.reduceClipRegion (foot.getSmallestIntegerContainer());
         sheenGradient.point1 = foot.getTopLeft();
         sheenGradient.point2 = foot.getBottomLeft();
-        sheenGradient.setColour (0, juce::Colours::black.withAlpha ((juce::uint8) 0));
-        sheenGradient.setColour (1, juce::Colours::black.withAlpha ((juce::uint8) 0x2E));
+        sheenGradient.setColour (0, fixedColours::buttonShade.withAlpha ((juce::uint8) 0));
+        sheenGradient.setColour (1, fixedColours::buttonShade);
         g.setGradientFill (sheenGradient);
         g.fillPath (body);
     }

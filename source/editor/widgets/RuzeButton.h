@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/ThemeManager.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -17,7 +19,7 @@ public:
     using IconPainter = std::function<void (juce::Graphics&, juce::Rectangle<float> area, juce::Colour colour)>;
 
     juce::Colour accent;
-    juce::Colour customColour { juce::Colours::transparentBlack };
+    juce::Colour customColour { fixedColours::clear };
     juce::String labelText;
     IconPainter iconPainter;
     int shape = 0; // 0 = rounded rectangle (corner 5), 1 = pill
