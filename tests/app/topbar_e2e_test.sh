@@ -9,15 +9,11 @@ set -euo pipefail
 app="$1"
 shots="$2"
 here="$(cd "$(dirname "$0")" && pwd)"
-
-if [ -z "${VELTRANE_INSIDE_XVFB:-}" ]; then
-    exec env VELTRANE_INSIDE_XVFB=1 xvfb-run -a -s "-screen 0 1600x1100x24" "$0" "$@"
-fi
+source "$here/window_common.sh"
+run_inside_xvfb 1600x1100 "$@"
 
 mkdir -p "$shots"
-home="$(mktemp -d)"
-pid=""
-trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; wait 2>/dev/null || true; rm -rf "$home"' EXIT
+make_fresh_home
 flag="$home/.config/Veltrane/tour_seen.flag"
 presets="$home/.config/Veltrane/Presets"
 log="$home/app.log"
@@ -28,7 +24,6 @@ printf '#!/bin/sh\necho "$@" >>"%s/browser.log"\n' "$home" >"$home/bin/xdg-open"
 chmod +x "$home/bin/xdg-open"
 
 fail() { echo "FAILED: $*"; exit 1; }
-source "$here/window_common.sh"
 
 start_app() {
     HOME="$home" PATH="$home/bin:$PATH" "$app" >>"$log" 2>&1 &

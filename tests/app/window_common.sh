@@ -1,4 +1,28 @@
-# Shared by the app tests that drive the window: finding the main window once it has its size.
+# Shared by the app tests that drive the window: a virtual X server, a fresh HOME that is removed
+# with the app stopped on exit, and finding the main window once it has its size.
+
+# Runs the calling script again inside xvfb-run with a screen of SIZE (e.g. 1600x1100) unless it
+# already runs there. Usage: run_inside_xvfb SIZE "$@"
+run_inside_xvfb() {
+    local size="$1"
+    shift
+    if [ -z "${VELTRANE_INSIDE_XVFB:-}" ]; then
+        exec env VELTRANE_INSIDE_XVFB=1 xvfb-run -a -s "-screen 0 ${size}x24" "$0" "$@"
+    fi
+}
+
+# Makes a fresh home (sets home) and a trap that stops the app in pid and removes the home.
+make_fresh_home() {
+    home="$(mktemp -d)"
+    pid=""
+    trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; wait 2>/dev/null || true; rm -rf "$home"' EXIT
+}
+
+# Marks the tour as seen in the home, so that it does not cover the window.
+skip_the_tour() {
+    mkdir -p "$home/.config/Veltrane"
+    echo seen >"$home/.config/Veltrane/tour_seen.flag"
+}
 
 # Waits for the app's main window at its full size (the app maps small helper windows first, and
 # the main one appears before it is sized). Sets window, X, Y, WIDTH and HEIGHT.

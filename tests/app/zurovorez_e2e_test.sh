@@ -9,22 +9,16 @@ set -euo pipefail
 app="$1"
 shots="$2"
 here="$(cd "$(dirname "$0")" && pwd)"
-
-if [ -z "${VELTRANE_INSIDE_XVFB:-}" ]; then
-    exec env VELTRANE_INSIDE_XVFB=1 xvfb-run -a -s "-screen 0 1600x1000x24" "$0" "$@"
-fi
+source "$here/window_common.sh"
+run_inside_xvfb 1600x1000 "$@"
 
 mkdir -p "$shots"
-home="$(mktemp -d)"
-pid=""
-trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; wait 2>/dev/null || true; rm -rf "$home"' EXIT
+make_fresh_home
 # No tour in the way.
-mkdir -p "$home/.config/Veltrane"
-echo seen >"$home/.config/Veltrane/tour_seen.flag"
+skip_the_tour
 HOME="$home" "$app" &
 pid=$!
 
-source "$here/window_common.sh"
 wait_for_main_window "$pid"
 sleep 1
 

@@ -1,4 +1,5 @@
 #include "topbar/Randomizer.h"
+#include "GestureCounter.h"
 #include "ParameterTestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -66,46 +67,6 @@ juce::int64 seedLandingOn (int item)
             return seed;
 }
 
-/** Counts, per parameter index, the gestures begun and ended and the value changes outside one. */
-struct GestureCounter : juce::AudioProcessorParameter::Listener
-{
-    explicit GestureCounter (VeltraneProcessor& p)
-        : processor (p)
-    {
-        for (auto* parameter : processor.getParameters())
-            parameter->addListener (this);
-    }
-    ~GestureCounter() override
-    {
-        for (auto* parameter : processor.getParameters())
-            parameter->removeListener (this);
-    }
-
-    void parameterValueChanged (int index, float) override
-    {
-        ++changes[index];
-        if (open.count (index) == 0)
-            ++changesOutsideGesture;
-    }
-    void parameterGestureChanged (int index, bool starting) override
-    {
-        if (starting)
-        {
-            ++begun[index];
-            open.insert (index);
-        }
-        else
-        {
-            ++ended[index];
-            open.erase (index);
-        }
-    }
-
-    VeltraneProcessor& processor;
-    std::map<int, int> begun, ended, changes;
-    std::set<int> open;
-    int changesOutsideGesture = 0;
-};
 } // namespace
 
 TEST (RandomizerTest, APressWritesTheDrawsInOrderIntoTheirRanges)

@@ -1,3 +1,4 @@
+#include "GestureCounter.h"
 #include "ParameterTestHelpers.h"
 #include "TemporaryHome.h"
 #include "editor/ThemeManager.h"
@@ -116,39 +117,6 @@ Snapshot defaults()
     return values;
 }
 
-struct GestureCounter : juce::AudioProcessorParameter::Listener
-{
-    explicit GestureCounter (VeltraneProcessor& p)
-        : processor (p)
-    {
-        for (auto* parameter : processor.getParameters())
-            parameter->addListener (this);
-    }
-    ~GestureCounter() override
-    {
-        for (auto* parameter : processor.getParameters())
-            parameter->removeListener (this);
-    }
-    void parameterValueChanged (int index, float) override
-    {
-        ++changes[index];
-        if (open.count (index) == 0)
-            ++changesOutsideGesture;
-    }
-    void parameterGestureChanged (int index, bool starting) override
-    {
-        ++(starting ? begun : ended)[index];
-        if (starting)
-            open.insert (index);
-        else
-            open.erase (index);
-    }
-
-    VeltraneProcessor& processor;
-    std::map<int, int> begun, ended, changes;
-    std::set<int> open;
-    int changesOutsideGesture = 0;
-};
 } // namespace
 
 //==============================================================================
