@@ -10,8 +10,13 @@
 #
 # Options:  --refresh   bootstrap the base root anew instead of using the cached one
 #           --keep      leave the root behind afterwards (its path is printed) to look around
+# A passing run writes a stamp into the cache folder (passed-SUITE: the commit, the release, the
+# JUCE version, the date and the times), so that anyone can see at which commit each release
+# last passed. The compiler cache of each release is kept there too (ccache-SUITE) and shared into
+# the root, so a second run builds only what changed.
 # Environment:
-#   VELTRANE_CHECK_CACHE  where the base roots are cached (default /var/cache/veltrane)
+#   VELTRANE_CHECK_CACHE  where the base roots, stamps and compiler caches are kept (default
+#                         /var/cache/veltrane)
 #   VELTRANE_CHECK_WORK   where the root is unpacked (default /var/tmp)
 #   VELTRANE_MIRROR       Debian mirror to use instead of the one from this machine's apt sources
 #   VELTRANE_BUILD_LOCK   a lock file held (flock) while the build and tests run, for machines
@@ -20,7 +25,7 @@
 set -euo pipefail
 
 usage() {
-    sed -n '2,19p' "$0"
+    sed -n '2,24p' "$0"
     exit 2
 }
 
@@ -189,6 +194,8 @@ mount_in_root bind /dev /dev
 mount_in_root devpts devpts /dev/pts
 mount_in_root tmpfs shm /dev/shm
 chmod 1777 "$rootfs/dev/shm"
+mkdir -p "$cache_dir/ccache-$suite"
+mount_in_root bind "$cache_dir/ccache-$suite" /root/.cache/ccache
 
 in_root() {
     chroot "$rootfs" /usr/bin/env -i HOME=/root TERM="${TERM:-dumb}" LANG=C.UTF-8 \
@@ -218,6 +225,18 @@ if [ -n "${VELTRANE_BUILD_LOCK:-}" ]; then exec 9>&-; fi
 
 juce="$(in_root dpkg-query -W -f='${Version}' juce-modules-source 2>/dev/null || echo none)"
 result="$([ "$status" -eq 0 ] && echo PASSED || echo "FAILED (exit $status)")"
+release="$(cat "$rootfs/etc/debian_version")"
 log "test command: $((SECONDS - test_started)) s"
-log "Debian $suite $(cat "$rootfs/etc/debian_version"), JUCE $juce: $result in $((SECONDS - started)) s"
+log "Debian $suite $release, JUCE $juce: $result in $((SECONDS - started)) s"
+if [ "$status" -eq 0 ]; then
+    {
+        echo "commit $commit"
+        echo "release Debian $suite $release"
+        echo "juce $juce"
+        echo "date $(date -u +%Y-%m-%dT%H:%M:%SZ)"
+        echo "test_command_seconds $((SECONDS - test_started))"
+        echo "total_seconds $((SECONDS - started))"
+    } >"$cache_dir/passed-$suite"
+    log "stamp: $cache_dir/passed-$suite"
+fi
 exit "$status"

@@ -22,6 +22,15 @@ struct BiquadCoefficients
         const auto a0Inv = a0 != 0.0f ? 1.0f / a0 : 0.0f;
         return { design[0] * a0Inv, design[1] * a0Inv, design[2] * a0Inv, design[4] * a0Inv, design[5] * a0Inv };
     }
+
+    /** The same from a double-precision design (see BiquadDesigns.h), rounded to float once. */
+    static BiquadCoefficients fromDesign (const std::array<double, 6>& design) noexcept
+    {
+        const auto a0Inv = design[3] != 0.0 ? 1.0 / design[3] : 0.0;
+        const auto rounded = [a0Inv] (double value)
+        { return static_cast<float> (value * a0Inv); };
+        return { rounded (design[0]), rounded (design[1]), rounded (design[2]), rounded (design[4]), rounded (design[5]) };
+    }
 };
 
 struct BiquadState

@@ -1,5 +1,6 @@
 #include "DelayEngine.h"
 
+#include "BiquadDesigns.h"
 #include "NoteDivisions.h"
 
 #include <algorithm>
@@ -105,7 +106,7 @@ void DelayEngine::setToneCutoff (float cutoffHz) noexcept
 {
     // Kept below Nyquist: at low sample rates the upper cutoffs would make the design unstable.
     const auto safeCutoff = std::min (cutoffHz, static_cast<float> (0.45 * sampleRate));
-    toneCoefficients[0] = veltrane::BiquadCoefficients::fromDesign (juce::dsp::IIR::ArrayCoefficients<float>::makeLowPass (sampleRate, safeCutoff, toneQ));
+    toneCoefficients[0] = veltrane::designs::lowPass (sampleRate, safeCutoff, toneQ);
 }
 
 void DelayEngine::process (float* left, float* right, int numSamples, const Settings& settings) noexcept

@@ -1,5 +1,6 @@
 #include "DepthStage.h"
 
+#include "BiquadDesigns.h"
 #include <juce_dsp/juce_dsp.h>
 
 #include <algorithm>
@@ -54,9 +55,8 @@ void DepthStage::process (juce::AudioBuffer<float>& buffer, int numSamples, floa
     const auto shape = shapeFor (depth);
     const auto nyquistSafe = [this] (float hz)
     { return std::min (hz, static_cast<float> (0.45 * sampleRate)); };
-    using Designs = juce::dsp::IIR::ArrayCoefficients<float>;
-    shelves[0] = veltrane::BiquadCoefficients::fromDesign (Designs::makeLowShelf (sampleRate, nyquistSafe (lowShelfHz), shelfQ, juce::Decibels::decibelsToGain (shape.lowShelfDb)));
-    shelves[1] = veltrane::BiquadCoefficients::fromDesign (Designs::makeHighShelf (sampleRate, nyquistSafe (highShelfHz), shelfQ, juce::Decibels::decibelsToGain (shape.highShelfDb)));
+    shelves[0] = veltrane::designs::lowShelf (sampleRate, nyquistSafe (lowShelfHz), shelfQ, juce::Decibels::decibelsToGain (shape.lowShelfDb));
+    shelves[1] = veltrane::designs::highShelf (sampleRate, nyquistSafe (highShelfHz), shelfQ, juce::Decibels::decibelsToGain (shape.highShelfDb));
 
     auto* left = buffer.getWritePointer (0);
     auto* right = numChannels > 1 ? buffer.getWritePointer (1) : nullptr;

@@ -1,5 +1,6 @@
 #include "Equaliser.h"
 
+#include "BiquadDesigns.h"
 #include <juce_dsp/juce_dsp.h>
 
 #include <algorithm>
@@ -7,7 +8,6 @@
 
 namespace
 {
-using ArrayCoefficients = juce::dsp::IIR::ArrayCoefficients<float>;
 using veltrane::BiquadCoefficients;
 
 // Keeps a band below Nyquist: at very low sample rates the design would otherwise break down.
@@ -30,15 +30,15 @@ void Equaliser::updateCoefficients (double sampleRate, float lowGainDb, float mi
             state.reset();
     presenceOn = presenceWanted;
     if (presenceOn)
-        bands[presenceBand] = BiquadCoefficients::fromDesign (ArrayCoefficients::makePeakFilter (sampleRate, belowNyquist (presenceFrequency, sampleRate), presenceQ, juce::Decibels::decibelsToGain (presenceGainDb)));
+        bands[presenceBand] = veltrane::designs::peak (sampleRate, belowNyquist (presenceFrequency, sampleRate), presenceQ, juce::Decibels::decibelsToGain (presenceGainDb));
 
     const auto low = juce::Decibels::decibelsToGain (lowGainDb);
     const auto mid = juce::Decibels::decibelsToGain (midGainDb);
     const auto high = juce::Decibels::decibelsToGain (highGainDb);
 
-    bands[lowBand] = BiquadCoefficients::fromDesign (ArrayCoefficients::makeLowShelf (sampleRate, belowNyquist (lowFrequency, sampleRate), lowQ, low));
-    bands[midBand] = BiquadCoefficients::fromDesign (ArrayCoefficients::makePeakFilter (sampleRate, belowNyquist (midFrequency, sampleRate), midQ, mid));
-    bands[highBand] = BiquadCoefficients::fromDesign (ArrayCoefficients::makeHighShelf (sampleRate, belowNyquist (highFrequency, sampleRate), highQ, high));
+    bands[lowBand] = veltrane::designs::lowShelf (sampleRate, belowNyquist (lowFrequency, sampleRate), lowQ, low);
+    bands[midBand] = veltrane::designs::peak (sampleRate, belowNyquist (midFrequency, sampleRate), midQ, mid);
+    bands[highBand] = veltrane::designs::highShelf (sampleRate, belowNyquist (highFrequency, sampleRate), highQ, high);
 }
 
 void Equaliser::reset() noexcept

@@ -115,6 +115,13 @@ inline namespace VELTRANE_SIMD_BACKEND
         return simd::select (tiny, x, p / q);
     }
 
+    /** The same tanh for one value, bit for bit what a lane of the four-lane form gives. The
+    chain's curves use it instead of the C library's tanhf, whose last bits differ between
+    library versions (glibc 2.41 rounds it correctly, 2.36 did not): a frozen reverb keeps
+    such a difference circulating, so the same settings would not render the same sound on
+    every system. */
+    inline float tanh (float x) noexcept { return simd::lane0 (tanh (Float4::broadcast (x))); }
+
     /** log2 (x) for positive normal x. */
     inline Float4 log2 (Float4 x) noexcept
     {

@@ -1,5 +1,6 @@
 #include "FilterDSP.h"
 
+#include "BiquadDesigns.h"
 #include "FastMath.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -9,7 +10,6 @@
 
 namespace
 {
-using Designs = juce::dsp::IIR::ArrayCoefficients<float>;
 using veltrane::BiquadCoefficients;
 
 template <std::size_t N>
@@ -52,7 +52,7 @@ void FilterDSP::prepare (double newSampleRate, int newBlockSize)
     channelCount = 2;
 
     // Every section starts from a 1 kHz low-pass until its type first plays.
-    const auto initial = BiquadCoefficients::fromDesign (Designs::makeLowPass (sampleRate > 0.0 ? sampleRate : 44100.0, 1000.0f, 0.7071f));
+    const auto initial = veltrane::designs::lowPass (sampleRate > 0.0 ? sampleRate : 44100.0, 1000.0f, 0.7071f);
     for (auto* coefficients : { &lowPassCoefficients, &highPassCoefficients, &bandPassCoefficients, &notchCoefficients })
         (*coefficients)[0] = initial;
 
@@ -124,7 +124,7 @@ float FilterDSP::limitedQ (float resonance) noexcept
 float FilterDSP::driveSample (float sample, float drive) noexcept
 {
     const auto d = 1.0f + 8.0f * drive;
-    return std::tanh (d * sample) / d;
+    return veltrane::fastmath::tanh (d * sample) / d;
 }
 
 void FilterDSP::process (juce::AudioBuffer<float>& buffer, int numSamples, const Settings& settings, const veltrane::MotionSpan& motion) noexcept
@@ -424,16 +424,16 @@ void FilterDSP::setCoefficients (int type, float frequency, float q) noexcept
     {
         case lowPass12:
         case lowPass24:
-            lowPassCoefficients[0] = BiquadCoefficients::fromDesign (Designs::makeLowPass (sampleRate, frequency, q));
+            lowPassCoefficients[0] = veltrane::designs::lowPass (sampleRate, frequency, q);
             break;
         case highPass:
-            highPassCoefficients[0] = BiquadCoefficients::fromDesign (Designs::makeHighPass (sampleRate, frequency, q));
+            highPassCoefficients[0] = veltrane::designs::highPass (sampleRate, frequency, q);
             break;
         case bandPass:
-            bandPassCoefficients[0] = BiquadCoefficients::fromDesign (Designs::makeBandPass (sampleRate, frequency, q));
+            bandPassCoefficients[0] = veltrane::designs::bandPass (sampleRate, frequency, q);
             break;
         case notch:
-            notchCoefficients[0] = BiquadCoefficients::fromDesign (Designs::makeNotch (sampleRate, frequency, q));
+            notchCoefficients[0] = veltrane::designs::notch (sampleRate, frequency, q);
             break;
         default:
             break;

@@ -1,5 +1,6 @@
 #include "FormantFilter.h"
 
+#include "BiquadDesigns.h"
 #include <juce_dsp/juce_dsp.h>
 
 #include <algorithm>
@@ -26,8 +27,7 @@ void FormantFilter::setTuning (double sampleRate, float tuningHz, float resonanc
 {
     const auto q = formantQ (resonance);
     for (int k = 0; k < numFormants; ++k)
-        sections[static_cast<std::size_t> (k)][0] = veltrane::BiquadCoefficients::fromDesign (
-            juce::dsp::IIR::ArrayCoefficients<float>::makeBandPass (sampleRate, formantFrequency (k, tuningHz, sampleRate), q));
+        sections[static_cast<std::size_t> (k)][0] = veltrane::designs::bandPass (sampleRate, formantFrequency (k, tuningHz, sampleRate), q);
 }
 
 void FormantFilter::process (float* left, float* right, int numSamples) noexcept

@@ -268,7 +268,7 @@ float MasterDSP::saturateSample (float y, int style, float s) noexcept
         return y;
 
     const auto tanhCurve = [y] (float k)
-    { return std::tanh (k * y) / k; };
+    { return veltrane::fastmath::tanh (k * y) / k; };
     switch (style)
     {
         case softTube:

@@ -60,7 +60,8 @@ float MotionSource::blockValue (int type, float shape, float phase, double cycle
         case envelope:
         {
             const auto l = followInput (input, numSamples, rateHz);
-            const auto db = l > 0.0f ? 20.0f * std::log10 (l) : envelopeFloorDb;
+            // In double: the float log10f's last bits differ between C library versions.
+            const auto db = l > 0.0f ? static_cast<float> (20.0 * std::log10 (static_cast<double> (l))) : envelopeFloorDb;
             return depth * std::clamp ((db - envelopeFloorDb) / -envelopeFloorDb, 0.0f, 1.0f);
         }
         case step:

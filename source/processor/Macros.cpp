@@ -96,7 +96,7 @@ void VeltraneProcessor::parameterChanged (const juce::String& parameterID, float
     // writes nothing: the framework also calls listeners on the first write after construction
     // when the value is unchanged, and that call must not look like a change.
     const auto previous = lastMacroIndex[static_cast<std::size_t> (macro)].exchange (index);
-    if (macrosSuspended || previous == index)
+    if (macroHolds.load() > 0 || previous == index)
         return;
 
     switch (macro)

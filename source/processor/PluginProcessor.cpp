@@ -47,7 +47,8 @@ VeltraneProcessor::VeltraneProcessor()
     {
         const auto& id = veltrane::parameterTable[i].id;
         rawValues[i] = apvts.getRawParameterValue (juce::String (id.data(), id.size()));
-        jassert (rawValues[i] != nullptr);
+        parameterObjects[i] = apvts.getParameter (juce::String (id.data(), id.size()));
+        jassert (rawValues[i] != nullptr && parameterObjects[i] != nullptr);
     }
 
     bypassParameter = apvts.getParameter ("bypass");
@@ -110,6 +111,22 @@ void VeltraneProcessor::reportValuesToHost()
     for (auto* parameter : getParameters())
         if (wrapperType != wrapperType_LV2 || parameter != bypassParameter)
             parameter->sendValueChangedMessageToListeners (parameter->getValue());
+}
+
+void VeltraneProcessor::restoreValuesReplayedOverAState() noexcept
+{
+    // Values travel to hosts and back as normalised floats; a plain value's round trip through
+    // its range may move the last bits, hence the small margin.
+    constexpr float sameValue = 1.0e-6f;
+    const MacroHold holdMacros (macroHolds);
+    for (std::size_t i = 0; i < parameterObjects.size(); ++i)
+    {
+        auto* parameter = parameterObjects[i];
+        const auto now = parameter->getValue();
+        const auto restored = restoredValues[i].load (std::memory_order_relaxed);
+        if (std::abs (now - restored) > sameValue && std::abs (now - valuesBeforeRestore[i].load (std::memory_order_relaxed)) <= sameValue)
+            parameter->setValueNotifyingHost (restored);
+    }
 }
 
 int VeltraneProcessor::getNumPrograms() { return getFactoryPresetNames().size(); }
@@ -229,6 +246,9 @@ void VeltraneProcessor::snapSwitches() noexcept
 void VeltraneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     const juce::ScopedNoDenormals noDenormals;
+
+    if (restoreWatchPending.load (std::memory_order_relaxed) && restoreWatchPending.exchange (false, std::memory_order_acquire))
+        restoreValuesReplayedOverAState();
 
     if (hostReportPending.load (std::memory_order_relaxed) && hostReportPending.exchange (false))
         reportValuesToHost();

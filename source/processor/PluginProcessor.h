@@ -1,7 +1,5 @@
 #pragma once
 
-#include "LoadedPreset.h"
-#include "ParameterTable.h"
 #include "../dsp/DelayEngine.h"
 #include "../dsp/DepthStage.h"
 #include "../dsp/DualVoiceDSP.h"
@@ -18,6 +16,8 @@
 #include "../dsp/SpaceEngine.h"
 #include "../dsp/SwitchFade.h"
 #include "../dsp/ToneTilt.h"
+#include "LoadedPreset.h"
+#include "ParameterTable.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
@@ -282,9 +282,27 @@ private:
     // VST3 state restore); the next block reports every value.
     std::atomic<bool> hostReportPending { false };
 
-    // True while stored values are written back, so that a macro choice restored after its
-    // fields does not overwrite them.
-    bool macrosSuspended = false;
+    // Held while stored values are written back, so that a macro choice restored after its
+    // fields does not overwrite them. A count, as the audio thread holds them too (see
+    // restoreValuesReplayedOverAState).
+    std::atomic<int> macroHolds { 0 };
+    struct MacroHold
+    {
+        explicit MacroHold (std::atomic<int>& holdsToUse)
+            : holds (holdsToUse) { ++holds; }
+        ~MacroHold() { --holds; }
+        std::atomic<int>& holds;
+    };
+
+    // A host may replay, with the first block after a state restore, values it was told before
+    // the restore: Ardour 8 sets the saved program, restores the state over it, then replays what
+    // the program change reported. In that first block, a parameter that went back to exactly what
+    // it held before the restore takes the restored value again; any other change a host makes,
+    // and a program set after the restore, stand.
+    void restoreValuesReplayedOverAState() noexcept;
+    std::array<juce::AudioProcessorParameter*, veltrane::numParameters> parameterObjects {};
+    std::array<std::atomic<float>, veltrane::numParameters> valuesBeforeRestore {}, restoredValues {};
+    std::atomic<bool> restoreWatchPending { false };
 
     // The item each macro choice last held (in macroParameterIds order), so that re-selecting
     // the current item writes nothing.

@@ -56,6 +56,9 @@ juce::String VeltraneProcessor::getEmbeddedPresetXml (int index)
 
 void VeltraneProcessor::setCurrentProgram (int index)
 {
+    // A program chosen after a state restore is the host's choice: its values stand.
+    restoreWatchPending.store (false);
+
     // The clamped index is kept whatever happens next, as hosts expect.
     currentProgram = juce::jlimit (0, getNumPrograms() - 1, index);
 
@@ -87,7 +90,7 @@ bool VeltraneProcessor::loadFactoryPresetText (const juce::String& xmlText, cons
         // then runs its macro exactly when it would on a fresh processor). The macros are held
         // off meanwhile, so that none of them writes over another default. The bypass is the
         // user's, not the preset's.
-        const juce::ScopedValueSetter<bool> holdMacros (macrosSuspended, true);
+        const MacroHold holdMacros (macroHolds);
         for (std::size_t i = 0; i < veltrane::numParameters; ++i)
         {
             const auto& definition = veltrane::parameterTable[i];

@@ -34,8 +34,14 @@ void VeltraneProcessor::setStateInformation (const void* data, int sizeInBytes)
     // The stored macro choices come after some of the fields their macros write (the tree
     // restores in ID order), so macros are held off: a restore reproduces every stored value.
     xml->setTagName (apvts.state.getType().toString());
-    const juce::ScopedValueSetter<bool> holdMacros (macrosSuspended, true);
+    const MacroHold holdMacros (macroHolds);
+    restoreWatchPending.store (false);
+    for (std::size_t i = 0; i < parameterObjects.size(); ++i)
+        valuesBeforeRestore[i].store (parameterObjects[i]->getValue(), std::memory_order_relaxed);
     apvts.replaceState (juce::ValueTree::fromXml (*xml));
+    for (std::size_t i = 0; i < parameterObjects.size(); ++i)
+        restoredValues[i].store (parameterObjects[i]->getValue(), std::memory_order_relaxed);
+    restoreWatchPending.store (true, std::memory_order_release);
     resetRequested.store (true);
 
     // A VST3 wrapper does not listen while it restores a state: the report waits for the block.

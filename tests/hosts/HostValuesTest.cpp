@@ -132,35 +132,123 @@ TEST (Vst3Host, SeesExactlyOneBypassAndItIsThePluginsOwn)
     EXPECT_LT (largestDifference, 1.0e-6f);
 }
 
+namespace
+{
+int programNamed (juce::AudioPluginInstance& instance, const juce::String& name)
+{
+    for (int i = 0; i < instance.getNumPrograms(); ++i)
+        if (instance.getProgramName (i) == name)
+            return i;
+    return -1;
+}
+
+/** The normalised value of a cutoff in Hz (20..20000 Hz, skew 0.4). */
+float normalisedCutoff (double hz) { return static_cast<float> (std::pow ((hz - 20.0) / 19980.0, 0.4)); }
+
+/** A session's state as a DAW saves it: "009 Lunar Blues" chosen, then Cutoff set to 1500 Hz and
+    Wet to 0 (the program has 6000 Hz and 0.65). */
+juce::MemoryBlock lunarBluesAsSaved (juce::AudioPluginFormatManager& formats)
+{
+    juce::MemoryBlock saved;
+    auto first = load (formats, "VST3");
+    if (first == nullptr)
+        return saved;
+    first->setCurrentProgram (programNamed (*first, "009 Lunar Blues"));
+    runBlocks (*first, 2);
+    if (auto* wet = findParameter (*first, "Wet"))
+        wet->setValueNotifyingHost (0.0f);
+    if (auto* cutoff = findParameter (*first, "Cutoff"))
+        cutoff->setValueNotifyingHost (normalisedCutoff (1500.0));
+    runBlocks (*first, 2);
+    first->getStateInformation (saved);
+    return saved;
+}
+
+void expectThePluginHoldsTheSavedValues (juce::AudioPluginInstance& reopened)
+{
+    const auto inside = valuesInsidePlugin (reopened, "VST3");
+    EXPECT_NEAR (inside.at ("mix.wet"), 0.0f, 1.0e-6f);
+    EXPECT_NEAR (inside.at ("filter.cutoff"), 1500.0f, 0.5f);
+    EXPECT_EQ (inside.at ("harmony.key"), 9.0f); // A
+}
+} // namespace
+
+// Hosts reopening a session restore the program and the state in either order: Ardour 7 sets
+// the saved program, then the state; Ardour 8 restores the state, then its program control.
 TEST (Vst3Host, KeepsARestoredStateOverTheProgramItChoseJustBefore)
 {
-    // A DAW reopening a session chooses the saved program, then restores the saved state over it.
     juce::AudioPluginFormatManager formats;
-    auto first = load (formats, "VST3");
-    ASSERT_NE (first, nullptr);
-    int lunarBlues = -1;
-    for (int i = 0; i < first->getNumPrograms(); ++i)
-        if (first->getProgramName (i) == "009 Lunar Blues")
-            lunarBlues = i;
-    ASSERT_GE (lunarBlues, 0);
-    first->setCurrentProgram (lunarBlues);
-    runBlocks (*first, 2);
-    auto* wet = findParameter (*first, "Wet");
-    ASSERT_NE (wet, nullptr);
-    wet->setValueNotifyingHost (0.0f); // the program has 0.65
-    runBlocks (*first, 2);
-    juce::MemoryBlock saved;
-    first->getStateInformation (saved);
+    const auto saved = lunarBluesAsSaved (formats);
+    ASSERT_GT (saved.getSize(), 0u);
 
     auto reopened = load (formats, "VST3");
     ASSERT_NE (reopened, nullptr);
-    reopened->setCurrentProgram (lunarBlues);
+    reopened->setCurrentProgram (programNamed (*reopened, "009 Lunar Blues"));
     reopened->setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
     runBlocks (*reopened, 3);
+    // The plug-in reports them in the block's output changes (Ardour takes its controls from
+    // those; JUCE's host hands them to the controller only): hosts.ardour checks what Ardour shows.
+    expectThePluginHoldsTheSavedValues (*reopened);
+}
 
-    EXPECT_NEAR (valuesInsidePlugin (*reopened, "VST3").at ("mix.wet"), 0.0f, 1.0e-6f);
-    EXPECT_NEAR (findParameter (*reopened, "Wet")->getValue(), 0.0f, 1.0e-6f) << "the host is told the restored value";
-    EXPECT_EQ (findParameter (*reopened, "Key")->getCurrentValueAsText(), "A");
+// Ardour 8 reopens a session this way: it sets the saved program, restores the saved state over
+// it, then (with the next block) replays every value the program change reported to it.
+TEST (Vst3Host, KeepsARestoredStateWhenTheHostReplaysTheProgramsValuesAfterIt)
+{
+    juce::AudioPluginFormatManager formats;
+    const auto saved = lunarBluesAsSaved (formats);
+    ASSERT_GT (saved.getSize(), 0u);
+
+    auto reopened = load (formats, "VST3");
+    ASSERT_NE (reopened, nullptr);
+    reopened->setCurrentProgram (programNamed (*reopened, "009 Lunar Blues"));
+    runBlocks (*reopened, 2);
+    ASSERT_NEAR (valuesInsidePlugin (*reopened, "VST3").at ("mix.wet"), 0.65f, 1.0e-6f);
+    ASSERT_NEAR (valuesInsidePlugin (*reopened, "VST3").at ("filter.cutoff"), 6000.0f, 0.5f);
+
+    reopened->setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
+    // What the program reported, as normalised values: Wet 0.65, Cutoff 6000 Hz in 20..20000 Hz
+    // with skew 0.4 (Ardour 8 shows these two after a reopen without the mend).
+    findParameter (*reopened, "Wet")->setValue (0.65f);
+    findParameter (*reopened, "Cutoff")->setValue (normalisedCutoff (6000.0));
+    // JUCE's host hands a value to the plug-in's controller on the message thread, as Ardour does.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    runBlocks (*reopened, 3);
+    // The plug-in reports them in the block's output changes (Ardour takes its controls from
+    // those; JUCE's host hands them to the controller only): hosts.ardour checks what Ardour shows.
+    expectThePluginHoldsTheSavedValues (*reopened);
+}
+
+// What a host changes right after a state, other than replaying what it was told before it, is
+// the host's (or its user's) choice and stands.
+TEST (Vst3Host, KeepsAValueTheHostSetsRightAfterAState)
+{
+    juce::AudioPluginFormatManager formats;
+    const auto saved = lunarBluesAsSaved (formats);
+    ASSERT_GT (saved.getSize(), 0u);
+
+    auto reopened = load (formats, "VST3");
+    ASSERT_NE (reopened, nullptr);
+    reopened->setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
+    findParameter (*reopened, "Wet")->setValue (0.3f);
+    runBlocks (*reopened, 3);
+    EXPECT_NEAR (valuesInsidePlugin (*reopened, "VST3").at ("mix.wet"), 0.3f, 1.0e-6f);
+}
+
+TEST (Vst3Host, LoadsAnotherProgramChosenAfterAState)
+{
+    juce::AudioPluginFormatManager formats;
+    const auto saved = lunarBluesAsSaved (formats);
+    ASSERT_GT (saved.getSize(), 0u);
+
+    auto reopened = load (formats, "VST3");
+    ASSERT_NE (reopened, nullptr);
+    reopened->setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
+    runBlocks (*reopened, 2);
+    reopened->setCurrentProgram (programNamed (*reopened, "005 Infinite Freeze"));
+    runBlocks (*reopened, 3);
+    EXPECT_EQ (valuesInsidePlugin (*reopened, "VST3").at ("space.freeze"), 1.0f);
+    EXPECT_GT (valuesInsidePlugin (*reopened, "VST3").at ("mix.wet"), 0.0f);
 }
 
 TEST (Lv2Host, SeesExactlyOneBypassAndItPassesTheAudioThrough)

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# A DAW in the tests: Ardour (7 on Debian 12), headless (ardour7-lua) on its dummy audio
+# A DAW in the tests: Ardour (7 on Debian 12, 8 on Debian 13), headless (ardour7-lua or ardour8-lua) on its dummy audio
 # backend, records a four-second take of the backend's sine sweep, puts the LV2 (then the VST3)
 # plug-in on the track, selects the factory preset "009 Lunar Blues", sets Cutoff to 1500 Hz and
 # Wet to 0, saves, reopens, saves again and exports. Checked: what Ardour shows of the plug-in
@@ -20,6 +20,8 @@ trap 'rm -rf "$work"' EXIT
 lua_session="$(ls /usr/bin/ardour[0-9]*-lua 2>/dev/null | sort -V | tail -n 1)"
 [ -n "$lua_session" ] || { echo "ardour*-lua is missing (Debian package ardour)"; exit 1; }
 series="$(basename "$lua_session" -lua)" # ardour7
+version="$(dpkg-query -W -f='${Version}' ardour 2>/dev/null || echo unknown)"
+echo "Ardour: $series ($lua_session), package version $version"
 
 # A home of its own: Ardour's configuration (the dummy backend is hidden unless this says
 # otherwise), an export preset (32-bit float WAV), the VST3 where Ardour looks for it.
@@ -56,14 +58,18 @@ LD_LIBRARY_PATH="/usr/lib/$series" "/usr/lib/$series/ardour-vst3-scanner" -q "$H
 ln -s /usr/lib/lv2/core.lv2 "$work/lv2-core/core.lv2"
 export LV2_PATH="$lv2_dir:$work/lv2-core"
 
-fail() { echo "FAIL: $*"; exit 1; }
+# Each failure names what failed: Ardour itself, the values a reopened session restores, or the
+# export, and the Ardour it happened in.
+fail() { echo "FAIL ($series $version): $*"; exit 1; }
+fail_restore() { fail "state restore: $*"; }
+fail_export() { fail "export: $*"; }
 ardour_phase() { # phase, format, session folder, log
     VELTRANE_PHASE="$1" VELTRANE_FORMAT="$2" VELTRANE_SESSION_DIR="$3" VELTRANE_EXPORT_DIR="$work/exports/$2" \
         VELTRANE_EXPORT_PRESET="$export_preset" timeout 120 "$lua_session" "$here/ardour/session.lua" >>"$4" 2>&1 &&
         ! grep -q '^FAIL' "$4"
 }
 expect_line() { # log, pattern
-    grep -qE "$2" "$1" || { grep '^ardour' "$1"; fail "Ardour did not show: $2"; }
+    grep -qE "$2" "$1" || { grep '^ardour' "$1"; fail_restore "Ardour did not show: $2"; }
 }
 
 for format in LV2 VST3; do
@@ -71,7 +77,11 @@ for format in LV2 VST3; do
     log="$work/$format.log"
     mkdir -p "$work/exports/$format"
     for phase in make reopen; do
-        ardour_phase "$phase" "$format" "$session" "$log" || { tail -n 30 "$log"; fail "$format: $series-lua ($phase) failed"; }
+        if ! ardour_phase "$phase" "$format" "$session" "$log"; then
+            tail -n 30 "$log"
+            if [ "$phase" = reopen ]; then fail_restore "$format: $series-lua could not reopen the session"; fi
+            fail "$format: $series-lua could not make the session"
+        fi
     done
     grep '^ardour' "$log"
 
@@ -92,7 +102,7 @@ for format in LV2 VST3; do
     # The values the reopened plug-in holds (its state as Ardour saved it again).
     python3 "$here/ardour/ardour_check.py" values "$session" "$format" >"$work/$format.values"
     for expected in harmony.key=9 harmony.scale=8 delay.sync=1 delay.division=2 mix.killDry=0 mix.dry=0.7 filter.cutoff=1500 mix.wet=0; do
-        grep -qx "$expected" "$work/$format.values" || fail "$format: the plug-in holds $(grep "^${expected%%=*}=" "$work/$format.values"), expected $expected"
+        grep -qx "$expected" "$work/$format.values" || fail_restore "$format: the plug-in holds $(grep "^${expected%%=*}=" "$work/$format.values"), expected $expected"
     done
     echo "$format: the reopened plug-in holds key A, Blues, synced 1/8 delay, dry 0.7, cutoff 1500 Hz, wet 0"
 
@@ -113,7 +123,7 @@ for format in LV2 VST3; do
         exported="$(find "$work/exports/$format" -name '*.wav')"
         complete && break
     done
-    complete || { tail -n 20 "$log.export"; fail "$format: no complete export"; }
+    complete || { tail -n 20 "$log.export"; fail_export "$format: no complete export"; }
     # The take starts at full level at once. In Ardour the plug-in has run over silence before it,
     # so its gate opens with its 2 ms attack; the renderer starts right after a reset, where the
     # gate follows its detector at once. From 10 ms on the two are the same.
@@ -121,5 +131,5 @@ for format in LV2 VST3; do
     echo "$format export vs veltrane-render: $comparison"
     awk -v line="$comparison" 'BEGIN {
         split (line, word, " "); peak = word[2]; difference = word[6]
-        exit !(peak > -30 && difference < -90) }' || fail "$format: the export differs from the renderer"
+        exit !(peak > -30 && difference < -90) }' || fail_export "$format: the export differs from the renderer"
 done

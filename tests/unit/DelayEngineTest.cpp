@@ -1,5 +1,6 @@
 #include "dsp/DelayEngine.h"
 #include "WetBusTestSupport.h"
+#include "dsp/BiquadDesigns.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -245,7 +246,7 @@ void processOneSampleAtATime (DelayEngine& e, float* left, float* right, int num
     const auto timeMs = DelayEngine::delayTimeMs (settings);
     const auto fb = DelayEngine::feedbackAmount (settings);
     const auto cutoff = std::min (DelayEngine::toneCutoffHz (settings), static_cast<float> (0.45 * e.sampleRate));
-    const auto tone = veltrane::BiquadCoefficients::fromDesign (juce::dsp::IIR::ArrayCoefficients<float>::makeLowPass (e.sampleRate, cutoff, 0.707f));
+    const auto tone = veltrane::designs::lowPass (e.sampleRate, cutoff, 0.707f);
     const auto width = DelayEngine::echoWidth (settings);
     const auto dL = e.delayInSamples (timeMs);
     const auto dR = e.delayInSamples (settings.pingPong ? timeMs / 2.0f : timeMs);

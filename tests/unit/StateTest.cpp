@@ -115,6 +115,55 @@ TEST (State, RoundTripRestoresEveryValueEvenWithDifferentMacroChoices)
     EXPECT_EQ (again, block);
 }
 
+// A host reopening a session may set the saved program, restore the state over it and then,
+// with the first block, replay the values the program change reported (Ardour 8 does).
+TEST (State, ValuesReplayedFromBeforeARestoreGiveWayToTheRestoredOnes)
+{
+    VeltraneProcessor source;
+    source.setCurrentProgram (8);
+    setPlain (source.apvts, "mix.wet", 0.0f);
+    juce::MemoryBlock saved;
+    source.getStateInformation (saved);
+
+    enum class After
+    {
+        replay,
+        newValue,
+        otherProgram
+    };
+    struct Case
+    {
+        After after;
+        float expectedWet;
+    };
+    for (const auto& c : { Case { After::replay, 0.0f }, Case { After::newValue, 0.3f }, Case { After::otherProgram, 0.75f } })
+    {
+        VeltraneProcessor reopened;
+        reopened.prepareToPlay (48000.0, 256);
+        reopened.setCurrentProgram (8);
+        auto* wet = reopened.apvts.getParameter ("mix.wet");
+        const auto reportedWet = wet->getValue(); // 0.65, as the program left it
+        reopened.setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
+        ASSERT_EQ (reopened.apvts.getRawParameterValue ("mix.wet")->load(), 0.0f);
+
+        if (c.after == After::replay)
+            wet->setValueNotifyingHost (reportedWet);
+        else if (c.after == After::newValue)
+            wet->setValueNotifyingHost (wet->convertTo0to1 (0.3f));
+        else
+            reopened.setCurrentProgram (4); // "005 Infinite Freeze": wet 0.75
+
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        for (int block = 0; block < 3; ++block)
+        {
+            buffer.clear();
+            reopened.processBlock (buffer, midi);
+        }
+        EXPECT_NEAR (reopened.apvts.getRawParameterValue ("mix.wet")->load(), c.expectedWet, 1.0e-6f) << static_cast<int> (c.after);
+    }
+}
+
 TEST (State, SameProcessorRoundTripChangesNothingAndRequestsOneReset)
 {
     VeltraneProcessor processor;
