@@ -1,8 +1,9 @@
-#include "PlainValue.h"
-#include "PluginProcessor.h"
+#include "Macros.h"
 
+#include "PlainValue.h"
+
+#include <algorithm>
 #include <cmath>
-#include <iterator>
 
 namespace
 {
@@ -12,98 +13,175 @@ int roundedChoiceIndex (float value, int lastIndex)
     const auto rounded = std::isfinite (value) ? std::lround (value) : 0L;
     return static_cast<int> (juce::jlimit (0L, static_cast<long> (lastIndex), rounded));
 }
+
+struct EqRow
+{
+    float low, mid, high, presence;
+};
+constexpr EqRow eqPresets[] {
+    { 0.0f, 0.0f, 0.0f, 0.0f }, // Default
+    { 3.0f, 1.5f, -2.0f, 0.5f }, // Warm Ruze
+    { -1.5f, 2.0f, 4.5f, 3.0f }, // Bright Lead
+    { 4.5f, -2.5f, -4.0f, -1.0f }, // Dark Rhythm
+    { -2.0f, 0.0f, 3.5f, 5.0f }, // Air Lift
+    { 2.5f, -1.0f, -2.0f, 1.5f }, // Tape Soft
+    { 3.5f, 0.5f, 2.5f, 3.0f }, // Cinematic Wide
+};
+
+struct MasterRow
+{
+    float saturate, glue, width;
+};
+constexpr MasterRow masterStyles[] {
+    { 0.0f, 0.0f, 1.0f }, // Clean
+    { 0.30f, 0.20f, 1.05f }, // Soft Tube
+    { 0.45f, 0.35f, 1.10f }, // Tape
+    { 0.20f, 0.15f, 1.55f }, // Wide Cinema
+    { 0.65f, 0.30f, 0.95f }, // Vintage Pedal
+};
+
+struct MotionRow
+{
+    float rate, depth;
+};
+constexpr MotionRow motionTypes[] {
+    { 0.5f, 0.30f }, // LFO
+    { 4.0f, 0.50f }, // Envelope
+    { 2.0f, 0.45f }, // Step
+    { 0.8f, 0.60f }, // Random
+    { 0.3f, 0.40f }, // Orbit
+};
+
+struct DelayRow
+{
+    float time, feedback, tone, ducking;
+    bool pingPong;
+};
+constexpr int reverseModeIndex = 3;
+constexpr DelayRow delayModes[] {
+    { 375.0f, 0.45f, 0.55f, 0.20f, false }, // Stereo
+    { 420.0f, 0.55f, 0.50f, 0.15f, true }, // Ping Pong
+    { 280.0f, 0.40f, 0.60f, 0.30f, false }, // Multi Tap
+    { 650.0f, 0.65f, 0.45f, 0.10f, false }, // Reverse
+    { 500.0f, 0.50f, 0.65f, 0.10f, false }, // Shimmer Echo
+};
+/** Without a lock (the framework's existsAndIsCurrentThread takes one): this runs on a host's
+    audio thread. */
+bool onMessageThread() noexcept
+{
+    const auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+    return messageManager != nullptr && messageManager->getCurrentMessageThread() == juce::Thread::getCurrentThreadId();
+}
 } // namespace
 
-void VeltraneProcessor::parameterChanged (const juce::String& parameterID, float newValue)
+bool Macros::isMacroChoice (std::string_view parameterId) noexcept
 {
-    using veltrane::Param;
+    return std::find (parameterIds.begin(), parameterIds.end(), parameterId) != parameterIds.end();
+}
 
-    struct EqRow
+Macros::Macros (juce::AudioProcessorValueTreeState& state)
+{
+    for (std::size_t i = 0; i < veltrane::numParameters; ++i)
     {
-        float low, mid, high, presence;
-    };
-    static constexpr EqRow presets[] {
-        { 0.0f, 0.0f, 0.0f, 0.0f }, // Default
-        { 3.0f, 1.5f, -2.0f, 0.5f }, // Warm Ruze
-        { -1.5f, 2.0f, 4.5f, 3.0f }, // Bright Lead
-        { 4.5f, -2.5f, -4.0f, -1.0f }, // Dark Rhythm
-        { -2.0f, 0.0f, 3.5f, 5.0f }, // Air Lift
-        { 2.5f, -1.0f, -2.0f, 1.5f }, // Tape Soft
-        { 3.5f, 0.5f, 2.5f, 3.0f }, // Cinematic Wide
-    };
+        const auto& id = veltrane::parameterTable[i].id;
+        parameters[i] = state.getParameter (juce::String (id.data(), id.size()));
+        jassert (parameters[i] != nullptr);
+    }
 
-    struct MasterRow
+    const veltrane::Param choiceParams[] { veltrane::Param::eqPreset, veltrane::Param::masterStyle, veltrane::Param::motionType, veltrane::Param::delayMode };
+    for (std::size_t macro = 0; macro < parameterIds.size(); ++macro)
     {
-        float saturate, glue, width;
-    };
-    static constexpr MasterRow masterStyles[] {
-        { 0.0f, 0.0f, 1.0f }, // Clean
-        { 0.30f, 0.20f, 1.05f }, // Soft Tube
-        { 0.45f, 0.35f, 1.10f }, // Tape
-        { 0.20f, 0.15f, 1.55f }, // Wide Cinema
-        { 0.65f, 0.30f, 0.95f }, // Vintage Pedal
-    };
+        lastItem[macro].store (static_cast<int> (veltrane::definition (choiceParams[macro]).defaultValue));
+        deferredItem[macro].store (noChoice);
+        choices[macro] = parameters[veltrane::index (choiceParams[macro])];
+        choices[macro]->addListener (this);
+    }
 
-    struct MotionRow
-    {
-        float rate, depth;
-    };
-    static constexpr MotionRow motionTypes[] {
-        { 0.5f, 0.30f }, // LFO
-        { 4.0f, 0.50f }, // Envelope
-        { 2.0f, 0.45f }, // Step
-        { 0.8f, 0.60f }, // Random
-        { 0.3f, 0.40f }, // Orbit
-    };
+    // A host's automation of a choice waits at most this long for its macro.
+    startTimer (20);
+}
 
-    struct DelayRow
-    {
-        float time, feedback, tone, ducking;
-        bool pingPong;
-    };
-    static constexpr int reverseModeIndex = 3;
-    static constexpr DelayRow delayModes[] {
-        { 375.0f, 0.45f, 0.55f, 0.20f, false }, // Stereo
-        { 420.0f, 0.55f, 0.50f, 0.15f, true }, // Ping Pong
-        { 280.0f, 0.40f, 0.60f, 0.30f, false }, // Multi Tap
-        { 650.0f, 0.65f, 0.45f, 0.10f, false }, // Reverse
-        { 500.0f, 0.50f, 0.65f, 0.10f, false }, // Shimmer Echo
-    };
+Macros::~Macros()
+{
+    stopTimer();
+    for (auto* choice : choices)
+        choice->removeListener (this);
+}
 
-    // Each write is a complete gesture of its own, so hosts and controls see it as one edit.
-    const auto write = [this] (Param target, float plainValue)
-    {
-        const auto& id = veltrane::definition (target).id;
-        if (auto* parameter = apvts.getParameter (juce::String (id.data(), id.size())))
-            veltrane::writePlainValue (*parameter, plainValue);
-    };
+void Macros::parameterValueChanged (int parameterIndex, float newValue)
+{
+    for (auto* choice : choices)
+        if (choice->getParameterIndex() == parameterIndex)
+            choiceChanged (choice->getParameterID(), choice->convertFrom0to1 (newValue));
+}
 
-    // Step 1: only the four macro choices act; the parameters the macros write are none of
-    // them, so the nested calls those writes cause return here and a macro never runs another.
-    const auto macro = [&parameterID]() -> int
-    {
-        for (std::size_t i = 0; i < std::size (macroParameterIds); ++i)
-            if (parameterID == macroParameterIds[i])
-                return static_cast<int> (i);
-        return -1;
-    }();
-    if (macro < 0)
+void Macros::choiceChanged (const juce::String& parameterId, float newValue)
+{
+    // Only the four choices are listened to; the parameters the macros write are none of them,
+    // so a macro never runs another.
+    std::size_t macro = 0;
+    while (macro < parameterIds.size() && parameterId != juce::StringRef (parameterIds[macro].data()))
+        ++macro;
+    if (macro == parameterIds.size())
         return;
 
-    const auto index = roundedChoiceIndex (newValue, macro == 0 ? 6 : 4);
+    const auto item = roundedChoiceIndex (newValue, macro == 0 ? 6 : 4);
 
-    // The index is noted even while macros are held off, so that re-selecting the current item
+    // The item is noted even while macros are held, so that re-selecting the current item
     // writes nothing: the framework also calls listeners on the first write after construction
     // when the value is unchanged, and that call must not look like a change.
-    const auto previous = lastMacroIndex[static_cast<std::size_t> (macro)].exchange (index);
-    if (macroHolds.load() > 0 || previous == index)
+    const auto previous = lastItem[macro].exchange (item);
+    if (holds.load() > 0 || previous == item)
+    {
+        deferredItem[macro].store (noChoice);
         return;
+    }
 
+    if (onMessageThread())
+    {
+        deferredItem[macro].store (noChoice);
+        apply (macro, item);
+        if (onMacroApplied != nullptr)
+            onMacroApplied();
+    }
+    else
+    {
+        deferredItem[macro].store (item);
+    }
+}
+
+void Macros::runDeferredMacros()
+{
+    auto appliedAny = false;
+    for (std::size_t macro = 0; macro < parameterIds.size(); ++macro)
+    {
+        const auto item = deferredItem[macro].exchange (noChoice);
+        // A choice changed again, or a value restored under a hold, since it was noted: that
+        // later state stands.
+        if (item == noChoice || item != lastItem[macro].load() || holds.load() > 0)
+            continue;
+        apply (macro, item);
+        appliedAny = true;
+    }
+    if (appliedAny && onMacroApplied != nullptr)
+        onMacroApplied();
+}
+
+void Macros::write (veltrane::Param target, float plainValue)
+{
+    if (auto* parameter = parameters[veltrane::index (target)])
+        veltrane::writePlainValue (*parameter, plainValue);
+}
+
+void Macros::apply (std::size_t macro, int item)
+{
+    using veltrane::Param;
+    const auto index = static_cast<std::size_t> (item);
     switch (macro)
     {
         case 0:
         {
-            const auto& row = presets[index];
+            const auto& row = eqPresets[index];
             write (Param::eqLowGain, row.low);
             write (Param::eqMidGain, row.mid);
             write (Param::eqHighGain, row.high);
@@ -134,12 +212,8 @@ void VeltraneProcessor::parameterChanged (const juce::String& parameterID, float
             write (Param::delayDucking, row.ducking);
             write (Param::delayPingPong, row.pingPong ? 1.0f : 0.0f);
             // "Reverse" plays the echoes backwards; every other mode plays them forwards.
-            write (Param::delayReverse, index == reverseModeIndex ? 1.0f : 0.0f);
+            write (Param::delayReverse, item == reverseModeIndex ? 1.0f : 0.0f);
             break;
         }
     }
-
-    // A macro set off by an LV2 host's value runs where the wrapper does not listen.
-    if (wrapperType == wrapperType_LV2)
-        hostReportPending.store (true);
 }

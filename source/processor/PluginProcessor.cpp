@@ -54,15 +54,16 @@ VeltraneProcessor::VeltraneProcessor()
     bypassParameter = apvts.getParameter ("bypass");
     jassert (bypassParameter != nullptr);
 
-    for (const auto* id : macroParameterIds)
-        apvts.addParameterListener (id, this);
+    // JUCE's LV2 wrapper does not pass on what a macro writes while it applies a host's value:
+    // every value is reported with the next block.
+    macros.onMacroApplied = [this]
+    {
+        if (wrapperType == wrapperType_LV2)
+            hostReportPending.store (true);
+    };
 }
 
-VeltraneProcessor::~VeltraneProcessor()
-{
-    for (const auto* id : macroParameterIds)
-        apvts.removeParameterListener (id, this);
-}
+VeltraneProcessor::~VeltraneProcessor() = default;
 
 const juce::String VeltraneProcessor::getName() const { return "Veltrane!"; }
 
@@ -118,7 +119,7 @@ void VeltraneProcessor::restoreValuesReplayedOverAState() noexcept
     // Values travel to hosts and back as normalised floats; a plain value's round trip through
     // its range may move the last bits, hence the small margin.
     constexpr float sameValue = 1.0e-6f;
-    const MacroHold holdMacros (macroHolds);
+    const Macros::Hold holdMacros (macros);
     for (std::size_t i = 0; i < parameterObjects.size(); ++i)
     {
         auto* parameter = parameterObjects[i];

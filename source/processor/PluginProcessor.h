@@ -17,6 +17,7 @@
 #include "../dsp/SwitchFade.h"
 #include "../dsp/ToneTilt.h"
 #include "LoadedPreset.h"
+#include "Macros.h"
 #include "ParameterTable.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -27,8 +28,7 @@
 #include <optional>
 
 /** The one audio processor: parameters, engines, buses, programs and state. */
-class VeltraneProcessor : public juce::AudioProcessor,
-                          public juce::AudioProcessorValueTreeState::Listener
+class VeltraneProcessor : public juce::AudioProcessor
 {
 public:
     VeltraneProcessor();
@@ -64,8 +64,6 @@ public:
         then shows one "Bypass"). None for LV2, whose hosts use the plug-in's "enabled" port:
         see the definition. */
     juce::AudioProcessorParameter* getBypassParameter() const override;
-
-    void parameterChanged (const juce::String& parameterID, float newValue) override;
 
     /** The per-user folder of preset files; created on every call if missing. */
     juce::File getUserPresetFolder() const;
@@ -111,6 +109,9 @@ public:
     // Shared with the editor and the message thread
     juce::AudioProcessorValueTreeState apvts;
 
+    /** The macro choices and what they write (message thread). */
+    Macros& getMacros() noexcept { return macros; }
+
     std::atomic<float> inputLevelL { 0.0f }, inputLevelR { 0.0f };
     std::atomic<float> outputLevelL { 0.0f }, outputLevelR { 0.0f };
 
@@ -138,8 +139,6 @@ public:
     int getPreparedBlockSize() const noexcept { return preparedBlockSize; }
 
 private:
-    static constexpr const char* macroParameterIds[] { "eq.preset", "master.style", "motion.type", "delay.mode" };
-
     // Per-block parameter reads through pointers fetched once at construction.
     float read (veltrane::Param p) const noexcept { return rawValues[veltrane::index (p)]->load (std::memory_order_relaxed); }
     bool isOn (veltrane::Param p) const noexcept { return read (p) > 0.5f; }
@@ -199,6 +198,7 @@ private:
     void reportValuesToHost();
 
     std::array<std::atomic<float>*, veltrane::numParameters> rawValues {};
+    Macros macros { apvts };
 
     // Engines
     FilterDSP filterDsp;
@@ -282,18 +282,6 @@ private:
     // VST3 state restore); the next block reports every value.
     std::atomic<bool> hostReportPending { false };
 
-    // Held while stored values are written back, so that a macro choice restored after its
-    // fields does not overwrite them. A count, as the audio thread holds them too (see
-    // restoreValuesReplayedOverAState).
-    std::atomic<int> macroHolds { 0 };
-    struct MacroHold
-    {
-        explicit MacroHold (std::atomic<int>& holdsToUse)
-            : holds (holdsToUse) { ++holds; }
-        ~MacroHold() { --holds; }
-        std::atomic<int>& holds;
-    };
-
     // A host may replay, with the first block after a state restore, values it was told before
     // the restore: Ardour 8 sets the saved program, restores the state over it, then replays what
     // the program change reported. In that first block, a parameter that went back to exactly what
@@ -303,15 +291,6 @@ private:
     std::array<juce::AudioProcessorParameter*, veltrane::numParameters> parameterObjects {};
     std::array<std::atomic<float>, veltrane::numParameters> valuesBeforeRestore {}, restoredValues {};
     std::atomic<bool> restoreWatchPending { false };
-
-    // The item each macro choice last held (in macroParameterIds order), so that re-selecting
-    // the current item writes nothing.
-    std::array<std::atomic<int>, std::size (macroParameterIds)> lastMacroIndex { {
-        { static_cast<int> (veltrane::definition (veltrane::Param::eqPreset).defaultValue) },
-        { static_cast<int> (veltrane::definition (veltrane::Param::masterStyle).defaultValue) },
-        { static_cast<int> (veltrane::definition (veltrane::Param::motionType).defaultValue) },
-        { static_cast<int> (veltrane::definition (veltrane::Param::delayMode).defaultValue) },
-    } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VeltraneProcessor)
 };

@@ -90,12 +90,12 @@ bool VeltraneProcessor::loadFactoryPresetText (const juce::String& xmlText, cons
         // then runs its macro exactly when it would on a fresh processor). The macros are held
         // off meanwhile, so that none of them writes over another default. The bypass is the
         // user's, not the preset's.
-        const MacroHold holdMacros (macroHolds);
+        const Macros::Hold holdMacros (macros);
         for (std::size_t i = 0; i < veltrane::numParameters; ++i)
         {
             const auto& definition = veltrane::parameterTable[i];
             const auto id = juce::String (definition.id.data(), definition.id.size());
-            const auto isMacro = std::find (std::begin (macroParameterIds), std::end (macroParameterIds), definition.id) != std::end (macroParameterIds);
+            const auto isMacro = Macros::isMacroChoice (definition.id);
             if (static_cast<veltrane::Param> (i) == veltrane::Param::bypass || (setByDocument.contains (id) && ! isMacro)
                 || rawValues[i]->load() == definition.defaultValue)
                 continue;

@@ -34,7 +34,7 @@ void VeltraneProcessor::setStateInformation (const void* data, int sizeInBytes)
     // The stored macro choices come after some of the fields their macros write (the tree
     // restores in ID order), so macros are held off: a restore reproduces every stored value.
     xml->setTagName (apvts.state.getType().toString());
-    const MacroHold holdMacros (macroHolds);
+    const Macros::Hold holdMacros (macros);
     restoreWatchPending.store (false);
     for (std::size_t i = 0; i < parameterObjects.size(); ++i)
         valuesBeforeRestore[i].store (parameterObjects[i]->getValue(), std::memory_order_relaxed);

@@ -18,7 +18,7 @@ bool VeltraneProcessor::applyPresetDocument (const juce::XmlElement& document)
 
     // A saved file lists the macro choices after fields their macros write (ascending ID
     // order); held off, the macros cannot overwrite the saved values.
-    const MacroHold holdMacros (macroHolds);
+    const Macros::Hold holdMacros (macros);
     return veltrane::applyPlainPresetXml (apvts, document);
 }
 
@@ -83,7 +83,7 @@ void VeltraneProcessor::resetAllToDefaults()
 {
     // master.style comes after the three fields its macro writes: were the macros live, a style
     // returning to its default would overwrite those fields with its own row.
-    const MacroHold holdMacros (macroHolds);
+    const Macros::Hold holdMacros (macros);
     for (auto* parameter : getParameters())
     {
         parameter->beginChangeGesture();

@@ -369,6 +369,10 @@ TEST (Lv2Host, LearnsWhatAMacroChoiceWritesWhenTheHostSetsIt)
     ASSERT_NE (mode, nullptr);
     mode->setValueNotifyingHost (1.0f / 4.0f); // "Ping Pong": 420 ms, feedback 0.55, ping-pong on
     runBlocks (*instance, 2);
+    // The host's value arrives on the audio thread; the plug-in carries out the macro on its
+    // message thread a moment later, and the next block reports what it wrote.
+    juce::Thread::sleep (100);
+    runBlocks (*instance, 2);
 
     EXPECT_EQ (mode->getCurrentValueAsText(), "Ping Pong");
     EXPECT_NEAR (plainValue (*findParameter (*instance, "Delay Time")), 420.0f, 0.5f);

@@ -186,7 +186,7 @@ TEST (Macros, ChoiceValueIsRoundedHalfAwayFromZeroAndClamped)
     VeltraneProcessor processor;
     for (const auto& c : cases)
     {
-        processor.parameterChanged ("eq.preset", c.value);
+        processor.getMacros().choiceChanged ("eq.preset", c.value);
         EXPECT_FLOAT_EQ (plain (processor, Param::eqLowGain), c.expectedLowGain) << c.value;
     }
 }
@@ -195,7 +195,7 @@ TEST (Macros, OtherParametersRunNoMacro)
 {
     VeltraneProcessor processor;
     const auto before = snapshot (processor);
-    processor.parameterChanged ("eq.lowGain", 4.0f);
-    processor.parameterChanged ("delay.time", 1.0f);
+    processor.getMacros().choiceChanged ("eq.lowGain", 4.0f);
+    processor.getMacros().choiceChanged ("delay.time", 1.0f);
     EXPECT_EQ (snapshot (processor), before);
 }
