@@ -235,7 +235,15 @@ void TourOverlay::finish()
         editor->repaint();
 }
 
-void TourOverlay::resized() { layoutCallout(); }
+void TourOverlay::resized()
+{
+    // The window laid out again (the tour follows it, as the last of its children): the targets
+    // are where the regions are now.
+    if (! steps.empty())
+        if (const auto* editor = getParentComponent())
+            steps = buildSteps (*editor);
+    layoutCallout();
+}
 
 void TourOverlay::mouseDown (const juce::MouseEvent& event)
 {

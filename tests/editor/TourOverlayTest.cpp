@@ -389,3 +389,26 @@ TEST (TourOverlayTest, TheWindowShowsItsTourAfterTheWaitAndAWindowClosedEarlyIsL
     button (editor->tour, "NEXT").onClick();
     EXPECT_EQ (editor->tour.getCard(), Box (520, 92, 360, 160));
 }
+
+TEST (TourOverlayTest, AfterTheWindowIsResizedTheStepsOutlineTheRegionsWhereTheyAreNow)
+{
+    TemporaryHome home;
+    VeltraneProcessor processor;
+    auto editor = std::unique_ptr<VeltraneEditor> (static_cast<VeltraneEditor*> (processor.createEditor()));
+    editor->tour.launch (*editor);
+    ASSERT_EQ (editor->tour.getSteps().size(), 11u);
+    button (editor->tour, "NEXT").onClick(); // on the top bar's step
+
+    for (const auto& [width, height] : { std::pair { 1050, 690 }, std::pair { 2100, 1380 } })
+    {
+        editor->setSize (width, height);
+        EXPECT_EQ (editor->tour.getBounds(), Box (0, 0, width, height));
+        const auto& steps = editor->tour.getSteps();
+        EXPECT_EQ (steps[1].target, editor->topBar.getBounds()) << width;
+        EXPECT_EQ (steps[2].target, editor->filterPanel.getBounds()) << width;
+        EXPECT_EQ (steps[4].target, editor->zurovorez.getBounds()) << width;
+        EXPECT_EQ (steps[9].target, editor->delayPanel.getBounds()) << width;
+        // The card stays with its step's target.
+        EXPECT_EQ (editor->tour.getCard(), TourOverlay::cardBounds (steps[1].target, width, height)) << width;
+    }
+}
