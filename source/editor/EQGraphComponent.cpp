@@ -1,6 +1,6 @@
 #include "EQGraphComponent.h"
 
-#include "ThemeManager.h"
+#include "VeltraneLookAndFeel.h"
 
 #include <cmath>
 
@@ -113,7 +113,7 @@ void EQGraphComponent::refreshPaths()
 
 void EQGraphComponent::paint (juce::Graphics& g)
 {
-    const auto& colours = theme();
+    const auto& colours = paletteOf (*this);
     const auto w = insetSize (getWidth());
     const auto h = insetSize (getHeight());
     const auto y0 = zeroLineY (getHeight());

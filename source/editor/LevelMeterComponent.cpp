@@ -1,6 +1,6 @@
 #include "LevelMeterComponent.h"
 
-#include "ThemeManager.h"
+#include "VeltraneLookAndFeel.h"
 #include "compat/Fonts.h"
 
 #include <cmath>
@@ -125,7 +125,7 @@ void LevelMeterComponent::setCaption (const juce::String& text)
 
 void LevelMeterComponent::paint (juce::Graphics& g)
 {
-    const auto& colours = theme();
+    const auto& colours = paletteOf (*this);
     const auto w = static_cast<float> (getWidth());
     const auto h = static_cast<float> (getHeight());
 

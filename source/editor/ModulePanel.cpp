@@ -1,6 +1,6 @@
 #include "ModulePanel.h"
 
-#include "ThemeManager.h"
+#include "VeltraneLookAndFeel.h"
 #include "compat/Fonts.h"
 
 ModulePanel::ModulePanel (const juce::String& titleText, bool hasEnableSwitch)
@@ -8,7 +8,7 @@ ModulePanel::ModulePanel (const juce::String& titleText, bool hasEnableSwitch)
 {
     title.setText (titleText, juce::dontSendNotification);
     title.setFont (veltrane::fonts::make (10.0f, juce::Font::bold));
-    title.setColour (juce::Label::textColourId, theme().accent);
+    title.setColour (juce::Label::textColourId, ThemeManager::darkColors().accent);
     title.getProperties().set (paletteRoleProperty, "accent");
     title.setInterceptsMouseClicks (false, false);
     addAndMakeVisible (title);
@@ -25,7 +25,7 @@ void ModulePanel::show (std::initializer_list<juce::Component*> widgets)
 
 void ModulePanel::paint (juce::Graphics& g)
 {
-    const auto& colours = theme();
+    const auto& colours = paletteOf (*this);
     const auto bounds = getLocalBounds().toFloat();
     g.setColour (colours.panel);
     g.fillRoundedRectangle (bounds, 8.0f);

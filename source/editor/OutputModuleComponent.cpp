@@ -11,7 +11,7 @@ OutputModuleComponent::OutputModuleComponent (juce::AudioProcessorValueTreeState
     outputMeter.setCaption ("OUT");
     gainReadout.setText ("-3.2 dB", juce::dontSendNotification);
     gainReadout.setFont (veltrane::fonts::make (9.0f));
-    gainReadout.setColour (juce::Label::textColourId, theme().textDim);
+    gainReadout.setColour (juce::Label::textColourId, ThemeManager::darkColors().textDim);
     gainReadout.getProperties().set (paletteRoleProperty, "textDim");
     gainReadout.setInterceptsMouseClicks (false, false);
     show ({ &inputMeter, &outputMeter, &gain, &limiter, &gainReadout });

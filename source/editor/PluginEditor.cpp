@@ -104,9 +104,7 @@ VeltraneEditor::VeltraneEditor (VeltraneProcessor& p)
 
     topBar.onThemeToggle = [this]
     { switchTheme(); };
-    ThemeManager::getInstance().onChange = [this]
-    { applyTheme(); };
-    applyTheme(); // a window opened after a switch takes the chosen theme throughout
+    applyTheme(); // the look and feel opened in the theme last chosen
 
     // 700 ms from now; an editor closed meanwhile is never touched.
     TourOverlay::scheduleLaunch (*this, tour);
@@ -118,7 +116,6 @@ VeltraneEditor::~VeltraneEditor()
 {
     stopTimer();
     setLookAndFeel (nullptr);
-    ThemeManager::getInstance().onChange = nullptr;
 }
 
 juce::Colour VeltraneEditor::gradientTop (const ThemeColors& colours) { return colours.background.brighter (0.05f); }
@@ -130,7 +127,7 @@ juce::Colour VeltraneEditor::footerBandColour (const ThemeColors& colours)
 
 void VeltraneEditor::paint (juce::Graphics& g)
 {
-    const auto& colours = theme();
+    const auto& colours = lookAndFeel.palette();
     const auto w = getWidth(), h = getHeight();
     const auto halfWidth = static_cast<float> (w) / 2.0f;
 
@@ -162,7 +159,7 @@ void VeltraneEditor::paint (juce::Graphics& g)
 
 void VeltraneEditor::rescaleLogo()
 {
-    const auto& source = ThemeManager::getInstance().isLight() && lightThemeLogo.isValid() ? lightThemeLogo : logo;
+    const auto& source = lookAndFeel.isLight() && lightThemeLogo.isValid() ? lightThemeLogo : logo;
     scaledLogo = {};
     if (! source.isValid() || source.getHeight() <= 0)
         return;
@@ -213,14 +210,15 @@ void VeltraneEditor::pollLevels()
 
 void VeltraneEditor::switchTheme()
 {
-    auto& themes = ThemeManager::getInstance();
-    themes.toggle(); // runs the change callback, which applies the theme
+    const auto next = lookAndFeel.isLight() ? ThemeManager::Mode::dark : ThemeManager::Mode::light;
+    ThemeManager::setLastChosen (next); // for the windows opened from now on
+    lookAndFeel.setTheme (next);
     applyTheme();
 }
 
 void VeltraneEditor::applyThemeTo (juce::Component& component)
 {
-    const auto& colours = theme();
+    const auto& colours = lookAndFeel.palette();
     if (auto* label = dynamic_cast<juce::Label*> (&component))
         label->setColour (juce::Label::textColourId, labelColourFor (*label, colours));
     else if (auto* button = dynamic_cast<juce::TextButton*> (&component))
@@ -244,10 +242,12 @@ void VeltraneEditor::applyThemeTo (juce::Component& component)
 
 void VeltraneEditor::applyTheme()
 {
-    lookAndFeel.refreshColors();
+    // Every component re-reads its colours (knobs, buttons, panels), then the window's own
+    // rules for labels, buttons and boxes apply.
+    sendLookAndFeelChange();
     applyThemeTo (*this);
 
-    const auto& colours = theme();
+    const auto& colours = lookAndFeel.palette();
     outputPanel.title.setColour (juce::Label::textColourId, colours.accent);
     outputPanel.gainReadout.setColour (juce::Label::textColourId, colours.textDim);
     footerCredit.setColour (juce::Label::textColourId, colours.textDim.withAlpha (static_cast<juce::uint8> (0xD9)));

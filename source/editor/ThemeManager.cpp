@@ -8,10 +8,10 @@ bool ThemeColors::operator== (const ThemeColors& o) const noexcept
            && accentMagenta == o.accentMagenta && accentPink == o.accentPink && accentAlt == o.accentAlt;
 }
 
-ThemeManager& ThemeManager::getInstance()
+ThemeManager::Mode& ThemeManager::lastChosenMode() noexcept
 {
-    static ThemeManager instance;
-    return instance;
+    static Mode mode = Mode::dark;
+    return mode;
 }
 
 ThemeColors ThemeManager::makeDark()
@@ -60,10 +60,8 @@ const ThemeColors& ThemeManager::darkColors()
     return dark;
 }
 
-void ThemeManager::toggle()
+const ThemeColors& ThemeManager::lightColors()
 {
-    mode = mode == Mode::dark ? Mode::light : Mode::dark;
-    current = mode == Mode::light ? makeLight() : makeDark();
-    if (onChange)
-        onChange();
+    static const ThemeColors light = makeLight();
+    return light;
 }

@@ -26,8 +26,9 @@ inline const juce::Colour randomize { 0xFFB060FF };
 inline const juce::Colour tourScrim { 0x9E000000 }, tourBodyText { 0xFFE5E8F0 }, tourButton { 0xFF1A1F2E }, tourButtonOn { 0xFF2A3144 }, tourButtonText { 0xFFFFFFFF };
 } // namespace fixedColours
 
-/** The process-wide palette: dark at first, switched by the user, never stored on disk, so a
-    new editor opens in the theme last chosen in this process. Message thread only. */
+/** The two palettes, and the theme a new window opens in: the one last chosen in this process
+    (never stored on disk). Each window carries its own theme in its look and feel
+    (VeltraneLookAndFeel), so two windows in one host switch independently. Message thread only. */
 class ThemeManager
 {
 public:
@@ -37,29 +38,17 @@ public:
         light = 1
     };
 
-    static ThemeManager& getInstance();
-
     static ThemeColors makeDark();
     static ThemeColors makeLight();
-    /** The dark palette whatever the current mode, for drawing that must not follow the theme. */
+    /** The dark palette, also for drawing that must not follow the theme. */
     static const ThemeColors& darkColors();
+    static const ThemeColors& lightColors();
+    static const ThemeColors& colorsFor (Mode mode) { return mode == Mode::light ? lightColors() : darkColors(); }
 
-    const ThemeColors& colors() const noexcept { return current; }
-    Mode getMode() const noexcept { return mode; }
-    bool isLight() const noexcept { return mode == Mode::light; }
-
-    /** Dark <-> light: loads the matching palette, then calls the change callback if set. */
-    void toggle();
-
-    /** Called after every switch; the open editor installs it and clears it when it closes. */
-    std::function<void()> onChange;
+    /** The theme the last switch in any window chose (dark at first). */
+    static Mode lastChosen() noexcept { return lastChosenMode(); }
+    static void setLastChosen (Mode mode) noexcept { lastChosenMode() = mode; }
 
 private:
-    ThemeManager() = default;
-
-    Mode mode = Mode::dark;
-    ThemeColors current = makeDark();
+    static Mode& lastChosenMode() noexcept;
 };
-
-/** Shorthand for the current palette. */
-inline const ThemeColors& theme() { return ThemeManager::getInstance().colors(); }

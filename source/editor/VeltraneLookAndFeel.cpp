@@ -20,12 +20,50 @@ VeltraneLookAndFeel::VeltraneLookAndFeel()
 {
     // Top edge and tip of the arrow in units of the box: scaled to (8, 0.21 h) per combo box.
     comboArrow.addTriangle (0.0f, 0.0f, 8.0f, 0.0f, 4.0f, 1.0f);
+    setTheme (ThemeManager::lastChosen());
+}
+
+void VeltraneLookAndFeel::setTheme (ThemeManager::Mode newMode)
+{
+    mode = newMode;
+    colours = ThemeManager::colorsFor (newMode);
     refreshColors();
+}
+
+const ThemeColors& paletteOf (const juce::Component& component)
+{
+    if (const auto* lookAndFeel = dynamic_cast<const VeltraneLookAndFeel*> (&component.getLookAndFeel()))
+        return lookAndFeel->palette();
+    return ThemeManager::darkColors();
+}
+
+bool isLightTheme (const juce::Component& component)
+{
+    const auto* lookAndFeel = dynamic_cast<const VeltraneLookAndFeel*> (&component.getLookAndFeel());
+    return lookAndFeel != nullptr && lookAndFeel->isLight();
 }
 
 void VeltraneLookAndFeel::refreshColors()
 {
-    const auto& c = theme();
+    const auto& c = colours;
+    const std::pair<PaletteColourIds, juce::Colour> roles[] {
+        { backgroundColourId, c.background },
+        { panelColourId, c.panel },
+        { panelAltColourId, c.panelAlt },
+        { surfaceColourId, c.surface },
+        { surfaceRaisedColourId, c.surfaceRaised },
+        { textColourId, c.text },
+        { textDimColourId, c.textDim },
+        { outlineColourId, c.outline },
+        { accentColourId, c.accent },
+        { accentBlueColourId, c.accentBlue },
+        { accentCyanColourId, c.accentCyan },
+        { accentMagentaColourId, c.accentMagenta },
+        { accentPinkColourId, c.accentPink },
+        { accentAltColourId, c.accentAlt },
+    };
+    for (const auto& [id, colour] : roles)
+        setColour (id, colour);
 
     setColour (juce::Slider::backgroundColourId, c.surface);
     setColour (juce::Slider::thumbColourId, c.accent);
@@ -76,7 +114,7 @@ juce::Colour VeltraneLookAndFeel::rotaryAccentFor (const juce::Slider& slider)
     if (const auto* value = slider.getProperties().getVarPointer (accentOverrideId()))
         return juce::Colour::fromString (value->toString()); // skips anything but hex digits
 
-    return theme().accent;
+    return paletteOf (slider).accent;
 }
 
 VeltraneLookAndFeel::KnobGeometry VeltraneLookAndFeel::knobGeometry (float x, float y, float width, float height) noexcept
@@ -113,7 +151,7 @@ const juce::ColourGradient& VeltraneLookAndFeel::gradient (juce::Colour colour1,
 void VeltraneLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour& backgroundColour, bool highlighted, bool down)
 {
     juce::ignoreUnused (backgroundColour);
-    const auto& c = theme();
+    const auto& c = colours;
     const bool on = button.getToggleState();
 
     auto fill = on ? withAlpha (c.accent, 0x40) : (down ? c.surface.darker (0.1f) : c.surface);
@@ -138,14 +176,14 @@ void VeltraneLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& b
 {
     juce::ignoreUnused (highlighted, down);
     g.setFont (veltrane::fonts::make (12.0f, juce::Font::bold));
-    g.setColour (button.getToggleState() ? theme().accent : theme().text);
+    g.setColour (button.getToggleState() ? colours.accent : colours.text);
     g.drawFittedText (button.getButtonText(), button.getLocalBounds(), juce::Justification::centred, 1);
 }
 
 void VeltraneLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool highlighted, bool down)
 {
     juce::ignoreUnused (down);
-    const auto& c = theme();
+    const auto& c = colours;
     const bool on = button.getToggleState();
     const auto h = (float) button.getHeight();
 
@@ -166,7 +204,7 @@ void VeltraneLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButto
 void VeltraneLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bool isButtonDown, int buttonX, int buttonY, int buttonW, int buttonH, juce::ComboBox& box)
 {
     juce::ignoreUnused (isButtonDown, buttonX, buttonY, buttonW, buttonH, box);
-    const auto& c = theme();
+    const auto& c = colours;
     const auto w = (float) width;
     const auto h = (float) height;
 
@@ -207,7 +245,7 @@ void VeltraneLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
 void VeltraneLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos, float minSliderPos, float maxSliderPos, juce::Slider::SliderStyle style, juce::Slider& slider)
 {
     juce::ignoreUnused (minSliderPos, maxSliderPos, slider);
-    const auto& c = theme();
+    const auto& c = colours;
     const bool vertical = style == juce::Slider::LinearVertical || style == juce::Slider::LinearBarVertical
                           || style == juce::Slider::TwoValueVertical || style == juce::Slider::ThreeValueVertical;
 
@@ -253,7 +291,7 @@ void VeltraneLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int
 
 void VeltraneLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPosProportional, float rotaryStartAngle, float rotaryEndAngle, juce::Slider& slider)
 {
-    const auto& c = theme();
+    const auto& c = colours;
     const auto accent = rotaryAccentFor (slider);
     const auto k = knobGeometry ((float) x, (float) y, (float) width, (float) height);
     const auto m = k.centre;
@@ -292,7 +330,7 @@ void VeltraneLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int
 void VeltraneLookAndFeel::drawGroupComponentOutline (juce::Graphics& g, int width, int height, const juce::String& text, const juce::Justification& justification, juce::GroupComponent& group)
 {
     juce::ignoreUnused (justification, group);
-    const auto& c = theme();
+    const auto& c = colours;
     const auto w = (float) width;
     const auto h = (float) height;
 
@@ -319,9 +357,9 @@ void VeltraneLookAndFeel::drawBubble (juce::Graphics& g, juce::BubbleComponent& 
     bubblePath.clear();
     bubblePath.addBubble (body.reduced (0.5f), body.getUnion ({ tip.x, tip.y, 1.0f, 1.0f }), tip, 5.0f, juce::jmin (15.0f, body.getWidth() * 0.2f, body.getHeight() * 0.2f));
 
-    g.setColour (theme().panel);
+    g.setColour (colours.panel);
     g.fillPath (bubblePath);
-    g.setColour (theme().outline);
+    g.setColour (colours.outline);
     g.strokePath (bubblePath, juce::PathStrokeType (1.0f));
 }
 

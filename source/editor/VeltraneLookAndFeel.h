@@ -1,23 +1,50 @@
 #pragma once
 
+#include "ThemeManager.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
-/** Turns the current palette into the framework's colour ids and draws the standard controls
-    (buttons, toggles, combo boxes, labels, sliders, group outlines) in one style. Every drawing
-    reads the palette at the moment it draws. */
+/** A window's theme: it carries the palette, puts it into colour ids (one per palette role, and
+    the framework's own) and draws the standard controls (buttons, toggles, combo boxes, labels,
+    sliders, group outlines) in one style. Every drawing reads the palette at the moment it
+    draws; components read theirs with paletteOf and re-read it in lookAndFeelChanged. */
 class VeltraneLookAndFeel : public juce::LookAndFeel_V4
 {
 public:
+    /** Opens in the theme last chosen in this process. */
     VeltraneLookAndFeel();
 
-    /** Copies the current palette into the colour ids; call after every theme switch. */
-    void refreshColors();
+    /** The palette's roles as colour ids. */
+    enum PaletteColourIds
+    {
+        backgroundColourId = 0x2b00100,
+        panelColourId,
+        panelAltColourId,
+        surfaceColourId,
+        surfaceRaisedColourId,
+        textColourId,
+        textDimColourId,
+        outlineColourId,
+        accentColourId,
+        accentBlueColourId,
+        accentCyanColourId,
+        accentMagentaColourId,
+        accentPinkColourId,
+        accentAltColourId
+    };
+
+    /** Loads the palette of `mode` into every colour id. The window then tells its components
+        (sendLookAndFeelChange), which re-read their colours. */
+    void setTheme (ThemeManager::Mode mode);
+    ThemeManager::Mode getTheme() const noexcept { return mode; }
+    bool isLight() const noexcept { return mode == ThemeManager::Mode::light; }
+    const ThemeColors& palette() const noexcept { return colours; }
 
     /** Knobs narrower than this draw the small body, pointer and cap. */
     static constexpr int smallKnobWidth = 44;
 
     /** The colour a rotary slider is drawn with: its "accentOverride" property (hexadecimal
-        ARGB, other characters skipped) when present, else the palette's accent. */
+        ARGB, other characters skipped) when present, else its palette's accent. */
     static juce::Colour rotaryAccentFor (const juce::Slider& slider);
     /** The slider property named "accentOverride". */
     static const juce::Identifier& accentOverrideId();
@@ -61,6 +88,12 @@ public:
     int getSliderPopupPlacement (juce::Slider&) override;
 
 private:
+    /** Copies the palette into the colour ids. */
+    void refreshColors();
+
+    ThemeManager::Mode mode = ThemeManager::Mode::dark;
+    ThemeColors colours;
+
     /** The two-stop gradient kept for every drawing, its points and colours replaced. */
     const juce::ColourGradient& gradient (juce::Colour colour1, juce::Point<float> point1, juce::Colour colour2, juce::Point<float> point2, bool radial);
 
@@ -69,3 +102,8 @@ private:
     juce::Path comboArrow; // unit triangle, scaled to each combo box
     juce::ColourGradient scratchGradient;
 };
+
+/** The palette `component` draws with: its window's, or the dark one outside a window. */
+const ThemeColors& paletteOf (const juce::Component& component);
+/** Whether `component`'s window shows the light theme. */
+bool isLightTheme (const juce::Component& component);

@@ -1,6 +1,6 @@
 #include "WaveScopeComponent.h"
 
-#include "ThemeManager.h"
+#include "VeltraneLookAndFeel.h"
 #include "dsp/ScopeRing.h"
 
 #include <cmath>
@@ -76,6 +76,6 @@ void WaveScopeComponent::paint (juce::Graphics& g)
             path.lineTo (x, y);
     }
 
-    g.setColour (theme().accent.withAlpha (static_cast<juce::uint8> (0xB2)));
+    g.setColour (paletteOf (*this).accent.withAlpha (static_cast<juce::uint8> (0xB2)));
     g.strokePath (path, juce::PathStrokeType (1.5f));
 }

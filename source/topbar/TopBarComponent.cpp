@@ -2,7 +2,7 @@
 
 #include "Randomizer.h"
 #include "StandaloneSettings.h"
-#include "editor/ThemeManager.h"
+#include "editor/VeltraneLookAndFeel.h"
 #include "processor/PluginProcessor.h"
 #include "tour/TourOverlay.h"
 
@@ -288,7 +288,7 @@ void TopBarComponent::resized()
 
 void TopBarComponent::paint (juce::Graphics& g)
 {
-    const auto& colours = theme();
+    const auto& colours = paletteOf (*this);
     const auto width = static_cast<float> (getWidth());
     const auto height = static_cast<float> (getHeight());
 
@@ -306,7 +306,7 @@ void TopBarComponent::paint (juce::Graphics& g)
     g.drawLine (0.0f, height, width, height, 1.0f);
 
     // Light artwork on the dark theme, dark artwork on the light one.
-    const auto& logo = ThemeManager::getInstance().isLight() ? logoDark : logoLight;
+    const auto& logo = isLightTheme (*this) ? logoDark : logoLight;
     if (! logo.isValid())
         return;
 

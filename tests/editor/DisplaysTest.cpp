@@ -166,7 +166,7 @@ TEST (LevelMeterTest, AConstantFullScaleInputKeepsTheBarFullWithAMagentaPeakLine
     EXPECT_FLOAT_EQ (meter.peak[1], 1.0f);
 
     // Bars from y0 = 14, 84 high; the peak line covers 12.5 .. 14.5, so row 13 is all peak line.
-    const auto& colours = theme();
+    const auto& colours = ThemeManager::darkColors();
     const auto image = snapshot (meter);
     for (const int centreX : { 10, 28 })
     {
@@ -202,13 +202,13 @@ TEST (LevelMeterTest, ALevelAtOrBelowMinusSixtyDecibelsLeavesTheMeterEmpty)
 
     // Bars area: x 2 .. 32, y 2 .. 98; nothing but the meter's surface.
     const auto image = snapshot (meter);
-    EXPECT_EQ (pixelsDifferingFrom (image, { 2, 2, 30, 96 }, theme().surface), 0);
+    EXPECT_EQ (pixelsDifferingFrom (image, { 2, 2, 30, 96 }, ThemeManager::darkColors().surface), 0);
 
     meter.feed (0.0011f, 0.0011f); // just above -60 dB: a peak line, in cyan, at the bottom
     const auto above = snapshot (meter);
-    EXPECT_GT (pixelsDifferingFrom (above, { 2, 2, 30, 96 }, theme().surface), 0);
+    EXPECT_GT (pixelsDifferingFrom (above, { 2, 2, 30, 96 }, ThemeManager::darkColors().surface), 0);
     // n = (20 log10 0.0011 + 60) / 60 = 0.0138: the line spans y = 2 + 96 x 0.9862 - 1.5 = 95.2 .. 97.2.
-    EXPECT_TRUE (colourNear (above.getPixelAt (9, 96), theme().accentCyan, 0));
+    EXPECT_TRUE (colourNear (above.getPixelAt (9, 96), ThemeManager::darkColors().accentCyan, 0));
 }
 
 TEST (LevelMeterTest, ScaleLabelsAppearOnlyOnMetersWiderThan36Pixels)
@@ -228,7 +228,7 @@ TEST (LevelMeterTest, ScaleLabelsAppearOnlyOnMetersWiderThan36Pixels)
 
         // The "-24" label of a silent meter: y = 2 + 0.4 x 96 = 40.4, in the box 36.4 .. 45.4.
         const auto image = snapshot (meter);
-        const auto inked = pixelsDifferingFrom (image, { 2, 36, c.width - 4, 10 }, theme().surface);
+        const auto inked = pixelsDifferingFrom (image, { 2, 36, c.width - 4, 10 }, ThemeManager::darkColors().surface);
         if (c.labels)
             EXPECT_GT (inked, 3);
         else
@@ -343,7 +343,7 @@ TEST (EQGraphTest, AFlatGraphDrawsItsHandlesOnTheZeroLine)
     EQGraphComponent graph;
     graph.setSize (204, 104);
     const auto image = snapshot (graph);
-    const auto& colours = theme();
+    const auto& colours = ThemeManager::darkColors();
 
     // Each handle is centred on y = 52: the pixel just above the centre lies inside the 3 x 3
     // panel dot, the one two rows higher inside the 7 x 7 cyan ring.
@@ -370,7 +370,7 @@ TEST (EQGraphTest, TheAreaBetweenABoostAndTheZeroLineIsTinted)
     graph.setSize (204, 104);
     graph.setGains (12.0f, 0.0f, 0.0f, 0.0f);
     const auto image = snapshot (graph);
-    const auto& colours = theme();
+    const auto& colours = ThemeManager::darkColors();
 
     // At x = 20.5 the curve is near y = 13; row 32 lies between it and the zero line at 52.
     const auto background = colours.surface.withAlpha (static_cast<juce::uint8> (0x80));
@@ -430,7 +430,7 @@ TEST (WaveScopeTest, PollDrawsWhatTheProcessorsScopeRingDelivers)
     EXPECT_EQ (scope.writeIndex, 0);
 
     const auto image = snapshot (scope);
-    const auto line = theme().accent.withAlpha (static_cast<juce::uint8> (0xB2));
+    const auto line = ThemeManager::darkColors().accent.withAlpha (static_cast<juce::uint8> (0xB2));
     EXPECT_TRUE (colourNear (image.getPixelAt (100, 69), line, 2)) << "older half, drawn on the left";
     EXPECT_TRUE (colourNear (image.getPixelAt (400, 30), line, 2)) << "newer half, on the right";
     EXPECT_EQ (image.getPixelAt (100, 30).getAlpha(), 0);

@@ -1,11 +1,13 @@
 #include "editor/PluginEditor.h"
 #include "editor/ThemeManager.h"
+#include "editor/widgets/RuzeKnob.h"
 #include "processor/PluginProcessor.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <thread>
 
 namespace
@@ -44,16 +46,10 @@ void saveSnapshot (const juce::Image& image, const juce::String& name)
     }
 }
 
-/** Leaves the process-wide theme dark whatever a test did. */
+/** Leaves the theme a new window opens in dark whatever a test chose. */
 struct DarkThemeAfterwards
 {
-    ~DarkThemeAfterwards()
-    {
-        auto& themes = ThemeManager::getInstance();
-        themes.onChange = nullptr;
-        if (themes.isLight())
-            themes.toggle();
-    }
+    ~DarkThemeAfterwards() { ThemeManager::setLastChosen (ThemeManager::Mode::dark); }
 };
 } // namespace
 
@@ -146,13 +142,14 @@ TEST (EditorTest, TwoThemeSwitchesBringTheWindowBackPixelForPixel)
         saveSnapshot (dark, "editor-dark-" + juce::String (w) + "x" + juce::String (h) + ".png");
 
         editor->switchTheme();
-        ASSERT_TRUE (ThemeManager::getInstance().isLight());
+        ASSERT_TRUE (editor->lookAndFeel.isLight());
         const auto light = snapshot (*editor);
         saveSnapshot (light, "editor-light-" + juce::String (w) + "x" + juce::String (h) + ".png");
         EXPECT_GT (differingPixels (dark, light), w * h / 2);
 
         // Every title keeps the accent of the palette it is drawn in.
-        const auto& lightColours = ThemeManager::getInstance().colors();
+        const auto& lightColours = editor->lookAndFeel.palette();
+        ASSERT_EQ (lightColours, ThemeManager::makeLight());
         for (auto* title : { &editor->filterPanel.title, &editor->outputPanel.title, &editor->masterPanel.title })
             EXPECT_EQ (title->findColour (juce::Label::textColourId), lightColours.accent);
         EXPECT_EQ (editor->filterPanel.cutoff.label.findColour (juce::Label::textColourId), lightColours.textDim);
@@ -175,18 +172,60 @@ TEST (EditorTest, ANewEditorOpensInTheThemeLastChosenInTheProcess)
         editor->switchTheme();
     }
     auto editor = openEditor (processor);
-    EXPECT_TRUE (ThemeManager::getInstance().isLight());
+    EXPECT_TRUE (editor->lookAndFeel.isLight());
     EXPECT_EQ (editor->lookAndFeel.findColour (juce::ComboBox::backgroundColourId), ThemeManager::makeLight().surface);
     EXPECT_EQ (editor->mixPanel.title.findColour (juce::Label::textColourId), ThemeManager::makeLight().accent);
+    // Knobs too: a window opened in the light theme draws them in its accent.
+    EXPECT_EQ (editor->filterPanel.cutoff.accent, ThemeManager::makeLight().accent);
 }
 
-TEST (EditorTest, ClosingTheEditorLeavesTheThemeCallbackEmpty)
+// Two instances in one host: each window switches alone, and closing one leaves the other whole.
+TEST (EditorTest, TwoEditorsSwitchTheirThemesIndependently)
 {
+    DarkThemeAfterwards restore;
+    VeltraneProcessor first, second;
+    auto one = openEditor (first);
+    auto other = openEditor (second);
+    const auto otherBefore = snapshot (*other);
+
+    one->switchTheme();
+    EXPECT_TRUE (one->lookAndFeel.isLight());
+    EXPECT_FALSE (other->lookAndFeel.isLight());
+    EXPECT_EQ (one->filterPanel.cutoff.accent, ThemeManager::makeLight().accent);
+    EXPECT_EQ (other->filterPanel.cutoff.accent, ThemeManager::makeDark().accent);
+    EXPECT_EQ (differingPixels (otherBefore, snapshot (*other)), 0);
+
+    other->switchTheme(); // to light
+    other->switchTheme(); // and back
+    one.reset();
+    EXPECT_FALSE (other->lookAndFeel.isLight());
+    EXPECT_EQ (differingPixels (otherBefore, snapshot (*other)), 0);
+}
+
+// A window opened in the light theme and switched to dark: every knob takes the dark accent.
+TEST (EditorTest, KnobsFollowASwitchFromTheLightTheme)
+{
+    DarkThemeAfterwards restore;
+    ThemeManager::setLastChosen (ThemeManager::Mode::light);
     VeltraneProcessor processor;
     auto editor = openEditor (processor);
-    EXPECT_TRUE (static_cast<bool> (ThemeManager::getInstance().onChange));
-    editor.reset();
-    EXPECT_FALSE (static_cast<bool> (ThemeManager::getInstance().onChange));
+    editor->switchTheme();
+    ASSERT_FALSE (editor->lookAndFeel.isLight());
+
+    int knobs = 0;
+    std::function<void (juce::Component&)> visit = [&] (juce::Component& component)
+    {
+        if (auto* knob = dynamic_cast<RuzeKnob*> (&component))
+        {
+            ++knobs;
+            EXPECT_EQ (knob->accent, ThemeManager::makeDark().accent) << knob->getName();
+            EXPECT_EQ (knob->label.findColour (juce::Label::textColourId), ThemeManager::makeDark().textDim) << knob->getName();
+        }
+        for (auto* child : component.getChildren())
+            visit (*child);
+    };
+    visit (*editor);
+    EXPECT_GT (knobs, 30);
 }
 
 TEST (EditorTest, OpeningAndClosingManyTimesWhileAudioRunsIsSafe)
@@ -216,11 +255,9 @@ TEST (EditorTest, OpeningAndClosingManyTimesWhileAudioRunsIsSafe)
         editor->motionPanel.scope.poll();
         editor->eqPanel.updateGraph();
         juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-        EXPECT_TRUE (static_cast<bool> (ThemeManager::getInstance().onChange));
     }
     running = false;
     audio.join();
 
-    EXPECT_FALSE (static_cast<bool> (ThemeManager::getInstance().onChange));
     EXPECT_GT (blocks.load(), 0);
 }

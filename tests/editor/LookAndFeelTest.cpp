@@ -1,3 +1,4 @@
+#include "ThemedLookAndFeel.h"
 #include "compat/Fonts.h"
 #include "editor/ThemeManager.h"
 #include "editor/VeltraneLookAndFeel.h"
@@ -8,24 +9,6 @@
 
 namespace
 {
-/** Switches to the light palette for one test and back to dark when it ends. */
-struct LightTheme
-{
-    LightTheme()
-    {
-        if (! ThemeManager::getInstance().isLight())
-            ThemeManager::getInstance().toggle();
-    }
-    ~LightTheme()
-    {
-        if (ThemeManager::getInstance().isLight())
-            ThemeManager::getInstance().toggle();
-        ThemeManager::getInstance().onChange = nullptr;
-    }
-    LightTheme (const LightTheme&) = delete;
-    LightTheme& operator= (const LightTheme&) = delete;
-};
-
 juce::Image snapshot (juce::Component& c)
 {
     return c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f);
@@ -84,6 +67,21 @@ const ColourIdEntry colourIdTable[] = {
     { juce::TooltipWindow::backgroundColourId, &ThemeColors::panel, -1, "tooltip background" },
     { juce::TooltipWindow::textColourId, &ThemeColors::text, -1, "tooltip text" },
     { juce::TooltipWindow::outlineColourId, &ThemeColors::outline, -1, "tooltip outline" },
+    // Every role of the palette has an id of its own.
+    { VeltraneLookAndFeel::backgroundColourId, &ThemeColors::background, -1, "the background role" },
+    { VeltraneLookAndFeel::panelColourId, &ThemeColors::panel, -1, "the panel role" },
+    { VeltraneLookAndFeel::panelAltColourId, &ThemeColors::panelAlt, -1, "the panelAlt role" },
+    { VeltraneLookAndFeel::surfaceColourId, &ThemeColors::surface, -1, "the surface role" },
+    { VeltraneLookAndFeel::surfaceRaisedColourId, &ThemeColors::surfaceRaised, -1, "the surfaceRaised role" },
+    { VeltraneLookAndFeel::textColourId, &ThemeColors::text, -1, "the text role" },
+    { VeltraneLookAndFeel::textDimColourId, &ThemeColors::textDim, -1, "the textDim role" },
+    { VeltraneLookAndFeel::outlineColourId, &ThemeColors::outline, -1, "the outline role" },
+    { VeltraneLookAndFeel::accentColourId, &ThemeColors::accent, -1, "the accent role" },
+    { VeltraneLookAndFeel::accentBlueColourId, &ThemeColors::accentBlue, -1, "the accentBlue role" },
+    { VeltraneLookAndFeel::accentCyanColourId, &ThemeColors::accentCyan, -1, "the accentCyan role" },
+    { VeltraneLookAndFeel::accentMagentaColourId, &ThemeColors::accentMagenta, -1, "the accentMagenta role" },
+    { VeltraneLookAndFeel::accentPinkColourId, &ThemeColors::accentPink, -1, "the accentPink role" },
+    { VeltraneLookAndFeel::accentAltColourId, &ThemeColors::accentAlt, -1, "the accentAlt role" },
 };
 
 void expectColourIdsFollow (const juce::LookAndFeel& lnf, const ThemeColors& palette, const char* paletteName)
@@ -131,31 +129,27 @@ struct DrawnKnob
 };
 } // namespace
 
-TEST (LookAndFeelTest, RefreshColorsPublishesThePaletteInEveryColourIdAndFollowsASwitch)
+TEST (LookAndFeelTest, AThemeSwitchPublishesThePaletteInEveryColourId)
 {
-    VeltraneLookAndFeel lnf;
+    ThemedLookAndFeel lnf (ThemeManager::Mode::dark);
     expectColourIdsFollow (lnf, ThemeManager::makeDark(), "dark");
 
-    {
-        const LightTheme light;
-        // Until it is told, the look-and-feel keeps the palette it copied.
-        EXPECT_EQ (lnf.findColour (juce::ComboBox::backgroundColourId), ThemeManager::makeDark().surface);
+    lnf.setTheme (ThemeManager::Mode::light);
+    expectColourIdsFollow (lnf, ThemeManager::makeLight(), "light");
+    EXPECT_TRUE (lnf.isLight());
 
-        lnf.refreshColors();
-        expectColourIdsFollow (lnf, ThemeManager::makeLight(), "light");
+    // A combo box draws from its window's palette; a window of the other theme beside it keeps
+    // its own.
+    const ThemedLookAndFeel otherWindow (ThemeManager::Mode::dark);
+    expectColourIdsFollow (otherWindow, ThemeManager::makeDark(), "dark (the other window)");
+    juce::ComboBox box;
+    const Styled styled (box, lnf);
+    EXPECT_EQ (box.findColour (juce::ComboBox::backgroundColourId), ThemeManager::makeLight().surface);
+    EXPECT_EQ (box.findColour (juce::ComboBox::arrowColourId), ThemeManager::makeLight().textDim);
+    EXPECT_EQ (paletteOf (box), lnf.palette());
+    EXPECT_TRUE (isLightTheme (box));
 
-        // A look-and-feel built in the light theme starts light, and a combo box created after
-        // the switch draws from the new palette.
-        const VeltraneLookAndFeel builtLight;
-        expectColourIdsFollow (builtLight, ThemeManager::makeLight(), "light (built after the switch)");
-        juce::ComboBox box;
-        box.setLookAndFeel (&lnf);
-        EXPECT_EQ (box.findColour (juce::ComboBox::backgroundColourId), ThemeManager::makeLight().surface);
-        EXPECT_EQ (box.findColour (juce::ComboBox::arrowColourId), ThemeManager::makeLight().textDim);
-        box.setLookAndFeel (nullptr);
-    }
-
-    lnf.refreshColors();
+    lnf.setTheme (ThemeManager::Mode::dark);
     expectColourIdsFollow (lnf, ThemeManager::makeDark(), "dark (switched back)");
 }
 
@@ -183,7 +177,8 @@ TEST (LookAndFeelTest, RotaryAccentReadsTheOverrideSkippingNonHexCharactersAndFa
 
     slider.getProperties().remove ("accentOverride");
     EXPECT_EQ (VeltraneLookAndFeel::rotaryAccentFor (slider), ThemeManager::makeDark().accent);
-    const LightTheme light;
+    ThemedLookAndFeel light (ThemeManager::Mode::light);
+    const Styled styled (slider, light);
     EXPECT_EQ (VeltraneLookAndFeel::rotaryAccentFor (slider), ThemeManager::makeLight().accent);
 }
 

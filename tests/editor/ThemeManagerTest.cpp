@@ -1,4 +1,5 @@
 #include "editor/ThemeManager.h"
+#include "editor/VeltraneLookAndFeel.h"
 
 #include <gtest/gtest.h>
 
@@ -19,24 +20,17 @@ TEST (ThemeManagerTest, PalettesHoldTheFourteenPublishedColours)
     EXPECT_EQ (argbOf (ThemeManager::darkColors()), dark);
 }
 
-TEST (ThemeManagerTest, AFreshProcessStartsDarkAndTwoSwitchesReturnToDarkBitForBit)
+TEST (ThemeManagerTest, AFreshProcessStartsDarkAndANewLookAndFeelOpensInTheThemeLastChosen)
 {
-    // Tests in this binary leave the theme dark when they finish; this one checks the start.
-    auto& themes = ThemeManager::getInstance();
-    ASSERT_EQ (themes.getMode(), ThemeManager::Mode::dark);
-    EXPECT_EQ (argbOf (themes.colors()), argbOf (ThemeManager::makeDark()));
+    // Tests in this binary leave the last choice dark when they finish; this one checks the start.
+    ASSERT_EQ (ThemeManager::lastChosen(), ThemeManager::Mode::dark);
+    EXPECT_EQ (argbOf (VeltraneLookAndFeel().palette()), argbOf (ThemeManager::makeDark()));
 
-    int calls = 0;
-    themes.onChange = [&]
-    { ++calls; };
-    themes.toggle();
-    EXPECT_TRUE (themes.isLight());
-    EXPECT_EQ (argbOf (themes.colors()), argbOf (ThemeManager::makeLight()));
-    themes.toggle();
-    themes.onChange = nullptr;
-
-    EXPECT_EQ (calls, 2);
-    EXPECT_EQ (themes.getMode(), ThemeManager::Mode::dark);
-    EXPECT_EQ (argbOf (themes.colors()), argbOf (ThemeManager::makeDark()));
+    ThemeManager::setLastChosen (ThemeManager::Mode::light);
+    const VeltraneLookAndFeel openedAfterTheChoice;
+    ThemeManager::setLastChosen (ThemeManager::Mode::dark);
+    EXPECT_TRUE (openedAfterTheChoice.isLight());
+    EXPECT_EQ (argbOf (openedAfterTheChoice.palette()), argbOf (ThemeManager::makeLight()));
+    EXPECT_EQ (argbOf (ThemeManager::colorsFor (ThemeManager::Mode::light)), argbOf (ThemeManager::makeLight()));
     EXPECT_EQ (argbOf (ThemeManager::darkColors()), argbOf (ThemeManager::makeDark()));
 }

@@ -1,6 +1,7 @@
 #include "GestureCounter.h"
 #include "ParameterTestHelpers.h"
 #include "TemporaryHome.h"
+#include "ThemedLookAndFeel.h"
 #include "editor/ThemeManager.h"
 #include "processor/PluginProcessor.h"
 #include "topbar/TopBarComponent.h"
@@ -544,7 +545,7 @@ TEST (TopBarTest, TheBarIsAGradientFromPanelToBackgroundWithTheLogoForTheTheme)
     Bar bar (processor);
 
     const auto dark = bar.bar.createComponentSnapshot (bar.bar.getLocalBounds(), true, 1.0f);
-    const auto& colours = ThemeManager::getInstance().colors();
+    const auto& colours = ThemeManager::darkColors();
     // Between INIT and the randomizer nothing covers the bar.
     const auto top = dark.getPixelAt (1100, 6);
     const auto bottom = dark.getPixelAt (1100, 70);
@@ -554,10 +555,10 @@ TEST (TopBarTest, TheBarIsAGradientFromPanelToBackgroundWithTheLogoForTheTheme)
 
     // The logo, 64 high from y = 6 at x = 8: its word mark (x 65 to 133, y 31 to 44) is pale
     // artwork on the dark bar and dark artwork on the light bar.
-    ThemeManager::getInstance().toggle();
+    ThemedLookAndFeel lightWindow (ThemeManager::Mode::light);
+    bar.bar.setLookAndFeel (&lightWindow);
     const auto light = bar.bar.createComponentSnapshot (bar.bar.getLocalBounds(), true, 1.0f);
-    ThemeManager::getInstance().toggle();
-    ASSERT_FALSE (ThemeManager::getInstance().isLight());
+    bar.bar.setLookAndFeel (nullptr);
 
     const auto countAgainstBar = [] (const juce::Image& image, float difference)
     {

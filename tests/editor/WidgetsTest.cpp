@@ -1,3 +1,4 @@
+#include "ThemedLookAndFeel.h"
 #include "editor/ThemeManager.h"
 #include "editor/VeltraneLookAndFeel.h"
 #include "editor/widgets/RuzeButton.h"
@@ -12,24 +13,6 @@
 
 namespace
 {
-/** Switches to the light palette for one test and back to dark when it ends. */
-struct LightTheme
-{
-    LightTheme()
-    {
-        if (! ThemeManager::getInstance().isLight())
-            ThemeManager::getInstance().toggle();
-    }
-    ~LightTheme()
-    {
-        if (ThemeManager::getInstance().isLight())
-            ThemeManager::getInstance().toggle();
-        ThemeManager::getInstance().onChange = nullptr;
-    }
-    LightTheme (const LightTheme&) = delete;
-    LightTheme& operator= (const LightTheme&) = delete;
-};
-
 juce::Image snapshot (juce::Component& c)
 {
     return c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f);
@@ -49,15 +32,6 @@ juce::Image snapshot (juce::Component& c)
 juce::Colour withAlpha (juce::Colour c, int alpha) { return c.withAlpha ((juce::uint8) alpha); }
 
 /** Sets the look-and-feel on a widget for the life of a test. */
-struct Styled
-{
-    Styled (juce::Component& c, juce::LookAndFeel& lnf)
-        : component (c) { component.setLookAndFeel (&lnf); }
-    ~Styled() { component.setLookAndFeel (nullptr); }
-    Styled (const Styled&) = delete;
-    Styled& operator= (const Styled&) = delete;
-    juce::Component& component;
-};
 } // namespace
 
 TEST (RuzeKnobTest, CaptionTakesTwelvePixelsWhenSmallAndFourteenOtherwiseAndTheSliderTheRest)
@@ -120,19 +94,20 @@ TEST (RuzeKnobTest, IsAVerticalDragRotaryWithoutTextBoxCaptionedAndTitledByItsNa
     EXPECT_EQ (knob.accent, ThemeManager::makeDark().accent);
 }
 
-TEST (RuzeKnobTest, AfterALightSwitchKnobsKeepTheirAccentWhileSwitchesAndComboBoxesFollowThePalette)
+TEST (RuzeKnobTest, AfterASwitchFromLightKnobsSwitchesAndComboBoxesAllFollowThePalette)
 {
     const auto& dark = ThemeManager::makeDark();
     const auto& light = ThemeManager::makeLight();
-    VeltraneLookAndFeel lnf;
+    // A window opened in the light theme.
+    ThemedLookAndFeel lnf (ThemeManager::Mode::light);
 
-    // Built dark, never painted yet: nothing is stored until the knob paints.
     RuzeKnob knob ("Mix");
     const Styled styledKnob (knob, lnf);
     knob.slider.setRange (0.0, 1.0);
     knob.slider.setValue (0.0, juce::dontSendNotification);
     knob.setSize (100, 114);
-    EXPECT_FALSE (knob.slider.getProperties().contains ("accentOverride"));
+    EXPECT_EQ (knob.accent, light.accent);
+    EXPECT_EQ (knob.label.findColour (juce::Label::textColourId), light.textDim);
 
     RuzeSwitch toggle ("Freeze");
     const Styled styledSwitch (toggle, lnf);
@@ -141,26 +116,29 @@ TEST (RuzeKnobTest, AfterALightSwitchKnobsKeepTheirAccentWhileSwitchesAndComboBo
     const Styled styledBox (box, lnf);
     box.setSize (120, 24);
 
-    const LightTheme lightTheme;
-    lnf.refreshColors();
+    // The window switches to dark and tells its components.
+    lnf.setTheme (ThemeManager::Mode::dark);
+    for (auto* component : std::initializer_list<juce::Component*> { &knob, &toggle, &box })
+        component->sendLookAndFeelChange();
 
-    // The first paint after the switch already draws the pointer (pixel (39, 60) of the 100 px
-    // slider at position 0) in the knob's own accent: the knob stores it before the slider draws.
+    // The first paint after the switch draws the pointer (pixel (39, 60) of the 100 px slider at
+    // position 0) in the new accent: the knob stores it before the slider draws.
     const auto knobImage = snapshot (knob);
     EXPECT_EQ (knob.slider.getProperties()["accentOverride"].toString(), "ffd82cff");
     EXPECT_EQ (knob.accent, dark.accent);
+    EXPECT_EQ (knob.label.findColour (juce::Label::textColourId), dark.textDim);
     EXPECT_TRUE (colourNear (knobImage.getPixelAt (39, 60), dark.accent));
     // The arcs' track is the palette's: (49, 4) lies on the track at 12 o'clock.
-    EXPECT_TRUE (colourNear (knobImage.getPixelAt (49, 4), light.outline));
+    EXPECT_TRUE (colourNear (knobImage.getPixelAt (49, 4), dark.outline));
 
     // Switch off: thumb at (4, 4.4), 11.2 across; the track beyond it is surface.
     const auto switchImage = snapshot (toggle);
-    EXPECT_TRUE (colourNear (switchImage.getPixelAt (9, 9), light.textDim));
-    EXPECT_TRUE (colourNear (switchImage.getPixelAt (22, 9), light.surface));
+    EXPECT_TRUE (colourNear (switchImage.getPixelAt (9, 9), dark.textDim));
+    EXPECT_TRUE (colourNear (switchImage.getPixelAt (22, 9), dark.surface));
 
     const auto boxImage = snapshot (box);
-    EXPECT_TRUE (colourNear (boxImage.getPixelAt (60, 12), light.surface));
-    EXPECT_TRUE (colourNear (boxImage.getPixelAt (107, 10), light.textDim));
+    EXPECT_TRUE (colourNear (boxImage.getPixelAt (60, 12), dark.surface));
+    EXPECT_TRUE (colourNear (boxImage.getPixelAt (107, 10), dark.textDim));
 }
 
 TEST (RuzeSwitchTest, DrawsItsTrackThumbAndGlowInTheAccentWhenOnAndIsTitledByItsName)

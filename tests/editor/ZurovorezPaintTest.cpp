@@ -1,5 +1,6 @@
 #include "ZurovorezFixture.h"
 
+#include "ThemedLookAndFeel.h"
 #include "editor/ThemeManager.h"
 
 namespace
@@ -64,11 +65,10 @@ TEST_F (ZurovorezFixture, TheViewLooksTheSameInTheLightTheme)
 {
     ticks (2);
     const auto dark = snapshotOf (view);
-    auto& themes = ThemeManager::getInstance();
-    themes.toggle();
+    ThemedLookAndFeel lightWindow (ThemeManager::Mode::light);
+    view.setLookAndFeel (&lightWindow);
     const auto light = snapshotOf (view);
-    themes.toggle();
-    ASSERT_FALSE (themes.isLight());
+    view.setLookAndFeel (nullptr);
     EXPECT_TRUE (sameImages (dark, light));
 }
 

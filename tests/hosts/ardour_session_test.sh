@@ -122,6 +122,7 @@ for format in LV2 VST3; do
         ardour_phase export "$format" "$session" "$log.export" || echo "$format: the export ended abnormally (attempt $attempt)"
         exported="$(find "$work/exports/$format" -name '*.wav')"
         complete && break
+        echo "$format: export attempt $attempt gave $([ -n "$exported" ] && soxi -s "$exported" 2>/dev/null || echo no file) of the take's $length samples"
     done
     complete || { tail -n 20 "$log.export"; fail_export "$format: no complete export"; }
     # The take starts at full level at once. In Ardour the plug-in has run over silence before it,

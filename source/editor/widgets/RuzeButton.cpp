@@ -1,7 +1,7 @@
 #include "RuzeButton.h"
 
 #include "compat/Fonts.h"
-#include "editor/ThemeManager.h"
+#include "editor/VeltraneLookAndFeel.h"
 
 #include <cmath>
 
@@ -15,11 +15,17 @@ constexpr float ticksPerSecond = 30.0f;
 
 RuzeButton::RuzeButton (const juce::String& name)
     : juce::TextButton (name)
-    , accent (theme().accent)
+    , accent (ThemeManager::darkColors().accent)
     , bodyGradient (fixedColours::clear, 0.0f, 0.0f, fixedColours::clear, 0.0f, 1.0f, false)
     , sheenGradient (fixedColours::clear, 0.0f, 0.0f, fixedColours::clear, 0.0f, 1.0f, false)
 {
     bodyGradient.addColour (0.55, fixedColours::clear);
+}
+
+void RuzeButton::lookAndFeelChanged()
+{
+    accent = paletteOf (*this).accent;
+    repaint();
 }
 
 RuzeButton::~RuzeButton()
@@ -51,7 +57,7 @@ juce::Colour RuzeButton::baseColour() const noexcept
 
 void RuzeButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
 {
-    const auto& c = theme();
+    const auto& c = paletteOf (*this);
     const float w = (float) juce::jmax (getWidth() - 2, 0);
     const float h = (float) juce::jmax (getHeight() - 2, 0);
     const juce::Rectangle<float> area { 1.0f, 1.0f, w, h };

@@ -15,6 +15,8 @@ public:
     ~RuzeButton() override;
 
     void paintButton (juce::Graphics&, bool highlighted, bool down) override;
+    /** Re-reads the accent from the window's palette (a theme switch). */
+    void lookAndFeelChanged() override;
 
     using IconPainter = std::function<void (juce::Graphics&, juce::Rectangle<float> area, juce::Colour colour)>;
 

@@ -6,8 +6,6 @@
 
 RuzeKnob::RuzeKnob (const juce::String& name, bool smallKnob)
     : isSmall (smallKnob)
-    , accent (theme().accent)
-    , accentHex (juce::String::toHexString (accent.getARGB()))
 {
     setName (name);
 
@@ -21,11 +19,20 @@ RuzeKnob::RuzeKnob (const juce::String& name, bool smallKnob)
     label.setText (name, juce::dontSendNotification);
     label.setJustificationType (juce::Justification::centred);
     label.setFont (veltrane::fonts::make (isSmall ? 9.5f : 10.5f));
-    label.setColour (juce::Label::textColourId, theme().textDim);
     label.setTitle (name);
     // Clicks on the caption fall through to the knob, not to the label.
     label.setInterceptsMouseClicks (false, false);
     addAndMakeVisible (label);
+    lookAndFeelChanged();
+}
+
+void RuzeKnob::lookAndFeelChanged()
+{
+    const auto& palette = paletteOf (*this);
+    accent = palette.accent;
+    accentHex = juce::String::toHexString (accent.getARGB());
+    label.setColour (juce::Label::textColourId, palette.textDim);
+    repaint();
 }
 
 int RuzeKnob::captionHeight (bool smallKnob, int height) noexcept

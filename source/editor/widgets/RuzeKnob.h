@@ -10,18 +10,20 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
+    /** Re-reads the accent and the caption colour from the window's palette (a theme switch). */
+    void lookAndFeelChanged() override;
 
     juce::Slider slider;
     juce::Label label;
     const bool isSmall;
-    /** Chosen at construction from the palette; a theme switch keeps it. */
-    const juce::Colour accent;
+    /** The palette's accent, re-read on every theme switch. */
+    juce::Colour accent;
 
     /** Caption height: 12 for small knobs, 14 otherwise (at most the knob's height). */
     static int captionHeight (bool isSmall, int height) noexcept;
 
 private:
-    // The accent as the look-and-feel reads it back, made once: storing it before each paint
-    // then shares the string instead of building a new one.
-    const juce::String accentHex;
+    // The accent as the look-and-feel reads it back, made once per theme: storing it before
+    // each paint then shares the string instead of building a new one.
+    juce::String accentHex;
 };

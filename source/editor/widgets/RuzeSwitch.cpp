@@ -1,7 +1,7 @@
 #include "RuzeSwitch.h"
 
 #include "compat/Fonts.h"
-#include "editor/ThemeManager.h"
+#include "editor/VeltraneLookAndFeel.h"
 
 RuzeSwitch::RuzeSwitch (const juce::String& name)
     : juce::ToggleButton (name)
@@ -14,7 +14,7 @@ RuzeSwitch::RuzeSwitch (const juce::String& name)
 void RuzeSwitch::paintButton (juce::Graphics& g, bool highlighted, bool down)
 {
     juce::ignoreUnused (highlighted, down);
-    const auto& c = theme();
+    const auto& c = paletteOf (*this);
     const bool on = getToggleState();
     const auto h = (float) getHeight();
 
