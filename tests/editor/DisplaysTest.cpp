@@ -1,3 +1,4 @@
+#include "ImageChecks.h"
 #include "dsp/ScopeRing.h"
 #include "editor/EQGraphComponent.h"
 #include "editor/LevelMeterComponent.h"
@@ -11,30 +12,10 @@
 #include <memory>
 #include <vector>
 
+using namespace veltrane::test;
+
 namespace
 {
-juce::Image snapshot (juce::Component& component) { return component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f); }
-
-::testing::AssertionResult colourNear (juce::Colour actual, juce::Colour expected, int tolerance)
-{
-    const auto near = [tolerance] (juce::uint8 a, juce::uint8 b)
-    { return std::abs (static_cast<int> (a) - static_cast<int> (b)) <= tolerance; };
-    if (near (actual.getAlpha(), expected.getAlpha()) && near (actual.getRed(), expected.getRed()) && near (actual.getGreen(), expected.getGreen())
-        && near (actual.getBlue(), expected.getBlue()))
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "colour " << actual.toString() << " is not within " << tolerance << " of " << expected.toString();
-}
-
-/** Pixels in a rectangle whose colour is not exactly `colour`. */
-int pixelsDifferingFrom (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour)
-{
-    int count = 0;
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            if (image.getPixelAt (x, y).getARGB() != colour.getARGB())
-                ++count;
-    return count;
-}
 
 float decibelsToGain (float dB) { return std::pow (10.0f, dB / 20.0f); }
 
@@ -170,15 +151,15 @@ TEST (LevelMeterTest, AConstantFullScaleInputKeepsTheBarFullWithAMagentaPeakLine
     const auto image = snapshot (meter);
     for (const int centreX : { 10, 28 })
     {
-        EXPECT_TRUE (colourNear (image.getPixelAt (centreX, 13), colours.accentMagenta, 0));
+        EXPECT_TRUE (colourNear (image.getPixelAt (centreX, 13), colours.accentMagenta, 0, 0));
 
         // The bar's gradient: full magenta at its top (y 14), alpha 0x66 at its bottom (y 98).
         for (const int row : { 20, 56, 96 })
         {
             const auto alpha = 1.0f - (static_cast<float> (row) + 0.5f - 14.0f) / 84.0f * (1.0f - 0x66 / 255.0f);
-            EXPECT_TRUE (colourNear (image.getPixelAt (centreX, row), colours.surface.interpolatedWith (colours.accentMagenta, alpha), 3)) << "row " << row;
+            EXPECT_TRUE (colourNear (image.getPixelAt (centreX, row), colours.surface.interpolatedWith (colours.accentMagenta, alpha), 3, 3)) << "row " << row;
         }
-        EXPECT_TRUE (colourNear (image.getPixelAt (centreX, 99), colours.surface, 0)) << "below the bar: the scale margin";
+        EXPECT_TRUE (colourNear (image.getPixelAt (centreX, 99), colours.surface, 0, 0)) << "below the bar: the scale margin";
     }
 
     // The input stops: the peak stays at the top for what is left of its hold (an equal value
@@ -189,7 +170,7 @@ TEST (LevelMeterTest, AConstantFullScaleInputKeepsTheBarFullWithAMagentaPeakLine
     for (int tick = 0; tick < remaining; ++tick)
         meter.decay();
     EXPECT_FLOAT_EQ (meter.peak[0], 1.0f);
-    EXPECT_TRUE (colourNear (snapshot (meter).getPixelAt (10, 13), colours.accentMagenta, 0));
+    EXPECT_TRUE (colourNear (snapshot (meter).getPixelAt (10, 13), colours.accentMagenta, 0, 0));
     meter.decay();
     EXPECT_FLOAT_EQ (meter.peak[0], 0.92f);
 }
@@ -208,7 +189,7 @@ TEST (LevelMeterTest, ALevelAtOrBelowMinusSixtyDecibelsLeavesTheMeterEmpty)
     const auto above = snapshot (meter);
     EXPECT_GT (pixelsDifferingFrom (above, { 2, 2, 30, 96 }, ThemeManager::darkColors().surface), 0);
     // n = (20 log10 0.0011 + 60) / 60 = 0.0138: the line spans y = 2 + 96 x 0.9862 - 1.5 = 95.2 .. 97.2.
-    EXPECT_TRUE (colourNear (above.getPixelAt (9, 96), ThemeManager::darkColors().accentCyan, 0));
+    EXPECT_TRUE (colourNear (above.getPixelAt (9, 96), ThemeManager::darkColors().accentCyan, 0, 0));
 }
 
 TEST (LevelMeterTest, ScaleLabelsAppearOnlyOnMetersWiderThan36Pixels)
@@ -350,17 +331,17 @@ TEST (EQGraphTest, AFlatGraphDrawsItsHandlesOnTheZeroLine)
     for (const auto& handle : graph.handlePositions (204, 104))
     {
         const auto column = static_cast<int> (handle.x);
-        EXPECT_TRUE (colourNear (image.getPixelAt (column, 51), colours.panel, 2)) << "x " << handle.x;
-        EXPECT_TRUE (colourNear (image.getPixelAt (column, 49), colours.accentCyan, 2)) << "x " << handle.x;
+        EXPECT_TRUE (colourNear (image.getPixelAt (column, 51), colours.panel, 2, 2)) << "x " << handle.x;
+        EXPECT_TRUE (colourNear (image.getPixelAt (column, 49), colours.accentCyan, 2, 2)) << "x " << handle.x;
     }
 
     // Away from the handles, row 52 is the zero line (outline) under the wide stroke (accent at
     // 0x66, full cover) and the thin one (accent, 51.25 .. 52.75: three quarters of the row).
     const auto background = colours.surface.withAlpha (static_cast<juce::uint8> (0x80));
     const auto underWide = colours.outline.interpolatedWith (colours.accent, 0x66 / 255.0f);
-    EXPECT_TRUE (colourNear (image.getPixelAt (30, 52), underWide.interpolatedWith (colours.accent, 0.75f), 3));
-    EXPECT_TRUE (colourNear (image.getPixelAt (30, 30), background, 2));
-    EXPECT_TRUE (colourNear (image.getPixelAt (30, 75), background, 2));
+    EXPECT_TRUE (colourNear (image.getPixelAt (30, 52), underWide.interpolatedWith (colours.accent, 0.75f), 3, 3));
+    EXPECT_TRUE (colourNear (image.getPixelAt (30, 30), background, 2, 2));
+    EXPECT_TRUE (colourNear (image.getPixelAt (30, 75), background, 2, 2));
     EXPECT_EQ (image.getPixelAt (1, 52).getAlpha(), 0) << "outside the inset area";
 }
 
@@ -374,11 +355,11 @@ TEST (EQGraphTest, TheAreaBetweenABoostAndTheZeroLineIsTinted)
 
     // At x = 20.5 the curve is near y = 13; row 32 lies between it and the zero line at 52.
     const auto background = colours.surface.withAlpha (static_cast<juce::uint8> (0x80));
-    EXPECT_TRUE (colourNear (image.getPixelAt (20, 32), background.overlaidWith (colours.accent.withAlpha (static_cast<juce::uint8> (0x26))), 3));
-    EXPECT_TRUE (colourNear (image.getPixelAt (20, 75), background, 2)) << "below the zero line: untinted";
+    EXPECT_TRUE (colourNear (image.getPixelAt (20, 32), background.overlaidWith (colours.accent.withAlpha (static_cast<juce::uint8> (0x26))), 3, 3));
+    EXPECT_TRUE (colourNear (image.getPixelAt (20, 75), background, 2, 2)) << "below the zero line: untinted";
 
     // The low handle moved up to 52 - 40 = 12.
-    EXPECT_TRUE (colourNear (image.getPixelAt (68, 11), colours.panel, 2));
+    EXPECT_TRUE (colourNear (image.getPixelAt (68, 11), colours.panel, 2, 2));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -431,8 +412,8 @@ TEST (WaveScopeTest, PollDrawsWhatTheProcessorsScopeRingDelivers)
 
     const auto image = snapshot (scope);
     const auto line = ThemeManager::darkColors().accent.withAlpha (static_cast<juce::uint8> (0xB2));
-    EXPECT_TRUE (colourNear (image.getPixelAt (100, 69), line, 2)) << "older half, drawn on the left";
-    EXPECT_TRUE (colourNear (image.getPixelAt (400, 30), line, 2)) << "newer half, on the right";
+    EXPECT_TRUE (colourNear (image.getPixelAt (100, 69), line, 2, 2)) << "older half, drawn on the left";
+    EXPECT_TRUE (colourNear (image.getPixelAt (400, 30), line, 2, 2)) << "newer half, on the right";
     EXPECT_EQ (image.getPixelAt (100, 30).getAlpha(), 0);
     EXPECT_EQ (image.getPixelAt (400, 69).getAlpha(), 0);
     EXPECT_EQ (image.getPixelAt (100, 50).getAlpha(), 0) << "no background";
@@ -443,8 +424,8 @@ TEST (WaveScopeTest, PollDrawsWhatTheProcessorsScopeRingDelivers)
     scope.poll();
     EXPECT_EQ (scope.writeIndex, 64);
     const auto later = snapshot (scope);
-    EXPECT_TRUE (colourNear (later.getPixelAt (100, 69), line, 2)) << "x 100 now shows point 164";
-    EXPECT_TRUE (colourNear (later.getPixelAt (300, 30), line, 2));
+    EXPECT_TRUE (colourNear (later.getPixelAt (100, 69), line, 2, 2)) << "x 100 now shows point 164";
+    EXPECT_TRUE (colourNear (later.getPixelAt (300, 30), line, 2, 2));
     EXPECT_GT (later.getPixelAt (480, 49).getAlpha(), 0) << "the newest 64 points at mid-height, on the right";
     EXPECT_EQ (later.getPixelAt (480, 30).getAlpha(), 0);
 }

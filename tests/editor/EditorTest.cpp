@@ -1,3 +1,4 @@
+#include "ImageChecks.h"
 #include "editor/PluginEditor.h"
 #include "editor/ThemeManager.h"
 #include "editor/widgets/RuzeKnob.h"
@@ -10,27 +11,13 @@
 #include <functional>
 #include <thread>
 
+using namespace veltrane::test;
+
 namespace
 {
 std::unique_ptr<VeltraneEditor> openEditor (VeltraneProcessor& processor)
 {
     return std::unique_ptr<VeltraneEditor> (static_cast<VeltraneEditor*> (processor.createEditor()));
-}
-
-juce::Image snapshot (juce::Component& component)
-{
-    return component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f);
-}
-
-int differingPixels (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds())
-        return -1;
-    int count = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            count += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
-    return count;
 }
 
 void saveSnapshot (const juce::Image& image, const juce::String& name)

@@ -1,3 +1,4 @@
+#include "ImageChecks.h"
 #include "ThemedLookAndFeel.h"
 #include "compat/Fonts.h"
 #include "editor/ThemeManager.h"
@@ -7,26 +8,10 @@
 
 #include <cmath>
 
+using namespace veltrane::test;
+
 namespace
 {
-juce::Image snapshot (juce::Component& c)
-{
-    return c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f);
-}
-
-/** Channel-wise comparison; the rasteriser and unpremultiplying may be off by a step. */
-::testing::AssertionResult colourNear (juce::Colour actual, juce::Colour expected, int tolerance = 2, int alphaTolerance = 2)
-{
-    const bool near = std::abs (actual.getRed() - expected.getRed()) <= tolerance
-                      && std::abs (actual.getGreen() - expected.getGreen()) <= tolerance
-                      && std::abs (actual.getBlue() - expected.getBlue()) <= tolerance
-                      && std::abs (actual.getAlpha() - expected.getAlpha()) <= alphaTolerance;
-    if (near)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "got " << actual.toDisplayString (true) << ", expected " << expected.toDisplayString (true);
-}
-
-juce::Colour withAlpha (juce::Colour c, int alpha) { return c.withAlpha ((juce::uint8) alpha); }
 
 struct ColourIdEntry
 {

@@ -1,6 +1,7 @@
 #include "topbar/Randomizer.h"
 #include "GestureCounter.h"
 #include "ParameterTestHelpers.h"
+#include "ProcessorWithParameters.h"
 
 #include <gtest/gtest.h>
 
@@ -249,31 +250,7 @@ TEST (RandomizerTest, EveryWriteIsOneCompleteGestureAndThePressRequestsAnEngineR
 TEST (RandomizerTest, AParameterTheTreeLacksIsSkipped)
 {
     // A tree with only two of the parameters a press writes.
-    struct TwoParameterProcessor : juce::AudioProcessor
-    {
-        TwoParameterProcessor()
-            : state (*this, nullptr, "Two", { std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "space.shimmer", 1 }, "Shimmer", 0.0f, 1.0f, 0.9f), std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "delay.mode", 1 }, "Mode", juce::StringArray { "Stereo", "Ping Pong", "Multi Tap", "Reverse", "Shimmer Echo" }, 3) })
-        {
-        }
-        const juce::String getName() const override { return "Two"; }
-        void prepareToPlay (double, int) override {}
-        void releaseResources() override {}
-        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-        double getTailLengthSeconds() const override { return 0.0; }
-        bool acceptsMidi() const override { return false; }
-        bool producesMidi() const override { return false; }
-        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-        bool hasEditor() const override { return false; }
-        int getNumPrograms() override { return 1; }
-        int getCurrentProgram() override { return 0; }
-        void setCurrentProgram (int) override {}
-        const juce::String getProgramName (int) override { return {}; }
-        void changeProgramName (int, const juce::String&) override {}
-        void getStateInformation (juce::MemoryBlock&) override {}
-        void setStateInformation (const void*, int) override {}
-
-        juce::AudioProcessorValueTreeState state;
-    } two;
+    ProcessorWithParameters two ("Two", { std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "space.shimmer", 1 }, "Shimmer", 0.0f, 1.0f, 0.9f), std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "delay.mode", 1 }, "Mode", juce::StringArray { "Stereo", "Ping Pong", "Multi Tap", "Reverse", "Shimmer Echo" }, 3) });
 
     std::atomic<bool> reset { false };
     juce::Random random (seedLandingOn (1));

@@ -36,8 +36,7 @@ inline juce::AudioBuffer<float> makeSine (int numChannels, int numSamples, float
 /** Switches off every module, so that a processed block is the input after input gain only. */
 inline void switchOffAllModules (juce::AudioProcessorValueTreeState& apvts)
 {
-    for (const auto* id : { "filter.enabled", "harmony.enabled", "dual.enabled", "delay.enabled", "space.enabled",
-                            "eq.enabled", "dynamics.enabled", "motion.enabled", "master.enabled" })
+    for (const auto* id : { "filter.enabled", "harmony.enabled", "dual.enabled", "delay.enabled", "space.enabled", "eq.enabled", "dynamics.enabled", "motion.enabled", "master.enabled" })
         setPlain (apvts, id, 0.0f);
 }
 /** Settings under which a block whose channels are identical leaves the processor as

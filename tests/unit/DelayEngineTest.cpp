@@ -1,5 +1,5 @@
 #include "dsp/DelayEngine.h"
-#include "WetBusTestSupport.h"
+#include "WetBusRig.h"
 #include "dsp/BiquadDesigns.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -313,7 +313,7 @@ TEST (DelayEngine, BlockWiseProcessingComputesWhatOneSampleAtATimeComputes)
         settings.tone = 0.4f;
 
         constexpr int total = 3 * 48000;
-        auto left = secondhalf::sine (total, 220.0, 48000.0, 0.4f), right = secondhalf::sine (total, 330.0, 48000.0, 0.2f);
+        auto left = wetbus::sine (total, 220.0, 48000.0, 0.4f), right = wetbus::sine (total, 330.0, 48000.0, 0.2f);
         for (int i = 0; i < total; i += 7919) // bursts for the ducker
             left[static_cast<std::size_t> (i)] = 0.9f;
         auto expectedL = left, expectedR = right;

@@ -1,5 +1,5 @@
 #include "dsp/Equaliser.h"
-#include "WetBusTestSupport.h"
+#include "WetBusRig.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,7 @@ TEST_P (EqualiserBands, SettledSineComesOutAtTheBandGain)
     equaliser.updateCoefficients (rate, c.lowDb, c.midDb, c.highDb);
 
     juce::AudioBuffer<float> bus (2, total);
-    const auto input = secondhalf::sine (total, c.frequency, rate, 0.2f);
+    const auto input = wetbus::sine (total, c.frequency, rate, 0.2f);
     bus.copyFrom (0, 0, input.data(), total);
     bus.copyFrom (1, 0, input.data(), total);
     for (int start = 0; start < total; start += 512)
@@ -38,7 +38,7 @@ TEST_P (EqualiserBands, SettledSineComesOutAtTheBandGain)
 
     for (int channel = 0; channel < 2; ++channel)
     {
-        const auto gain = secondhalf::amplitudeAt (bus.getReadPointer (channel, total - settled), settled, c.frequency, rate) / 0.2;
+        const auto gain = wetbus::amplitudeAt (bus.getReadPointer (channel, total - settled), settled, c.frequency, rate) / 0.2;
         EXPECT_NEAR (gain, c.expectedGain, 0.005 * c.expectedGain) << "channel " << channel;
     }
     EXPECT_EQ (bus.getSample (0, total - 1), bus.getSample (1, total - 1)); // both sides alike
@@ -60,7 +60,7 @@ TEST (Equaliser, ProcessorFollowsTheGainParametersAndCanBeSwitchedOff)
 {
     // Dry send at gain 1 (x 1.4 on assembly) is the wet bus; only the equaliser works on it.
     constexpr double rate = 48000.0;
-    secondhalf::ProcessorRig rig (rate, 480);
+    wetbus::ProcessorRig rig (rate, 480);
     rig.passDryThrough();
     rig.set (veltrane::Param::mixKillDry, 1.0f);
     rig.set (veltrane::Param::mixWet, 1.0f);
@@ -69,9 +69,9 @@ TEST (Equaliser, ProcessorFollowsTheGainParametersAndCanBeSwitchedOff)
     rig.set (veltrane::Param::eqEnabled, 1.0f);
     rig.set (veltrane::Param::eqMidGain, -12.0f);
 
-    const auto input = secondhalf::sine (48000, 2000.0, rate, 0.25f);
+    const auto input = wetbus::sine (48000, 2000.0, rate, 0.25f);
     auto out = rig.render (input);
-    EXPECT_NEAR (secondhalf::amplitudeAt (out.getReadPointer (0, 24000), 24000, 2000.0, rate), 0.25 * 1.4 * 0.2512, 0.002);
+    EXPECT_NEAR (wetbus::amplitudeAt (out.getReadPointer (0, 24000), 24000, 2000.0, rate), 0.25 * 1.4 * 0.2512, 0.002);
 
     rig.set (veltrane::Param::eqEnabled, 0.0f);
     out = rig.render (input);

@@ -1,5 +1,5 @@
 #include "dsp/MasterDSP.h"
-#include "WetBusTestSupport.h"
+#include "WetBusRig.h"
 
 #include <gtest/gtest.h>
 
@@ -105,7 +105,7 @@ TEST (MasterDSP, MixPansTiltsAndScalesTheDryPart)
 {
     constexpr double rate = 48000.0;
     constexpr int total = 4800;
-    const auto dry = secondhalf::sine (total, 12000.0, rate, 0.5f);
+    const auto dry = wetbus::sine (total, 12000.0, rate, 0.5f);
 
     auto mixed = [&] (MasterDSP::MixSettings settings, float wetLevel)
     {
@@ -120,7 +120,7 @@ TEST (MasterDSP, MixPansTiltsAndScalesTheDryPart)
     };
     auto level = [&] (const juce::AudioBuffer<float>& b, int channel)
     {
-        return secondhalf::amplitudeAt (b.getReadPointer (channel, 2400), 2400, 12000.0, rate) / 0.5;
+        return wetbus::amplitudeAt (b.getReadPointer (channel, 2400), 2400, 12000.0, rate) / 0.5;
     };
 
     // Dry muted, wet at 1: the output is the wet bus.

@@ -1,5 +1,5 @@
 #include "dsp/OutputStage.h"
-#include "WetBusTestSupport.h"
+#include "WetBusRig.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ TEST (OutputStage, GainAppliesFromTheFirstSample)
 {
     for (const auto& [db, factor] : { std::pair { -3.2f, 0.69183097f }, std::pair { -24.0f, 0.06309573f }, std::pair { 6.0f, 1.9952623f } })
     {
-        secondhalf::ProcessorRig rig (48000.0, 256);
+        wetbus::ProcessorRig rig (48000.0, 256);
         rig.passDryThrough();
         rig.set (Param::outputGain, db);
         const auto out = rig.render (held (256, 0.4f));
@@ -28,10 +28,10 @@ TEST (OutputStage, GainAppliesFromTheFirstSample)
 
 TEST (OutputStage, LimiterKeepsPlus12DbWithinFullScale)
 {
-    secondhalf::ProcessorRig rig (48000.0, 512);
+    wetbus::ProcessorRig rig (48000.0, 512);
     rig.passDryThrough();
     rig.set (Param::outputGain, 12.0f);
-    const auto input = secondhalf::sine (48000, 440.0, 48000.0, 1.0f);
+    const auto input = wetbus::sine (48000, 440.0, 48000.0, 1.0f);
 
     EXPECT_GT (rig.render (input).getMagnitude (0, 48000), 3.9f); // unlimited: 1 x 3.98
 
@@ -67,7 +67,7 @@ TEST (OutputStage, SilentRightChannelIsReplacedByTheLeft)
 
     // Through the chain: the width of 1.2 maps (L, L / 11) to (12 L / 11, 0), which the
     // repair then fills from the left.
-    secondhalf::ProcessorRig rig (48000.0, 256);
+    wetbus::ProcessorRig rig (48000.0, 256);
     rig.passDryThrough();
     const auto out = rig.render (held (256, 0.55f), held (256, 0.05f));
     EXPECT_NEAR (out.getSample (0, 100), 0.6f, 1e-6f);
@@ -77,13 +77,13 @@ TEST (OutputStage, SilentRightChannelIsReplacedByTheLeft)
 TEST (OutputStage, MetersSmoothTheBlockPeaks)
 {
     constexpr int block = 480;
-    secondhalf::ProcessorRig rig (48000.0, block);
+    wetbus::ProcessorRig rig (48000.0, block);
     rig.passDryThrough();
 
     // Peak 0.8 in every block: the meter shows 0.8 x (1 - 0.7^k) after k blocks.
     std::vector<float> signal (block);
     for (int i = 0; i < block; ++i)
-        signal[static_cast<std::size_t> (i)] = 0.8f * static_cast<float> (std::sin (2.0 * secondhalf::pi * i / 8.0));
+        signal[static_cast<std::size_t> (i)] = 0.8f * static_cast<float> (std::sin (2.0 * wetbus::pi * i / 8.0));
     for (int k = 1; k <= 6; ++k)
     {
         rig.render (signal);
@@ -102,7 +102,7 @@ TEST (OutputStage, MetersSmoothTheBlockPeaks)
 
 TEST (OutputStage, ScopeReceivesTheDecimatedOutputMid)
 {
-    secondhalf::ProcessorRig rig (48000.0, 480);
+    wetbus::ProcessorRig rig (48000.0, 480);
     rig.passDryThrough();
     rig.set (Param::outputGain, -6.0f);
     rig.render (held (480, 0.5f), held (480, 0.1f));

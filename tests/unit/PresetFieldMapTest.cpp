@@ -1,5 +1,6 @@
 #include "processor/PresetFieldMap.h"
 #include "ParameterTestHelpers.h"
+#include "ProcessorWithParameters.h"
 
 #include <gtest/gtest.h>
 
@@ -23,10 +24,10 @@ juce::String singleParamDocument (const juce::String& id, const juce::String& va
 }
 
 // A processor whose tree holds only mix.wet: for fields whose parameter the tree lacks.
-struct OneParameterProcessor : juce::AudioProcessor
+struct OneParameterProcessor : ProcessorWithParameters
 {
     OneParameterProcessor()
-        : state (*this, nullptr, "Veltrane", makeLayout()) {}
+        : ProcessorWithParameters ("Veltrane", makeLayout()) {}
 
     static juce::AudioProcessorValueTreeState::ParameterLayout makeLayout()
     {
@@ -34,26 +35,6 @@ struct OneParameterProcessor : juce::AudioProcessor
         layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "mix.wet", 0 }, "Wet", juce::NormalisableRange<float> (0.0f, 1.0f, 0.001f), 1.0f));
         return layout;
     }
-
-    const juce::String getName() const override { return "one"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    using juce::AudioProcessor::processBlock;
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-
-    juce::AudioProcessorValueTreeState state;
 };
 } // namespace
 

@@ -1,5 +1,5 @@
 #include "dsp/SpaceEngine.h"
-#include "WetBusTestSupport.h"
+#include "WetBusRig.h"
 #include "dsp/FastMath.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +8,7 @@
 #include <cmath>
 #include <vector>
 
-using secondhalf::amplitudeAt;
+using wetbus::amplitudeAt;
 
 namespace
 {
@@ -157,7 +157,7 @@ TEST (SpaceEngine, ControlValuesFollowParametersCoordinatesAndMotion)
 TEST (SpaceEngine, FreezeHoldsTheTail)
 {
     constexpr double rate = 48000.0;
-    const auto burst = secondhalf::sine (static_cast<int> (0.5 * rate), 200.0, rate, 0.5f);
+    const auto burst = wetbus::sine (static_cast<int> (0.5 * rate), 200.0, rate, 0.5f);
 
     auto tailRatio = [&] (bool freeze)
     {
@@ -199,7 +199,7 @@ TEST (SpaceEngine, ShimmerAddsTheReverbAnOctaveUp)
         settings.decay = 0.5f;
         settings.size = 0.0f;
         settings.shimmer = shimmer;
-        const auto input = secondhalf::sine (total, frequency, rate, 0.5f);
+        const auto input = wetbus::sine (total, frequency, rate, 0.5f);
         return runSpace (engine, { input, input }, settings);
     };
 
@@ -301,7 +301,7 @@ TEST (SpaceEngine, BlockWiseProcessingComputesWhatOneSampleAtATimeComputes)
             settings.decay = 4.0f;
 
             const auto total = static_cast<int> (2.0 * rate);
-            auto left = secondhalf::sine (total, 311.0, rate, 0.4f), right = secondhalf::sine (total, 463.0, rate, 0.3f);
+            auto left = wetbus::sine (total, 311.0, rate, 0.4f), right = wetbus::sine (total, 463.0, rate, 0.3f);
             auto expectedL = left, expectedR = right;
             processOneSampleAtATime (reference, expectedL.data(), expectedR.data(), total, settings);
             for (int start = 0, b = 0; start < total; ++b)

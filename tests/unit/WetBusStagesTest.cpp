@@ -1,4 +1,4 @@
-#include "WetBusTestSupport.h"
+#include "WetBusRig.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +32,7 @@ int firstNonZeroAfter (const juce::AudioBuffer<float>& buffer, int channel, int 
 
 /** Only the dry send feeds the wet bus (first-half voices are idle), so the wet stages see
     1.4 x the input; the dry signal itself is muted. */
-void wetOnly (secondhalf::ProcessorRig& rig)
+void wetOnly (wetbus::ProcessorRig& rig)
 {
     rig.passDryThrough();
     rig.set (Param::mixKillDry, 1.0f);
@@ -55,7 +55,7 @@ TEST (WetBusStages, DelayFollowsTheHostTempoWhenSynced)
     constexpr int block = 512, total = 20000;
     for (const auto& [bpm, expectedOffset] : { std::pair { 120.0, 18000 }, std::pair { 0.0, 9600 } })
     {
-        secondhalf::ProcessorRig rig (48000.0, block);
+        wetbus::ProcessorRig rig (48000.0, block);
         FixedTempo tempo;
         tempo.bpm = bpm; // 0: the play head reports no tempo
         rig.processor.setPlayHead (&tempo);
@@ -79,11 +79,11 @@ TEST (WetBusStages, DelayFollowsTheHostTempoWhenSynced)
 
 TEST (WetBusStages, DisabledStagesLeaveTheWetBusUntouched)
 {
-    secondhalf::ProcessorRig rig (48000.0, 256);
+    wetbus::ProcessorRig rig (48000.0, 256);
     wetOnly (rig);
     rig.set (Param::delayFeedback, 0.9f); // would be heard if the delay ran
     rig.set (Param::spaceFreeze, 1.0f);
-    const auto input = secondhalf::sine (2048, 300.0, 48000.0, 0.5f);
+    const auto input = wetbus::sine (2048, 300.0, 48000.0, 0.5f);
     const auto out = rig.render (input);
     for (int i = 0; i < 2048; i += 97)
         EXPECT_FLOAT_EQ (out.getSample (0, i), 1.4f * input[static_cast<std::size_t> (i)]);
@@ -109,7 +109,7 @@ TEST_P (ExtremeSettings, RenderStaysFiniteAndBounded)
     // no saturation, no limiter. Three seconds of noise, then six of silence.
     constexpr double rate = 48000.0;
     constexpr int block = 512, input = 3 * 48000, total = 9 * 48000;
-    secondhalf::ProcessorRig rig (rate, block);
+    wetbus::ProcessorRig rig (rate, block);
     wetOnly (rig);
     rig.set (Param::mixKillDry, 0.0f);
     rig.set (Param::mixDry, 0.75f);

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-namespace secondhalf
+namespace wetbus
 {
 constexpr double pi = 3.14159265358979323846;
 
@@ -98,4 +98,4 @@ struct ProcessorRig
     double sampleRate;
     int blockSize;
 };
-} // namespace secondhalf
+} // namespace wetbus

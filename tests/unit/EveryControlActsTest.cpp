@@ -1,4 +1,4 @@
-// The controls that once changed nothing: each now changes the sound with its module on, and
+// Controls whose effect is easy to miss: each changes the sound with its module on, and
 // each leaves it exactly as it was at its neutral value.
 #include "ChainScenarios.h"
 #include "dsp/DepthStage.h"
@@ -85,14 +85,14 @@ double differenceDb (const sc::StereoSignal& a, const sc::StereoSignal& b)
     return 10.0 * std::log10 (std::max (difference, 1e-300) / signal);
 }
 
-class FormerlyDeadControls : public testing::TestWithParam<ControlCase>
+class EveryControlActs : public testing::TestWithParam<ControlCase>
 {
 };
 } // namespace
 
 std::string controlName (const testing::TestParamInfo<ControlCase>& caseInfo);
 
-TEST_P (FormerlyDeadControls, ChangeTheOutputWithTheirModuleOnAndNothingAtTheirNeutralValue)
+TEST_P (EveryControlActs, ChangeTheOutputWithTheirModuleOnAndNothingAtTheirNeutralValue)
 {
     const auto& c = GetParam();
     const auto withControl = [&c] (std::vector<std::pair<Param, float>> controlValues)
@@ -121,7 +121,7 @@ std::string controlName (const testing::TestParamInfo<ControlCase>& caseInfo)
     return caseInfo.param.name;
 }
 
-INSTANTIATE_TEST_SUITE_P (Controls, FormerlyDeadControls, testing::ValuesIn (controlCases()), controlName);
+INSTANTIATE_TEST_SUITE_P (Controls, EveryControlActs, testing::ValuesIn (controlCases()), controlName);
 
 TEST (PresenceBand, RaisesA5kHzSineBy6dBAndLeavesTheChainAtZero)
 {
