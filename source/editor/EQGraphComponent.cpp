@@ -1,6 +1,6 @@
 #include "EQGraphComponent.h"
 
-#include "VeltraneLookAndFeel.h"
+#include "ui/VeltraneLookAndFeel.h"
 
 #include <cmath>
 

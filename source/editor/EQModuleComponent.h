@@ -3,8 +3,8 @@
 #include "EQGraphComponent.h"
 #include "ModulePanel.h"
 #include "ParameterBindings.h"
-#include "widgets/RuzeComboBox.h"
-#include "widgets/RuzeKnob.h"
+#include "ui/widgets/RuzeComboBox.h"
+#include "ui/widgets/RuzeKnob.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,7 +1,7 @@
 #include "LevelMeterComponent.h"
 
-#include "VeltraneLookAndFeel.h"
 #include "compat/Fonts.h"
+#include "ui/VeltraneLookAndFeel.h"
 
 #include <cmath>
 

@@ -2,9 +2,9 @@
 
 #include "ModulePanel.h"
 #include "ParameterBindings.h"
-#include "widgets/RuzeKnob.h"
-#include "widgets/RuzeSmallKnob.h"
-#include "widgets/RuzeSwitch.h"
+#include "ui/widgets/RuzeKnob.h"
+#include "ui/widgets/RuzeSmallKnob.h"
+#include "ui/widgets/RuzeSwitch.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

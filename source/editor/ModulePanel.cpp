@@ -1,7 +1,7 @@
 #include "ModulePanel.h"
 
-#include "VeltraneLookAndFeel.h"
 #include "compat/Fonts.h"
+#include "ui/VeltraneLookAndFeel.h"
 
 ModulePanel::ModulePanel (const juce::String& titleText, bool hasEnableSwitch)
     : hasEnable (hasEnableSwitch)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/RuzeSwitch.h"
+#include "ui/widgets/RuzeSwitch.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,8 +1,8 @@
 #include "OutputModuleComponent.h"
 
 #include "PanelLayouts.h"
-#include "ThemeManager.h"
 #include "compat/Fonts.h"
+#include "ui/ThemeManager.h"
 
 OutputModuleComponent::OutputModuleComponent (juce::AudioProcessorValueTreeState& parameters)
     : ModulePanel ("LEVELS", false), bindings (parameters)

@@ -3,8 +3,8 @@
 #include "LevelMeterComponent.h"
 #include "ModulePanel.h"
 #include "ParameterBindings.h"
-#include "widgets/RuzeKnob.h"
-#include "widgets/RuzeSwitch.h"
+#include "ui/widgets/RuzeKnob.h"
+#include "ui/widgets/RuzeSwitch.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

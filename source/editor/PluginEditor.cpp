@@ -2,10 +2,10 @@
 
 #include "EditorLayout.h"
 #include "ModulePanel.h"
-#include "ThemeManager.h"
 #include "compat/Fonts.h"
 #include "processor/PluginProcessor.h"
-#include "widgets/RuzeKnob.h"
+#include "ui/ThemeManager.h"
+#include "ui/widgets/RuzeKnob.h"
 
 #include <BinaryData.h>
 

@@ -1,7 +1,7 @@
 #include "WaveScopeComponent.h"
 
-#include "VeltraneLookAndFeel.h"
 #include "dsp/ScopeRing.h"
+#include "ui/VeltraneLookAndFeel.h"
 
 #include <cmath>
 

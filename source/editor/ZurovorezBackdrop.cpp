@@ -1,7 +1,7 @@
 #include "ZurovorezBackdrop.h"
 
-#include "ThemeManager.h"
 #include "ZurovorezConstants.h"
+#include "ui/ThemeManager.h"
 
 namespace
 {

@@ -1,8 +1,8 @@
 #include "ZurovorezComponent.h"
 
-#include "ThemeManager.h"
 #include "compat/Fonts.h"
 #include "processor/PlainValue.h"
+#include "ui/ThemeManager.h"
 
 namespace
 {

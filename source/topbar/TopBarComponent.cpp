@@ -2,9 +2,9 @@
 
 #include "Randomizer.h"
 #include "StandaloneSettings.h"
-#include "editor/VeltraneLookAndFeel.h"
 #include "processor/PluginProcessor.h"
 #include "tour/TourOverlay.h"
+#include "ui/VeltraneLookAndFeel.h"
 
 #include <BinaryData.h>
 

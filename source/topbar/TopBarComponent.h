@@ -1,8 +1,8 @@
 #pragma once
 
-#include "editor/widgets/RuzeButton.h"
-#include "editor/widgets/RuzeComboBox.h"
 #include "processor/PresetList.h"
+#include "ui/widgets/RuzeButton.h"
+#include "ui/widgets/RuzeComboBox.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -1,7 +1,7 @@
 #include "TourOverlay.h"
 
 #include "compat/Fonts.h"
-#include "editor/ThemeManager.h"
+#include "ui/ThemeManager.h"
 
 namespace
 {

@@ -2,8 +2,8 @@
 #include "dsp/ScopeRing.h"
 #include "editor/EQGraphComponent.h"
 #include "editor/LevelMeterComponent.h"
-#include "editor/ThemeManager.h"
 #include "editor/WaveScopeComponent.h"
+#include "ui/ThemeManager.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "ImageChecks.h"
 #include "editor/PluginEditor.h"
-#include "editor/ThemeManager.h"
-#include "editor/widgets/RuzeKnob.h"
 #include "processor/PluginProcessor.h"
+#include "ui/ThemeManager.h"
+#include "ui/widgets/RuzeKnob.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "ImageChecks.h"
 #include "ThemedLookAndFeel.h"
 #include "compat/Fonts.h"
-#include "editor/ThemeManager.h"
-#include "editor/VeltraneLookAndFeel.h"
+#include "ui/ThemeManager.h"
+#include "ui/VeltraneLookAndFeel.h"
 
 #include <gtest/gtest.h>
 

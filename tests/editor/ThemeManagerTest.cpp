@@ -1,5 +1,5 @@
-#include "editor/ThemeManager.h"
-#include "editor/VeltraneLookAndFeel.h"
+#include "ui/ThemeManager.h"
+#include "ui/VeltraneLookAndFeel.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 #include "ParameterTestHelpers.h"
 #include "TemporaryHome.h"
 #include "ThemedLookAndFeel.h"
-#include "editor/ThemeManager.h"
 #include "processor/PluginProcessor.h"
 #include "topbar/TopBarComponent.h"
+#include "ui/ThemeManager.h"
 
 #include <gtest/gtest.h>
 

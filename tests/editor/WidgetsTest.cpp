@@ -1,12 +1,12 @@
 #include "ImageChecks.h"
 #include "ThemedLookAndFeel.h"
-#include "editor/ThemeManager.h"
-#include "editor/VeltraneLookAndFeel.h"
-#include "editor/widgets/RuzeButton.h"
-#include "editor/widgets/RuzeComboBox.h"
-#include "editor/widgets/RuzeKnob.h"
-#include "editor/widgets/RuzeSmallKnob.h"
-#include "editor/widgets/RuzeSwitch.h"
+#include "ui/ThemeManager.h"
+#include "ui/VeltraneLookAndFeel.h"
+#include "ui/widgets/RuzeButton.h"
+#include "ui/widgets/RuzeComboBox.h"
+#include "ui/widgets/RuzeKnob.h"
+#include "ui/widgets/RuzeSmallKnob.h"
+#include "ui/widgets/RuzeSwitch.h"
 
 #include <gtest/gtest.h>
 

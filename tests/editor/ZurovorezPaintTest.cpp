@@ -1,7 +1,7 @@
 #include "ZurovorezFixture.h"
 
 #include "ThemedLookAndFeel.h"
-#include "editor/ThemeManager.h"
+#include "ui/ThemeManager.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/VeltraneLookAndFeel.h"
+#include "ui/VeltraneLookAndFeel.h"
 
 /** Attaches a look and feel to a component for the length of a test. */
 struct Styled

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "editor/ThemeManager.h"
 #include "editor/ZurovorezComponent.h"
 #include "processor/PluginProcessor.h"
+#include "ui/ThemeManager.h"
 
 #include <gtest/gtest.h>
 

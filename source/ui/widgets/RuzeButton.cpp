@@ -1,7 +1,7 @@
 #include "RuzeButton.h"
 
 #include "compat/Fonts.h"
-#include "editor/VeltraneLookAndFeel.h"
+#include "ui/VeltraneLookAndFeel.h"
 
 #include <cmath>
 

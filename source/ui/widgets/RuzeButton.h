@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/ThemeManager.h"
+#include "ui/ThemeManager.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

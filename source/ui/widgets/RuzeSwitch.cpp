@@ -1,7 +1,7 @@
 #include "RuzeSwitch.h"
 
 #include "compat/Fonts.h"
-#include "editor/VeltraneLookAndFeel.h"
+#include "ui/VeltraneLookAndFeel.h"
 
 RuzeSwitch::RuzeSwitch (const juce::String& name)
     : juce::ToggleButton (name)

@@ -1,8 +1,8 @@
 #include "RuzeKnob.h"
 
 #include "compat/Fonts.h"
-#include "editor/ThemeManager.h"
-#include "editor/VeltraneLookAndFeel.h"
+#include "ui/ThemeManager.h"
+#include "ui/VeltraneLookAndFeel.h"
 
 RuzeKnob::RuzeKnob (const juce::String& name, bool smallKnob)
     : isSmall (smallKnob)
