@@ -91,7 +91,7 @@ void registerBenchmarks()
 {
     benchmark::RegisterBenchmark ("Chain/defaults", runChain, -1, false, Stage::none)->Unit (benchmark::kMicrosecond);
 
-    const auto names = VeltraneProcessor::getFactoryPresetNames();
+    const auto names = PresetManager::getFactoryPresetNames();
     for (int p = 0; p < names.size(); ++p)
         benchmark::RegisterBenchmark (("Preset/" + names[p].replaceCharacter (' ', '_')).toRawUTF8(), runChain, p, false, Stage::none)
             ->Unit (benchmark::kMicrosecond);

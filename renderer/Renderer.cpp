@@ -9,210 +9,211 @@ namespace veltrane::render
 {
 namespace
 {
-/** A play head that reports a fixed tempo, as a host transport would. */
-class FixedTempoPlayHead final : public juce::AudioPlayHead
-{
-public:
-    explicit FixedTempoPlayHead (double bpmToReport) : bpm (bpmToReport) {}
-
-    juce::Optional<PositionInfo> getPosition() const override
+    /** A play head that reports a fixed tempo, as a host transport would. */
+    class FixedTempoPlayHead final : public juce::AudioPlayHead
     {
-        PositionInfo info;
-        info.setBpm (bpm);
-        info.setTimeInSamples (samplePosition);
-        info.setIsPlaying (true);
-        return info;
-    }
+    public:
+        explicit FixedTempoPlayHead (double bpmToReport)
+            : bpm (bpmToReport) {}
 
-    juce::int64 samplePosition = 0;
-
-private:
-    double bpm;
-};
-
-juce::File resolve (const juce::String& path)
-{
-    return juce::File::getCurrentWorkingDirectory().getChildFile (path);
-}
-
-void listParameters (VeltraneProcessor& processor, std::ostream& out)
-{
-    int index = 0;
-    for (auto* parameter : processor.getParameters())
-    {
-        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
-        if (ranged == nullptr)
-            continue;
-        const auto& range = ranged->getNormalisableRange();
-        const auto defaultPlain = ranged->convertFrom0to1 (ranged->getDefaultValue());
-        juce::String kind = "float";
-        juce::String extra;
-        if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (ranged))
+        juce::Optional<PositionInfo> getPosition() const override
         {
-            kind = "choice";
-            extra = " [" + choice->choices.joinIntoString (", ") + "]";
+            PositionInfo info;
+            info.setBpm (bpm);
+            info.setTimeInSamples (samplePosition);
+            info.setIsPlaying (true);
+            return info;
         }
-        else if (dynamic_cast<juce::AudioParameterBool*> (ranged) != nullptr)
-            kind = "bool";
 
-        out << index++ << '\t' << ranged->getParameterID() << '\t' << ranged->getName (100) << '\t' << kind << '\t'
-            << range.start << " .. " << range.end << '\t' << "default " << defaultPlain << extra << '\n';
-    }
-}
+        juce::int64 samplePosition = 0;
 
-bool applyPreset (VeltraneProcessor& processor, const juce::String& preset, juce::String& error)
-{
-    const auto names = VeltraneProcessor::getFactoryPresetNames();
-    const auto byName = names.indexOf (preset.trim());
-    if (byName >= 0)
+    private:
+        double bpm;
+    };
+
+    juce::File resolve (const juce::String& path)
     {
-        processor.setCurrentProgram (byName);
+        return juce::File::getCurrentWorkingDirectory().getChildFile (path);
+    }
+
+    void listParameters (VeltraneProcessor& processor, std::ostream& out)
+    {
+        int index = 0;
+        for (auto* parameter : processor.getParameters())
+        {
+            auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+            if (ranged == nullptr)
+                continue;
+            const auto& range = ranged->getNormalisableRange();
+            const auto defaultPlain = ranged->convertFrom0to1 (ranged->getDefaultValue());
+            juce::String kind = "float";
+            juce::String extra;
+            if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (ranged))
+            {
+                kind = "choice";
+                extra = " [" + choice->choices.joinIntoString (", ") + "]";
+            }
+            else if (dynamic_cast<juce::AudioParameterBool*> (ranged) != nullptr)
+                kind = "bool";
+
+            out << index++ << '\t' << ranged->getParameterID() << '\t' << ranged->getName (100) << '\t' << kind << '\t'
+                << range.start << " .. " << range.end << '\t' << "default " << defaultPlain << extra << '\n';
+        }
+    }
+
+    bool applyPreset (VeltraneProcessor& processor, const juce::String& preset, juce::String& error)
+    {
+        const auto names = PresetManager::getFactoryPresetNames();
+        const auto byName = names.indexOf (preset.trim());
+        if (byName >= 0)
+        {
+            processor.setCurrentProgram (byName);
+            return true;
+        }
+
+        if (preset.trim().containsOnly ("0123456789"))
+        {
+            const auto index = preset.trim().getIntValue();
+            if (index >= 0 && index < names.size())
+            {
+                processor.setCurrentProgram (index);
+                return true;
+            }
+            error = "preset index " + preset + " is outside 0-" + juce::String (names.size() - 1);
+            return false;
+        }
+
+        const auto file = resolve (preset);
+        if (file.existsAsFile())
+        {
+            if (processor.getPresets().loadUserPreset (file))
+            {
+                // A preset file rewrites many values at once: start from clean engines, as the app does.
+                processor.resetRequested.store (true);
+                return true;
+            }
+            error = "cannot read a preset from " + file.getFullPathName();
+            return false;
+        }
+
+        error = "unknown preset \"" + preset + "\" (not a factory preset name, an index 0-" + juce::String (names.size() - 1) + " or a file)";
+        return false;
+    }
+
+    bool applyState (VeltraneProcessor& processor, const juce::String& path, juce::String& error)
+    {
+        juce::MemoryBlock block;
+        const auto file = resolve (path);
+        if (! file.loadFileAsData (block))
+        {
+            error = "cannot read state file " + file.getFullPathName();
+            return false;
+        }
+        processor.resetRequested.store (false);
+        processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+        if (! processor.resetRequested.load())
+        {
+            error = file.getFullPathName() + " is not a saved Veltrane state";
+            return false;
+        }
         return true;
     }
 
-    if (preset.trim().containsOnly ("0123456789"))
+    bool applySetting (VeltraneProcessor& processor, const juce::String& id, const juce::String& text, juce::String& error)
     {
-        const auto index = preset.trim().getIntValue();
-        if (index >= 0 && index < names.size())
+        auto* parameter = processor.apvts.getParameter (id);
+        if (parameter == nullptr)
         {
-            processor.setCurrentProgram (index);
-            return true;
+            error = "unknown parameter id \"" + id + "\" (see --list-params)";
+            return false;
         }
-        error = "preset index " + preset + " is outside 0-" + juce::String (names.size() - 1);
-        return false;
-    }
-
-    const auto file = resolve (preset);
-    if (file.existsAsFile())
-    {
-        if (processor.loadUserPreset (file))
+        const auto value = parseNumber (text);
+        if (! value.has_value())
         {
-            // A preset file rewrites many values at once: start from clean engines, as the app does.
-            processor.resetRequested.store (true);
-            return true;
+            error = "value for " + id + " is not a number: \"" + text + "\"";
+            return false;
         }
-        error = "cannot read a preset from " + file.getFullPathName();
-        return false;
+        // Exactly as a preset writes a value, notifying listeners, so a macro choice runs its macro.
+        veltrane::writePlainValue (*parameter, static_cast<float> (*value));
+        return true;
     }
 
-    error = "unknown preset \"" + preset + "\" (not a factory preset name, an index 0-" + juce::String (names.size() - 1) + " or a file)";
-    return false;
-}
-
-bool applyState (VeltraneProcessor& processor, const juce::String& path, juce::String& error)
-{
-    juce::MemoryBlock block;
-    const auto file = resolve (path);
-    if (! file.loadFileAsData (block))
+    std::unique_ptr<juce::AudioFormatWriter> createWriter (juce::AudioFormatManager& formats, const juce::File& target, const juce::File& temporary, double sampleRate, juce::String& error)
     {
-        error = "cannot read state file " + file.getFullPathName();
-        return false;
-    }
-    processor.resetRequested.store (false);
-    processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
-    if (! processor.resetRequested.load())
-    {
-        error = file.getFullPathName() + " is not a saved Veltrane state";
-        return false;
-    }
-    return true;
-}
-
-bool applySetting (VeltraneProcessor& processor, const juce::String& id, const juce::String& text, juce::String& error)
-{
-    auto* parameter = processor.apvts.getParameter (id);
-    if (parameter == nullptr)
-    {
-        error = "unknown parameter id \"" + id + "\" (see --list-params)";
-        return false;
-    }
-    const auto value = parseNumber (text);
-    if (! value.has_value())
-    {
-        error = "value for " + id + " is not a number: \"" + text + "\"";
-        return false;
-    }
-    // Exactly as a preset writes a value, notifying listeners, so a macro choice runs its macro.
-    veltrane::writePlainValue (*parameter, static_cast<float> (*value));
-    return true;
-}
-
-std::unique_ptr<juce::AudioFormatWriter> createWriter (juce::AudioFormatManager& formats, const juce::File& target, const juce::File& temporary, double sampleRate, juce::String& error)
-{
-    auto* format = formats.findFormatForFileExtension (target.getFileExtension());
-    if (format == nullptr)
-    {
-        if (target.getFileExtension().isNotEmpty())
+        auto* format = formats.findFormatForFileExtension (target.getFileExtension());
+        if (format == nullptr)
         {
-            error = "no audio format for the extension " + target.getFileExtension();
+            if (target.getFileExtension().isNotEmpty())
+            {
+                error = "no audio format for the extension " + target.getFileExtension();
+                return nullptr;
+            }
+            format = formats.findFormatForFileExtension (".wav");
+        }
+
+        auto stream = std::make_unique<juce::FileOutputStream> (temporary);
+        if (stream->failedToOpen())
+        {
+            error = "cannot write " + target.getFullPathName() + ": " + stream->getStatus().getErrorMessage();
             return nullptr;
         }
-        format = formats.findFormatForFileExtension (".wav");
+
+        const auto isWav = dynamic_cast<juce::WavAudioFormat*> (format) != nullptr;
+        const auto depths = format->getPossibleBitDepths();
+        const int bits = isWav ? 32 : (depths.isEmpty() ? 16 : depths.getLast());
+        const auto qualities = format->getQualityOptions();
+        const int quality = qualities.isEmpty() ? 0 : qualities.size() - 1;
+
+        std::unique_ptr<juce::AudioFormatWriter> writer (format->createWriterFor (stream.get(), sampleRate, 2, bits, {}, quality));
+        if (writer == nullptr)
+        {
+            error = "the " + format->getFormatName() + " writer cannot write 2 channels at " + juce::String (sampleRate) + " Hz";
+            return nullptr;
+        }
+        stream.release(); // the writer owns it now
+        return writer;
     }
 
-    auto stream = std::make_unique<juce::FileOutputStream> (temporary);
-    if (stream->failedToOpen())
+    class ProgressBar
     {
-        error = "cannot write " + target.getFullPathName() + ": " + stream->getStatus().getErrorMessage();
-        return nullptr;
-    }
+    public:
+        ProgressBar (std::ostream& stream, juce::int64 totalSamples, bool show, ProgressStyle styleToUse)
+            : err (stream), total (totalSamples), enabled (show), style (styleToUse)
+        {
+        }
 
-    const auto isWav = dynamic_cast<juce::WavAudioFormat*> (format) != nullptr;
-    const auto depths = format->getPossibleBitDepths();
-    const int bits = isWav ? 32 : (depths.isEmpty() ? 16 : depths.getLast());
-    const auto qualities = format->getQualityOptions();
-    const int quality = qualities.isEmpty() ? 0 : qualities.size() - 1;
+        void update (juce::int64 done)
+        {
+            if (! enabled || total <= 0)
+                return;
+            const auto percent = static_cast<int> (100 * done / total);
+            if (percent == lastPercent)
+                return;
+            lastPercent = percent;
+            if (style != ProgressStyle::terminal)
+                return;
+            const auto filled = percent / 4;
+            err << "\r[" << std::string (static_cast<size_t> (filled), '#') << std::string (static_cast<size_t> (25 - filled), '.') << "] " << percent << "%" << std::flush;
+        }
 
-    std::unique_ptr<juce::AudioFormatWriter> writer (format->createWriterFor (stream.get(), sampleRate, 2, bits, {}, quality));
-    if (writer == nullptr)
-    {
-        error = "the " + format->getFormatName() + " writer cannot write 2 channels at " + juce::String (sampleRate) + " Hz";
-        return nullptr;
-    }
-    stream.release(); // the writer owns it now
-    return writer;
-}
+        /** Ends the bar's line on a terminal; a log gets its one line. */
+        void finish (const juce::File& output, double seconds)
+        {
+            if (! enabled || lastPercent < 0)
+                return;
+            if (style == ProgressStyle::terminal)
+                err << '\n';
+            else
+                err << "veltrane-render: " << lastPercent << "% of " << juce::String (seconds, 2) << " s rendered to " << output.getFileName() << '\n';
+        }
 
-class ProgressBar
-{
-public:
-    ProgressBar (std::ostream& stream, juce::int64 totalSamples, bool show, ProgressStyle styleToUse)
-        : err (stream), total (totalSamples), enabled (show), style (styleToUse)
-    {
-    }
-
-    void update (juce::int64 done)
-    {
-        if (! enabled || total <= 0)
-            return;
-        const auto percent = static_cast<int> (100 * done / total);
-        if (percent == lastPercent)
-            return;
-        lastPercent = percent;
-        if (style != ProgressStyle::terminal)
-            return;
-        const auto filled = percent / 4;
-        err << "\r[" << std::string (static_cast<size_t> (filled), '#') << std::string (static_cast<size_t> (25 - filled), '.') << "] " << percent << "%" << std::flush;
-    }
-
-    /** Ends the bar's line on a terminal; a log gets its one line. */
-    void finish (const juce::File& output, double seconds)
-    {
-        if (! enabled || lastPercent < 0)
-            return;
-        if (style == ProgressStyle::terminal)
-            err << '\n';
-        else
-            err << "veltrane-render: " << lastPercent << "% of " << juce::String (seconds, 2) << " s rendered to " << output.getFileName() << '\n';
-    }
-
-private:
-    std::ostream& err;
-    juce::int64 total;
-    bool enabled;
-    ProgressStyle style;
-    int lastPercent = -1;
-};
+    private:
+        std::ostream& err;
+        juce::int64 total;
+        bool enabled;
+        ProgressStyle style;
+        int lastPercent = -1;
+    };
 } // namespace
 
 int run (const RenderOptions& options, std::ostream& out, std::ostream& err, ProgressStyle style)
@@ -226,7 +227,7 @@ int run (const RenderOptions& options, std::ostream& out, std::ostream& err, Pro
     }
     if (options.listPresets)
     {
-        const auto names = VeltraneProcessor::getFactoryPresetNames();
+        const auto names = PresetManager::getFactoryPresetNames();
         for (int i = 0; i < names.size(); ++i)
             out << i << '\t' << names[i] << '\n';
         return 0;
@@ -369,7 +370,8 @@ int runCommandLine (const juce::StringArray& arguments, std::ostream& out, std::
     const auto parsed = parseArguments (arguments);
     if (parsed.error.isNotEmpty())
     {
-        err << "veltrane-render: " << parsed.error << "\n\n" << usageText;
+        err << "veltrane-render: " << parsed.error << "\n\n"
+            << usageText;
         return 2;
     }
     if (parsed.options.help)

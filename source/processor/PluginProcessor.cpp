@@ -130,12 +130,24 @@ void VeltraneProcessor::restoreValuesReplayedOverAState() noexcept
     }
 }
 
-int VeltraneProcessor::getNumPrograms() { return getFactoryPresetNames().size(); }
+int VeltraneProcessor::getNumPrograms() { return PresetManager::getFactoryPresetNames().size(); }
 int VeltraneProcessor::getCurrentProgram() { return currentProgram; }
 
 const juce::String VeltraneProcessor::getProgramName (int index)
 {
-    return getFactoryPresetNames()[index];
+    return PresetManager::getFactoryPresetNames()[index];
+}
+
+void VeltraneProcessor::setCurrentProgram (int index)
+{
+    // A program chosen after a state restore is the host's choice: its values stand.
+    restoreWatchPending.store (false);
+
+    // The clamped index is kept whatever happens next, as hosts expect.
+    currentProgram = juce::jlimit (0, getNumPrograms() - 1, index);
+
+    if (presets.loadFactoryProgram (currentProgram) && wrapperType == wrapperType_LV2)
+        reportValuesToHost();
 }
 
 void VeltraneProcessor::changeProgramName (int, const juce::String&) {}

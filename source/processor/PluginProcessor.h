@@ -16,9 +16,9 @@
 #include "../dsp/SpaceEngine.h"
 #include "../dsp/SwitchFade.h"
 #include "../dsp/ToneTilt.h"
-#include "LoadedPreset.h"
 #include "Macros.h"
 #include "ParameterTable.h"
+#include "PresetManager.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
@@ -65,52 +65,14 @@ public:
         see the definition. */
     juce::AudioProcessorParameter* getBypassParameter() const override;
 
-    /** The per-user folder of preset files; created on every call if missing. */
-    juce::File getUserPresetFolder() const;
-
-    // Presets
-    /** List names of the factory presets, in program order. */
-    static const juce::StringArray& getFactoryPresetNames();
-
-    /** The embedded document of a factory program, or an empty string. */
-    static juce::String getEmbeddedPresetXml (int index);
-
-    /** Applies a parsed preset document. A saved user preset (its `preset` element carries
-        values="plain") restores its plain values by parameter ID with the macros held off, so
-        it reproduces the saved settings exactly; any other document is read through the preset
-        field map like a factory preset. True when at least one field was applied; prints
-        nothing and requests no engine reset. */
-    bool applyPresetDocument (const juce::XmlElement& document);
-
-    /** Applies the XML text of a factory preset; on success writes "Preset loaded: " + listName
-        to standard error and requests an engine reset. A failure changes nothing. */
-    bool loadFactoryPresetText (const juce::String& xmlText, const juce::String& listName);
-
-    /** Writes the current settings as a user preset file: every parameter's plain value under
-        its ID, in ascending ID order, in a `preset` element named `name`. */
-    bool saveUserPreset (const juce::File& file, const juce::String& name);
-
-    /** Reads a preset file and applies it with applyPresetDocument. False when the file is
-        missing, not XML or holds nothing that applies. */
-    bool loadUserPreset (const juce::File& file);
-
-    /** Puts every parameter back to its default, each write a complete change gesture so that
-        hosts record it. The macro choices are held off meanwhile: a choice returning to its
-        default must not overwrite fields already reset. Requests no engine reset. */
-    void resetAllToDefaults();
-
-    /** The preset the settings came from last (factory program set, user preset loaded or
-        saved). Message thread. */
-    LoadedPreset getLoadedPreset() const;
-
-    /** Tells listeners on the message thread that getLoadedPreset() may have changed. */
-    juce::ChangeBroadcaster loadedPresetChanged;
-
     // Shared with the editor and the message thread
     juce::AudioProcessorValueTreeState apvts;
 
     /** The macro choices and what they write (message thread). */
     Macros& getMacros() noexcept { return macros; }
+
+    /** The factory and user presets, and the preset the settings came from last. */
+    PresetManager& getPresets() noexcept { return presets; }
 
     std::atomic<float> inputLevelL { 0.0f }, inputLevelR { 0.0f };
     std::atomic<float> outputLevelL { 0.0f }, outputLevelR { 0.0f };
@@ -199,6 +161,7 @@ private:
 
     std::array<std::atomic<float>*, veltrane::numParameters> rawValues {};
     Macros macros { apvts };
+    PresetManager presets { *this, apvts, macros, resetRequested };
 
     // Engines
     FilterDSP filterDsp;
@@ -268,13 +231,6 @@ private:
 
     // Programs and macros (message thread)
     int currentProgram = 0;
-
-    // Where the settings came from (LoadedPreset). A host may set programs from a thread of its
-    // own, so the program is atomic; user files are loaded and saved on the message thread
-    // only, which is also the one reader of the file.
-    void noteLoadedUserPreset (const juce::File& file);
-    std::atomic<int> loadedProgram { 0 };
-    juce::File loadedUserFile;
 
     juce::AudioProcessorParameter* bypassParameter = nullptr;
 

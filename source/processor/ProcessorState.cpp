@@ -50,12 +50,3 @@ void VeltraneProcessor::setStateInformation (const void* data, int sizeInBytes)
     else if (wrapperType == wrapperType_VST3)
         hostReportPending.store (true);
 }
-
-juce::File VeltraneProcessor::getUserPresetFolder() const
-{
-    const auto folder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-                            .getChildFile ("Veltrane")
-                            .getChildFile ("Presets");
-    [[maybe_unused]] const auto created = folder.createDirectory();
-    return folder;
-}

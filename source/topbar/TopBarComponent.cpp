@@ -35,7 +35,7 @@ TopBarComponent::TopBarComponent (VeltraneProcessor& p, juce::AudioProcessorValu
     saveButton.onClick = [this]
     { doSavePreset(); };
     initButton.onClick = [this]
-    { processor.resetAllToDefaults(); };
+    { processor.getPresets().resetAllToDefaults(); };
 
     // Loaded once per process, the first time a top bar is built.
     static const juce::Image ruzeImage = juce::ImageCache::getFromMemory (BinaryData::ruze_icon_png, BinaryData::ruze_icon_pngSize);
@@ -80,19 +80,19 @@ TopBarComponent::TopBarComponent (VeltraneProcessor& p, juce::AudioProcessorValu
         addAndMakeVisible (child);
 
     // A program set by the host, a state restore or another editor shows in the list too.
-    processor.loadedPresetChanged.addChangeListener (this);
+    processor.getPresets().loadedPresetChanged.addChangeListener (this);
 }
 
 TopBarComponent::~TopBarComponent()
 {
-    processor.loadedPresetChanged.removeChangeListener (this);
+    processor.getPresets().loadedPresetChanged.removeChangeListener (this);
     randomizeButton.setPulseClockRunning (false);
 }
 
 //==============================================================================
 juce::Array<juce::File> TopBarComponent::listUserPresetFiles() const
 {
-    return PresetList::listUserPresetFiles (processor.getUserPresetFolder());
+    return PresetList::listUserPresetFiles (processor.getPresets().getUserPresetFolder());
 }
 
 void TopBarComponent::refreshPresetList()
@@ -119,7 +119,7 @@ void TopBarComponent::refreshPresetList()
 
 void TopBarComponent::showLoadedPreset()
 {
-    const auto loaded = processor.getLoadedPreset();
+    const auto loaded = processor.getPresets().getLoadedPreset();
     auto id = presetList.idFor (loaded);
 
     // A user file the list does not hold yet (added to the folder since the list was built).
@@ -153,7 +153,7 @@ void TopBarComponent::loadChosenPreset()
 
     const auto files = listUserPresetFiles();
     if (juce::isPositiveAndBelow (position, files.size()) && files.getReference (position).existsAsFile())
-        processor.loadUserPreset (files.getReference (position));
+        processor.getPresets().loadUserPreset (files.getReference (position));
 }
 
 void TopBarComponent::stepPreset (int direction)
@@ -166,7 +166,7 @@ void TopBarComponent::stepPreset (int direction)
 //==============================================================================
 void TopBarComponent::doSavePreset()
 {
-    saveChooser = std::make_unique<juce::FileChooser> ("Save preset as...", processor.getUserPresetFolder().getChildFile ("MyPreset.xml"), "*.xml");
+    saveChooser = std::make_unique<juce::FileChooser> ("Save preset as...", processor.getPresets().getUserPresetFolder().getChildFile ("MyPreset.xml"), "*.xml");
 
     const auto chooserFlags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
                               | juce::FileBrowserComponent::warnAboutOverwriting;
@@ -184,7 +184,7 @@ bool TopBarComponent::savePresetAs (juce::File file)
     if (! file.hasFileExtension ("xml"))
         file = file.withFileExtension ("xml");
 
-    if (! processor.saveUserPreset (file, file.getFileNameWithoutExtension()))
+    if (! processor.getPresets().saveUserPreset (file, file.getFileNameWithoutExtension()))
         return false;
 
     refreshPresetList();

@@ -95,7 +95,7 @@ std::vector<ListEntry> factoryEntries()
 {
     std::vector<ListEntry> entries { { ListEntry::heading, "FACTORY", 0 } };
     for (int i = 0; i < 17; ++i)
-        entries.push_back ({ ListEntry::item, VeltraneProcessor::getFactoryPresetNames()[i], i + 1 });
+        entries.push_back ({ ListEntry::item, PresetManager::getFactoryPresetNames()[i], i + 1 });
     return entries;
 }
 
@@ -106,7 +106,7 @@ Snapshot writeUserPreset (const juce::File& file, float seedOffset = 0.0f)
     setAllToNonDefaults (source);
     setPlain (source, Param::filterCutoff, 1000.0f + seedOffset);
     const auto values = snapshot (source);
-    EXPECT_TRUE (source.saveUserPreset (file, file.getFileNameWithoutExtension()));
+    EXPECT_TRUE (source.getPresets().saveUserPreset (file, file.getFileNameWithoutExtension()));
     return values;
 }
 
@@ -200,7 +200,7 @@ TEST (TopBarTest, PreviousAndNextStopAtBothEndsAndCrossFromFactoryToUser)
     bar.click ("<");
     EXPECT_EQ (processor.getCurrentProgram(), 16);
     VeltraneProcessor reference; // the program written over the same user preset
-    ASSERT_TRUE (reference.loadUserPreset (home.presetFolder().getChildFile ("a.xml")));
+    ASSERT_TRUE (reference.getPresets().loadUserPreset (home.presetFolder().getChildFile ("a.xml")));
     reference.setCurrentProgram (16);
     EXPECT_EQ (snapshot (processor), snapshot (reference));
 
@@ -227,7 +227,7 @@ TEST (TopBarTest, AUserItemWhoseFileIsBrokenGoneOrAppliesNothingChangesNothing)
     ASSERT_EQ (bar.list().getNumItems(), 20);
     setPlain (processor, Param::filterCutoff, 4321.0f);
     const auto before = snapshot (processor);
-    const auto loadedBefore = processor.getLoadedPreset();
+    const auto loadedBefore = processor.getPresets().getLoadedPreset();
 
     // c.xml goes after the list was built: its item's position is past the fresh listing.
     ASSERT_TRUE (folder.getChildFile ("c.xml").deleteFile());
@@ -237,7 +237,7 @@ TEST (TopBarTest, AUserItemWhoseFileIsBrokenGoneOrAppliesNothingChangesNothing)
         bar.list().setSelectedId (id, juce::sendNotificationSync);
         pump();
         EXPECT_EQ (snapshot (processor), before);
-        EXPECT_EQ (processor.getLoadedPreset().program, loadedBefore.program);
+        EXPECT_EQ (processor.getPresets().getLoadedPreset().program, loadedBefore.program);
         EXPECT_FALSE (processor.resetRequested.load());
     }
 }
@@ -250,7 +250,7 @@ TEST (TopBarTest, SaveWritesThePresetDocumentSelectsItWithoutLoadingAndReloadsTo
     Bar bar (processor);
 
     GestureCounter counter (processor);
-    ASSERT_TRUE (bar.bar.savePresetAs (processor.getUserPresetFolder().getChildFile ("Live")));
+    ASSERT_TRUE (bar.bar.savePresetAs (processor.getPresets().getUserPresetFolder().getChildFile ("Live")));
     EXPECT_TRUE (counter.changes.empty()); // selected, not re-applied
 
     const auto file = home.presetFolder().getChildFile ("Live.xml");
@@ -288,7 +288,7 @@ TEST (TopBarTest, SaveAddsTheXmlExtensionOnlyWhenMissingAndAFailedWriteLeavesThe
     TemporaryHome home;
     VeltraneProcessor processor;
     Bar bar (processor);
-    const auto folder = processor.getUserPresetFolder();
+    const auto folder = processor.getPresets().getUserPresetFolder();
 
     ASSERT_TRUE (bar.bar.savePresetAs (folder.getChildFile ("Upper.XML")));
     EXPECT_TRUE (folder.getChildFile ("Upper.XML").existsAsFile());
@@ -371,13 +371,13 @@ TEST (TopBarTest, TheListFollowsTheLoadedPresetWhoeverLoadedIt)
     EXPECT_EQ (bar.list().getSelectedId(), 9);
     EXPECT_EQ (bar.list().getText(), "009 Lunar Blues");
 
-    ASSERT_TRUE (processor.loadUserPreset (b));
+    ASSERT_TRUE (processor.getPresets().loadUserPreset (b));
     pump();
     EXPECT_EQ (bar.list().getSelectedId(), 118);
 
     // A new window shows what is loaded; a file saved behind the list's back is found too.
     const auto late = home.presetFolder().getChildFile ("late.xml");
-    ASSERT_TRUE (processor.saveUserPreset (late, "late"));
+    ASSERT_TRUE (processor.getPresets().saveUserPreset (late, "late"));
     Bar reopened (processor);
     EXPECT_EQ (reopened.list().getText(), "late");
     pump();

@@ -15,14 +15,14 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
     veltrane::fuzz::Session::writeSeeds ([]
                                          {
                                              std::vector<juce::MemoryBlock> seeds;
-                                             for (int program = 0; program < VeltraneProcessor::getFactoryPresetNames().size(); ++program)
+                                             for (int program = 0; program < PresetManager::getFactoryPresetNames().size(); ++program)
                                              {
-                                                 const auto text = VeltraneProcessor::getEmbeddedPresetXml (program);
+                                                 const auto text = PresetManager::getEmbeddedPresetXml (program);
                                                  seeds.emplace_back (text.toRawUTF8(), text.getNumBytesAsUTF8());
                                              }
                                              VeltraneProcessor source;
                                              const auto file = juce::File::createTempFile (".xml");
-                                             source.saveUserPreset (file, "Saved");
+                                             source.getPresets().saveUserPreset (file, "Saved");
                                              file.loadFileAsData (seeds.emplace_back());
                                              file.deleteFile();
                                              return seeds; });
@@ -43,13 +43,13 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         static const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory)
                                      .getChildFile ("veltrane-fuzz-" + juce::String (static_cast<int> (getpid())) + ".xml");
         file.replaceWithData (data, size);
-        applied = session.processor.loadUserPreset (file);
+        applied = session.processor.getPresets().loadUserPreset (file);
     }
     // A string's terminator keeps the UTF-8 decoder from reading past a character cut short.
     else if (const std::string text (reinterpret_cast<const char*> (data), size);
              const auto document = veltrane::parseUntrustedXml (juce::String::fromUTF8 (text.c_str(), static_cast<int> (size))))
     {
-        applied = session.processor.applyPresetDocument (*document);
+        applied = session.processor.getPresets().applyPresetDocument (*document);
     }
 
     session.requireParametersInRange();

@@ -1,5 +1,5 @@
-#include "ProcessorHarness.h"
 #include "Renderer.h"
+#include "ProcessorHarness.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -138,8 +138,7 @@ TEST (Renderer, OutputIsBitIdenticalToTheProcessorDrivenDirectly)
     const auto input = pluckedMelody (2, 3.0);
     writeWav (temp.file ("in.wav"), input);
 
-    const auto result = render ({ "-q", "--preset", "3", "--set", "mix.wet=0.8", "--set", "delay.mode=1", "--block", "300", "--tail", "0.5",
-                                  temp.file ("in.wav").getFullPathName(), temp.file ("out.wav").getFullPathName() });
+    const auto result = render ({ "-q", "--preset", "3", "--set", "mix.wet=0.8", "--set", "delay.mode=1", "--block", "300", "--tail", "0.5", temp.file ("in.wav").getFullPathName(), temp.file ("out.wav").getFullPathName() });
     ASSERT_EQ (result.exitCode, 0) << result.err;
     double rate = 0.0;
     const auto rendered = readAudio (temp.file ("out.wav"), &rate);
@@ -184,9 +183,7 @@ TEST (Renderer, TempoSyncPutsTheEchoOneBeatLater)
     writeWav (temp.file ("impulse.wav"), impulse);
 
     // Only the delay on, fully wet, the dry send sending the impulse into it.
-    const juce::StringArray isolateDelay { "--set", "harmony.enabled=0", "--set", "dual.enabled=0", "--set", "space.enabled=0", "--set", "eq.enabled=0",
-                                           "--set", "master.enabled=0", "--set", "dynamics.enabled=0", "--set", "filter.enabled=0", "--set", "motion.enabled=0",
-                                           "--set", "zurovorez.dry.z=0", "--set", "delay.sync=1", "--set", "delay.division=5", "--set", "delay.feedback=0.3" };
+    const juce::StringArray isolateDelay { "--set", "harmony.enabled=0", "--set", "dual.enabled=0", "--set", "space.enabled=0", "--set", "eq.enabled=0", "--set", "master.enabled=0", "--set", "dynamics.enabled=0", "--set", "filter.enabled=0", "--set", "motion.enabled=0", "--set", "zurovorez.dry.z=0", "--set", "delay.sync=1", "--set", "delay.division=5", "--set", "delay.feedback=0.3" };
 
     auto firstEchoAfterTheImpulse = [&] (const juce::StringArray& extra)
     {
@@ -280,7 +277,7 @@ TEST (Renderer, StateAndUserPresetFilesApply)
     juce::MemoryBlock state;
     source.getStateInformation (state);
     ASSERT_TRUE (temp.file ("silent.state").replaceWithData (state.getData(), state.getSize()));
-    ASSERT_TRUE (source.saveUserPreset (temp.file ("silent.xml"), "Silent"));
+    ASSERT_TRUE (source.getPresets().saveUserPreset (temp.file ("silent.xml"), "Silent"));
 
     for (const auto& option : { juce::String ("--state"), juce::String ("--preset") })
     {

@@ -70,7 +70,7 @@ TEST (EmbeddedResources, FactoryDocumentsFollowTheFormat)
     for (int i = 0; i < 17; ++i)
     {
         SCOPED_TRACE (presets[i].name);
-        const auto document = juce::parseXML (VeltraneProcessor::getEmbeddedPresetXml (i));
+        const auto document = juce::parseXML (PresetManager::getEmbeddedPresetXml (i));
         ASSERT_NE (document, nullptr);
         EXPECT_EQ (document->getTagName(), "VELTRANEFXP");
         ASSERT_EQ (document->getNumChildElements(), 1);

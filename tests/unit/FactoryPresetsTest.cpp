@@ -322,12 +322,12 @@ TEST (FactoryPresets, ProgramNamesAndDocuments)
     for (int i = 0; i < 17; ++i)
     {
         EXPECT_EQ (processor.getProgramName (i), listNames[i]);
-        EXPECT_TRUE (VeltraneProcessor::getEmbeddedPresetXml (i).startsWith ("<?xml")) << i;
+        EXPECT_TRUE (PresetManager::getEmbeddedPresetXml (i).startsWith ("<?xml")) << i;
     }
     EXPECT_EQ (processor.getProgramName (-1), "");
     EXPECT_EQ (processor.getProgramName (17), "");
-    EXPECT_EQ (VeltraneProcessor::getEmbeddedPresetXml (-1), "");
-    EXPECT_EQ (VeltraneProcessor::getEmbeddedPresetXml (17), "");
+    EXPECT_EQ (PresetManager::getEmbeddedPresetXml (-1), "");
+    EXPECT_EQ (PresetManager::getEmbeddedPresetXml (17), "");
 
     // A new processor reports program 0 but holds the defaults, not that preset.
     EXPECT_EQ (processor.getCurrentProgram(), 0);
@@ -348,7 +348,7 @@ TEST (FactoryPresets, FailedDocumentsChangeNothingPrintNothingAndRequestNoReset)
         VeltraneProcessor processor;
         const auto before = snapshot (processor);
         testing::internal::CaptureStderr();
-        EXPECT_FALSE (processor.loadFactoryPresetText (text, "Broken"));
+        EXPECT_FALSE (processor.getPresets().loadFactoryPresetText (text, "Broken"));
         EXPECT_EQ (testing::internal::GetCapturedStderr(), "") << text;
         EXPECT_FALSE (processor.resetRequested.load()) << text;
         EXPECT_EQ (snapshot (processor), before) << text;

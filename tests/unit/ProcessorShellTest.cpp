@@ -94,11 +94,11 @@ TEST (ProcessorShell, UserPresetFolderIsCreatedAndStable)
     if (juce::File ("~").getFullPathName().contains ("test-home")) // never delete a real user's folder
         expectedFolder.getParentDirectory().deleteRecursively();
 
-    const auto folder = processor.getUserPresetFolder();
+    const auto folder = processor.getPresets().getUserPresetFolder();
     EXPECT_EQ (folder, expectedFolder);
     EXPECT_TRUE (folder.isDirectory());
     EXPECT_EQ (folder.getFileName(), "Presets");
     EXPECT_EQ (folder.getParentDirectory().getFileName(), "Veltrane");
     EXPECT_EQ (folder.getParentDirectory().getParentDirectory(), juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory));
-    EXPECT_EQ (processor.getUserPresetFolder(), folder);
+    EXPECT_EQ (processor.getPresets().getUserPresetFolder(), folder);
 }

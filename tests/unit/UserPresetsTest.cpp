@@ -28,7 +28,7 @@ TEST (UserPresets, RoundTripRestoresEveryParameterExactly)
     const auto saved = setAllToNonDefaults (source);
     for (std::size_t i = 0; i < veltrane::numParameters; ++i)
         ASSERT_NE (saved[i], veltrane::parameterTable[i].defaultValue) << veltrane::parameterTable[i].id;
-    ASSERT_TRUE (source.saveUserPreset (file, "Live"));
+    ASSERT_TRUE (source.getPresets().saveUserPreset (file, "Live"));
 
     // The new processor's macro choices all differ from the saved ones, and the saved fields
     // differ from what those macros would write: a macro that ran would show.
@@ -37,7 +37,7 @@ TEST (UserPresets, RoundTripRestoresEveryParameterExactly)
         ASSERT_NE (plain (target, choice), saved[veltrane::index (choice)]);
 
     testing::internal::CaptureStderr();
-    EXPECT_TRUE (target.loadUserPreset (file));
+    EXPECT_TRUE (target.getPresets().loadUserPreset (file));
     EXPECT_EQ (testing::internal::GetCapturedStderr(), "");
     EXPECT_FALSE (target.resetRequested.load());
 
@@ -56,7 +56,7 @@ TEST (UserPresets, SavedFileHoldsEveryParameterInAscendingIdOrder)
     const auto file = temp.folder.getChildFile ("Live.xml");
     VeltraneProcessor processor;
     setPlain (processor, Param::filterCutoff, 1234.0f);
-    ASSERT_TRUE (processor.saveUserPreset (file, "Live"));
+    ASSERT_TRUE (processor.getPresets().saveUserPreset (file, "Live"));
 
     const auto text = file.loadFileAsString();
     EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"));
@@ -99,7 +99,7 @@ TEST (UserPresets, AFileWithoutTheMarkerIsReadAsAFactoryDocument)
 </preset></VELTRANEFXP>)"));
 
     VeltraneProcessor processor;
-    EXPECT_TRUE (processor.loadUserPreset (file));
+    EXPECT_TRUE (processor.getPresets().loadUserPreset (file));
     EXPECT_NEAR (plain (processor, Param::filterEnvAmount), -0.7f, 1.0e-5f);
     EXPECT_EQ (plain (processor, Param::delayPingPong), 1.0f); // the Ping Pong macro ran
     EXPECT_EQ (plain (processor, Param::delayTime), 420.0f);
@@ -119,7 +119,7 @@ TEST (UserPresets, UnreadableFilesChangeNothing)
     {
         VeltraneProcessor processor;
         const auto before = snapshot (processor);
-        EXPECT_FALSE (processor.loadUserPreset (file)) << file.getFileName();
+        EXPECT_FALSE (processor.getPresets().loadUserPreset (file)) << file.getFileName();
         EXPECT_EQ (snapshot (processor), before) << file.getFileName();
     }
 }
@@ -128,5 +128,5 @@ TEST (UserPresets, SavingIntoAMissingFolderFails)
 {
     TempFolder temp;
     VeltraneProcessor processor;
-    EXPECT_FALSE (processor.saveUserPreset (temp.folder.getChildFile ("no/such/folder/x.xml"), "x"));
+    EXPECT_FALSE (processor.getPresets().saveUserPreset (temp.folder.getChildFile ("no/such/folder/x.xml"), "x"));
 }

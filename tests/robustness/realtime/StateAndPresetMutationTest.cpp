@@ -56,7 +56,7 @@ Originals makeOriginals (const juce::File& folder)
     {
         source.setCurrentProgram (program);
         originals.states.push_back (stateOf (source));
-        originals.presets.push_back (VeltraneProcessor::getEmbeddedPresetXml (program).toStdString());
+        originals.presets.push_back (PresetManager::getEmbeddedPresetXml (program).toStdString());
     }
     for (unsigned seed = 1; seed <= 4; ++seed)
     {
@@ -64,7 +64,7 @@ Originals makeOriginals (const juce::File& folder)
         drawParameterSet (source, random, true);
         originals.states.push_back (stateOf (source));
         const auto file = folder.getChildFile ("saved" + juce::String (seed) + ".xml");
-        EXPECT_TRUE (source.saveUserPreset (file, "Saved " + juce::String (seed)));
+        EXPECT_TRUE (source.getPresets().saveUserPreset (file, "Saved " + juce::String (seed)));
         originals.presets.push_back (file.loadFileAsString().toStdString());
     }
     return originals;
@@ -151,11 +151,11 @@ TEST (StateMutation, TenThousandDamagedStatesAndPresetsAreHandledSafely)
                 {
                     const auto file = folder.getChildFile ("mutated.xml");
                     file.replaceWithData (text.data(), text.size());
-                    accepted = processor.loadUserPreset (file);
+                    accepted = processor.getPresets().loadUserPreset (file);
                 }
                 else if (const auto document = veltrane::parseUntrustedXml (juce::String::fromUTF8 (text.data(), static_cast<int> (text.size()))))
                 {
-                    accepted = processor.applyPresetDocument (*document);
+                    accepted = processor.getPresets().applyPresetDocument (*document);
                 }
                 presets.note (accepted, snapshot (processor) != before, parametersOutOfRange (processor), "preset, " + kindName);
                 playAfterInput (processor, accepted, stimulus, io, position, tally, "after preset " + kindName);
@@ -283,7 +283,7 @@ TEST (PresetMutation, EndlessHugeAndEntityDeclaringFilesAreRefusedAndOrdinaryOne
     VeltraneProcessor processor;
     const auto saved = folder.getChildFile ("saved.xml");
     setPlainValue (processor, veltrane::index (veltrane::Param::harmonySpread), 0.25f);
-    ASSERT_TRUE (processor.saveUserPreset (saved, "Saved"));
+    ASSERT_TRUE (processor.getPresets().saveUserPreset (saved, "Saved"));
     const auto text = saved.loadFileAsString().toStdString();
     setPlainValue (processor, veltrane::index (veltrane::Param::harmonySpread), 0.9f);
 
@@ -315,7 +315,7 @@ TEST (PresetMutation, EndlessHugeAndEntityDeclaringFilesAreRefusedAndOrdinaryOne
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (processor.loadUserPreset (c.file), c.read) << c.name;
+        EXPECT_EQ (processor.getPresets().loadUserPreset (c.file), c.read) << c.name;
     EXPECT_FLOAT_EQ (processor.apvts.getRawParameterValue ("harmony.spread")->load(), 0.25f);
     folder.deleteRecursively();
 }

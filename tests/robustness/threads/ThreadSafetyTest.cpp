@@ -107,11 +107,11 @@ TEST (ThreadSafety, TheMessageThreadChangesEverythingWhileTheAudioThreadRuns)
                 processor.getStateInformation (state);
             if (round % 25 == 11)
             {
-                ASSERT_TRUE (processor.saveUserPreset (presetFile, "Threads"));
+                ASSERT_TRUE (processor.getPresets().saveUserPreset (presetFile, "Threads"));
             }
             if (round % 25 == 17)
             {
-                ASSERT_TRUE (processor.loadUserPreset (presetFile));
+                ASSERT_TRUE (processor.getPresets().loadUserPreset (presetFile));
             }
 
             // What the editor's timers read.

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "LoadedPreset.h"
+#include "Macros.h"
+#include "ParameterTable.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+
+/** The presets: the factory programs embedded in the binary, the user's preset files, and the
+    preset the settings came from last. Every load writes parameters as complete gestures with
+    the macros held, so hosts record it and no macro overwrites what the preset sets. Message
+    thread, except that a host may set a program from a thread of its own. */
+class PresetManager
+{
+public:
+    PresetManager (juce::AudioProcessor& processor, juce::AudioProcessorValueTreeState& state, Macros& macros, std::atomic<bool>& resetRequested);
+
+    /** List names of the factory presets, in program order. */
+    static const juce::StringArray& getFactoryPresetNames();
+
+    /** The embedded document of a factory program, or an empty string. */
+    static juce::String getEmbeddedPresetXml (int index);
+
+    /** The per-user folder of preset files; created on every call if missing. */
+    static juce::File getUserPresetFolder();
+
+    /** Loads factory program `program` (0-based) as loadFactoryPresetText does and notes it as
+        the loaded preset. True when its document applied. */
+    bool loadFactoryProgram (int program);
+
+    /** Applies a parsed preset document. A saved user preset (its `preset` element carries
+        values="plain") restores its plain values by parameter ID with the macros held off, so
+        it reproduces the saved settings exactly; any other document is read through the preset
+        field map like a factory preset. True when at least one field was applied; prints
+        nothing and requests no engine reset. */
+    bool applyPresetDocument (const juce::XmlElement& document);
+
+    /** Applies the XML text of a factory preset; on success writes "Preset loaded: " + listName
+        to standard error and requests an engine reset. A failure changes nothing. */
+    bool loadFactoryPresetText (const juce::String& xmlText, const juce::String& listName);
+
+    /** Writes the current settings as a user preset file: every parameter's plain value under
+        its ID, in ascending ID order, in a `preset` element named `name`. */
+    bool saveUserPreset (const juce::File& file, const juce::String& name);
+
+    /** Reads a preset file and applies it with applyPresetDocument. False when the file is
+        missing, not XML or holds nothing that applies. */
+    bool loadUserPreset (const juce::File& file);
+
+    /** Puts every parameter back to its default, each write a complete change gesture so that
+        hosts record it. The macro choices are held off meanwhile: a choice returning to its
+        default must not overwrite fields already reset. Requests no engine reset. */
+    void resetAllToDefaults();
+
+    /** The preset the settings came from last (factory program set, user preset loaded or
+        saved). Message thread. */
+    LoadedPreset getLoadedPreset() const;
+
+    /** Tells listeners on the message thread that getLoadedPreset() may have changed. */
+    juce::ChangeBroadcaster loadedPresetChanged;
+
+private:
+    void noteLoadedUserPreset (const juce::File& file);
+
+    juce::AudioProcessor& processor;
+    juce::AudioProcessorValueTreeState& state;
+    Macros& macros;
+    std::atomic<bool>& resetRequested;
+    std::array<std::atomic<float>*, veltrane::numParameters> rawValues {};
+
+    // A host may set programs from a thread of its own, so the program is atomic; user files are
+    // loaded and saved on the message thread only, which is also the one reader of the file.
+    std::atomic<int> loadedProgram { 0 };
+    juce::File loadedUserFile;
+
+    JUCE_DECLARE_NON_COPYABLE (PresetManager)
+};
