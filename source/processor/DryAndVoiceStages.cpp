@@ -32,7 +32,7 @@ void VeltraneProcessor::processDynamics (juce::AudioBuffer<float>& buffer, int n
 
     const auto& dry = copyForStage (buffer, numSamples);
     dynamics.process (buffer, numSamples, settings);
-    auto* gains = rampBuffer (0);
+    auto* gains = scratch.gains.data();
     dynamicsSwitch.fillOutputGains (gains, numSamples);
     crossfade (buffer, dry, gains, numSamples);
 }
@@ -108,7 +108,7 @@ void VeltraneProcessor::processFilter (juce::AudioBuffer<float>& buffer, int num
     // The gains are kept for the wet bus, which fades through the filter the same way.
     const auto& dry = copyForStage (buffer, numSamples);
     filterDsp.process (buffer, numSamples, settings, motionSpan);
-    auto* gains = rampBuffer (filterGains);
+    auto* gains = scratch.filterSwitchGains.data();
     filterSwitch.fillOutputGains (gains, numSamples);
     crossfade (buffer, dry, gains, numSamples);
 }
@@ -127,7 +127,7 @@ void VeltraneProcessor::processFilterSeries (int numSamples)
 
     const auto& bus = copyForStage (wetBuffer, numSamples);
     filterDsp.processSeries (wetBuffer, numSamples);
-    crossfade (wetBuffer, bus, rampBuffer (filterGains), numSamples);
+    crossfade (wetBuffer, bus, scratch.filterSwitchGains.data(), numSamples);
 }
 
 void VeltraneProcessor::readZurovorezCoordinates()
@@ -175,7 +175,7 @@ void VeltraneProcessor::processDoubler (const juce::AudioBuffer<float>& buffer, 
     }
     else
     {
-        auto* gains = rampBuffer (0);
+        auto* gains = scratch.gains.data();
         dualSwitch.fillInputGains (gains, numSamples);
         dualVoice.process (copyForStage (buffer, numSamples, gains), numSamples, dualBuffer, settings, coordinates);
     }
@@ -241,7 +241,7 @@ void VeltraneProcessor::processHarmony (const juce::AudioBuffer<float>& buffer, 
         return;
     }
 
-    auto* gains = rampBuffer (0);
+    auto* gains = scratch.gains.data();
     harmonySwitch.fillInputGains (gains, numSamples);
     harmonyEngine.process (copyForStage (buffer, numSamples, gains), numSamples, harmonyBufferA, harmonyBufferB, settings, coordinates);
 }
@@ -261,7 +261,7 @@ void VeltraneProcessor::addHarmonyToWet (int numSamples)
         return;
     }
 
-    auto* fade = rampBuffer (0);
+    auto* fade = scratch.gains.data();
     if (harmonySwitch.isOutputFading())
         harmonySwitch.fillOutputGains (fade, numSamples);
     else
@@ -270,7 +270,7 @@ void VeltraneProcessor::addHarmonyToWet (int numSamples)
     const juce::AudioBuffer<float>* sources[] { &harmonyBufferA, &harmonyBufferA, &harmonyBufferB, &harmonyBufferB };
     for (std::size_t k = 0; k < harmonyGains.size(); ++k)
     {
-        auto* gains = rampBuffer (1);
+        auto* gains = scratch.levelGains.data();
         harmonyGains[k].fill (gains, numSamples);
         const auto channel = static_cast<int> (k % 2);
         const auto* voice = sources[k]->getReadPointer (channel);

@@ -188,8 +188,7 @@ void VeltraneProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
         bus->setSize (2, preparedBlockSize, false, false, false);
         bus->clear();
     }
-    for (auto& ramp : rampBuffers)
-        ramp.assign (static_cast<std::size_t> (preparedBlockSize), 0.0f);
+    scratch.prepare (preparedBlockSize);
     scopeRing.prepare (sampleRate);
 
     const auto fade = veltrane::LinearSmoother::samplesFor (switchFadeSeconds, sampleRate);
@@ -336,7 +335,7 @@ void VeltraneProcessor::processChunk (juce::AudioBuffer<float>& buffer)
     // After a reset the input comes back in with a short fade.
     if (inputFadeIn.isMoving())
     {
-        auto* gains = rampBuffer (0);
+        auto* gains = scratch.gains.data();
         inputFadeIn.fill (gains, numSamples);
         for (int channel = 0; channel < numChannels; ++channel)
             juce::FloatVectorOperations::multiply (buffer.getWritePointer (channel), gains, numSamples);
@@ -360,7 +359,7 @@ void VeltraneProcessor::processChunk (juce::AudioBuffer<float>& buffer)
         snapPending = false;
         if (! audible.isFullyOn())
         {
-            auto* gains = rampBuffer (0);
+            auto* gains = scratch.gains.data();
             audible.fill (gains, numSamples);
             for (int channel = 0; channel < numChannels; ++channel)
                 juce::FloatVectorOperations::multiply (buffer.getWritePointer (channel), gains, numSamples);
@@ -378,7 +377,7 @@ void VeltraneProcessor::processChunk (juce::AudioBuffer<float>& buffer)
     }
 
     const auto crossfadingBypass = processing.isMoving();
-    auto* bypassGains = rampBuffer (5);
+    auto* bypassGains = scratch.bypassGains.data();
     if (crossfadingBypass)
     {
         for (int channel = 0; channel < juce::jmin (2, numChannels); ++channel)
@@ -430,7 +429,7 @@ void VeltraneProcessor::processChunk (juce::AudioBuffer<float>& buffer)
     // cleared after it.
     if (! audible.isFullyOn())
     {
-        auto* gains = rampBuffer (0);
+        auto* gains = scratch.gains.data();
         audible.fill (gains, numSamples);
         for (int channel = 0; channel < numChannels; ++channel)
             juce::FloatVectorOperations::multiply (buffer.getWritePointer (channel), gains, numSamples);
@@ -496,7 +495,7 @@ void VeltraneProcessor::assembleWetBus (juce::AudioBuffer<float>& buffer, int nu
         if (dualSwitch.isOutputFading())
         {
             // Switched off, the doubler fades out of the bus.
-            auto* gains = rampBuffer (0);
+            auto* gains = scratch.gains.data();
             dualSwitch.fillOutputGains (gains, numSamples);
             juce::FloatVectorOperations::multiply (gains, 0.5f, numSamples);
             for (int channel = 0; channel < juce::jmin (2, wetChannels); ++channel)
@@ -523,7 +522,7 @@ void VeltraneProcessor::assembleWetBus (juce::AudioBuffer<float>& buffer, int nu
         const auto sentChannels = numChannels == 1 ? 1 : 2;
         if (drySendGain.isRamping())
         {
-            auto* gains = rampBuffer (0);
+            auto* gains = scratch.gains.data();
             drySendGain.fill (gains, numSamples);
             for (int channel = 0; channel < juce::jmin (sentChannels, wetChannels); ++channel)
                 for (int i = 0; i < numSamples; ++i)

@@ -118,13 +118,10 @@ private:
     static void crossfade (juce::AudioBuffer<float>& processed, const juce::AudioBuffer<float>& original, const float* gains, int numSamples) noexcept;
     /** Copies channels 0 and 1 of `source` into the stage copy, optionally scaled sample by sample. */
     juce::AudioBuffer<float>& copyForStage (const juce::AudioBuffer<float>& source, int numSamples, const float* gains = nullptr) noexcept;
-    float* rampBuffer (std::size_t index) noexcept { return rampBuffers[index].data(); }
     /** Runs a wet bus stage (the delay or the reverb) under its switch: while the switch fades,
         the stage hears its input fade and its output crossfades with the bus. */
     template <typename Stage>
     void runSwitchedWetStage (veltrane::ModuleSwitch& stageSwitch, int numSamples, Stage&& stage);
-    /** The ramp buffer that keeps the filter switch's gains from the filter to the wet bus pass. */
-    static constexpr std::size_t filterGains = 4;
 
     // Dry and voice stages (main buffer and voice buses).
     void processDynamics (juce::AudioBuffer<float>& buffer, int numSamples);
@@ -221,13 +218,28 @@ private:
     bool lastBlockSilent = true; // nothing went in or came out in the last block
     float lastOutputPeak = 0.0f;
     bool snapPending = true; // the next block takes every setting at once
-    bool filterFadesThisBlock = false; // the filter switch's gains wait in rampBuffer (filterGains)
+    bool filterFadesThisBlock = false; // the filter switch's gains wait in scratch.filterSwitchGains
     std::array<veltrane::LinearSmoother, 4> harmonyGains; // A left, A right, B left, B right
     HarmonyEngine::WetGains wetGainsA {}, wetGainsB {};
     bool harmonyGliding = false; // the voices' level and spread are applied here, not by the engine
     veltrane::LinearSmoother drySendGain, outputWidth;
     juce::AudioBuffer<float> stageCopy, bypassCopy;
-    std::array<std::vector<float>, 6> rampBuffers;
+    /** Per-sample gains worked out for one block, each buffer sized in prepareToPlay. */
+    struct ScratchBuffers
+    {
+        std::vector<float> gains; // a stage's own fades, used up within the stage
+        std::vector<float> levelGains; // gliding levels and widths of the voices and the wet stages
+        std::vector<float> switchInputGains, switchOutputGains; // a switched wet stage's fades
+        std::vector<float> filterSwitchGains; // kept from the filter to the wet bus pass
+        std::vector<float> bypassGains;
+
+        void prepare (int blockSize)
+        {
+            for (auto* buffer : { &gains, &levelGains, &switchInputGains, &switchOutputGains, &filterSwitchGains, &bypassGains })
+                buffer->assign (static_cast<std::size_t> (blockSize), 0.0f);
+        }
+    };
+    ScratchBuffers scratch;
 
     // Programs and macros (message thread)
     int currentProgram = 0;

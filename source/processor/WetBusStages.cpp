@@ -29,8 +29,8 @@ void VeltraneProcessor::runSwitchedWetStage (ModuleSwitch& stageSwitch, int numS
     // replaces it); the bus becomes bus + gOut x (Y - gIn x bus), so a fading input is heard only
     // through the stage and the stage's own output fades as a whole.
     const auto& bus = copyForStage (wetBuffer, numSamples);
-    auto* inputGains = rampBuffer (1);
-    auto* outputGains = rampBuffer (2);
+    auto* inputGains = scratch.switchInputGains.data();
+    auto* outputGains = scratch.switchOutputGains.data();
     stageSwitch.fillInputGains (inputGains, numSamples);
     stageSwitch.fillOutputGains (outputGains, numSamples);
     for (int channel = 0; channel < juce::jmin (2, wetBuffer.getNumChannels()); ++channel)
@@ -134,7 +134,7 @@ void VeltraneProcessor::processEqualiser (int numSamples)
 
     const auto& bus = copyForStage (wetBuffer, numSamples);
     equaliser.process (wetBuffer, numSamples, preparedSampleRate, low, mid, high, presence);
-    auto* gains = rampBuffer (1);
+    auto* gains = scratch.levelGains.data();
     eqSwitch.fillOutputGains (gains, numSamples);
     crossfade (wetBuffer, bus, gains, numSamples);
 }
@@ -170,7 +170,7 @@ void VeltraneProcessor::processMixAndMaster (juce::AudioBuffer<float>& buffer, i
     const auto& mixed = copyForStage (buffer, numSamples);
     depthStage.process (buffer, numSamples, read (Param::masterDepth));
     master.processMaster (buffer, numSamples, saturate, glue, style);
-    auto* gains = rampBuffer (1);
+    auto* gains = scratch.levelGains.data();
     masterSwitch.fillOutputGains (gains, numSamples);
     crossfade (buffer, mixed, gains, numSamples);
 }
@@ -198,7 +198,7 @@ void VeltraneProcessor::processOutput (juce::AudioBuffer<float>& buffer, int num
     }
     else
     {
-        auto* widths = rampBuffer (1);
+        auto* widths = scratch.levelGains.data();
         outputWidth.fill (widths, numSamples);
         MasterDSP::applyWidth (buffer, numSamples, widths);
     }
@@ -218,7 +218,7 @@ void VeltraneProcessor::processOutput (juce::AudioBuffer<float>& buffer, int num
         {
             const auto& unlimited = copyForStage (buffer, numSamples);
             limiter.process (juce::dsp::ProcessContextReplacing<float> (stereo));
-            auto* gains = rampBuffer (1);
+            auto* gains = scratch.levelGains.data();
             limiterSwitch.fillOutputGains (gains, numSamples);
             crossfade (buffer, unlimited, gains, numSamples);
         }

@@ -113,10 +113,12 @@ for format in LV2 VST3; do
         "$work/$format-take.wav" "$work/$format-render.wav"
     # Ardour 7.3's headless export now and then corrupts its heap and aborts (it does so on a
     # session without any plug-in as well): an export that ends that way is run again.
-    # Ardour 7 exports the session range with its last sample, Ardour 8 ends it two samples
-    # sooner.
+    # Ardour 7 exports the session range with its last sample; Ardour 8 ends it a few samples
+    # sooner (2 or 3 seen, depending on where the capture stopped). The two are compared over the
+    # shorter.
     length="$(soxi -s "$work/$format-take.wav")"
-    complete() { [ -n "$exported" ] && [ "$(soxi -s "$exported")" -ge $((length - 2)) ] && [ "$(soxi -s "$exported")" -le "$length" ]; }
+    shortestExport=$((length - 16))
+    complete() { [ -n "$exported" ] && [ "$(soxi -s "$exported")" -ge "$shortestExport" ] && [ "$(soxi -s "$exported")" -le "$length" ]; }
     for attempt in 1 2 3 4 5; do
         rm -f "$work/exports/$format"/*.wav
         ardour_phase export "$format" "$session" "$log.export" || echo "$format: the export ended abnormally (attempt $attempt)"

@@ -5,8 +5,8 @@
                                              state Ardour saved for it (LV2 or VST3)
   ardour_check.py compare A B [SECONDS]      peak of A and of A-B in dBFS, and the largest
                                              difference, from SECONDS on (48 kHz), over the
-                                             shorter one; their lengths may differ by two
-                                             samples at most
+                                             shorter one; their lengths may differ by 16
+                                             frames at most
 """
 import base64
 import re
@@ -68,7 +68,8 @@ def main():
             print(f"{key}={value:g}")
     elif sys.argv[1] == "compare":
         a, b = samples(sys.argv[2]), samples(sys.argv[3])
-        if abs(len(a) - len(b)) > 4:
+        # Interleaved stereo: Ardour 8 may end an export up to a few frames before the take.
+        if abs(len(a) - len(b)) > 32:
             print(f"lengths differ: {len(a) // 2} and {len(b) // 2} stereo samples")
             return 1
         length = min(len(a), len(b))
