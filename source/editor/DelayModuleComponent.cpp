@@ -5,7 +5,7 @@
 DelayModuleComponent::DelayModuleComponent (juce::AudioProcessorValueTreeState& parameters)
     : ModulePanel ("DELAY", true), bindings (parameters)
 {
-    addChoiceItems (mode, { "Stereo", "Ping Pong", "Multi Tap", "Reverse", "Shimmer Echo" });
+    addChoiceItems (mode, veltrane::Param::delayMode);
     show ({ &time, &feedback, &mode, &tone, &duck, &pingPong });
 
     bindings.toggle (enableSwitch, "delay.enabled", "Enable / disable this module");

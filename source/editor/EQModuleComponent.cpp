@@ -5,7 +5,7 @@
 EQModuleComponent::EQModuleComponent (juce::AudioProcessorValueTreeState& parameters)
     : ModulePanel ("EQUALIZER", true), apvts (parameters), bindings (parameters)
 {
-    addChoiceItems (preset, { "Default", "Warm Ruze", "Bright Lead", "Dark Rhythm", "Air Lift", "Tape Soft", "Cinematic Wide" });
+    addChoiceItems (preset, veltrane::Param::eqPreset);
     show ({ &preset, &graph, &low, &mid, &high });
 
     bindings.toggle (enableSwitch, "eq.enabled", "Enable / disable this module");

@@ -5,7 +5,7 @@
 FilterModuleComponent::FilterModuleComponent (juce::AudioProcessorValueTreeState& parameters)
     : ModulePanel ("FILTER", true), bindings (parameters)
 {
-    addChoiceItems (type, { "Low Pass 12dB", "Low Pass 24dB", "High Pass", "Band Pass", "Notch", "Comb", "Formant" });
+    addChoiceItems (type, veltrane::Param::filterType);
     show ({ &type, &cutoff, &resonance, &drive, &env, &series });
 
     bindings.comboBox (type, "filter.type", "Filter response: low pass (12 or 24 dB per octave), high pass, band pass, notch, comb or vowel-like formant");

@@ -5,10 +5,12 @@
 HarmonyModuleComponent::HarmonyModuleComponent (juce::AudioProcessorValueTreeState& parameters)
     : ModulePanel ("HARMONY", true), bindings (parameters)
 {
-    addChoiceItems (key, { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" });
-    addChoiceItems (scale, { "Major", "Nat. Minor", "Harm. Minor", "Mel. Minor", "Dorian", "Phrygian", "Lydian", "Mixolydian", "Blues", "Chromatic" });
-    addChoiceItems (voiceA, { "-12", "-7", "-5", "-3", "Unison", "+3", "+4", "+5", "+7", "+12" });
-    addChoiceItems (voiceB, { "-12", "-7", "-5", "-3", "Unison", "+3", "+4", "+5", "+7", "+12" });
+    addChoiceItems (key, veltrane::Param::harmonyKey);
+    // The box is narrow: the three minor scales show their first word shortened.
+    addChoiceItems (scale, veltrane::Param::harmonyScale, [] (const juce::String& item)
+                    { return item.replace ("Natural ", "Nat. ").replace ("Harmonic ", "Harm. ").replace ("Melodic ", "Mel. "); });
+    addChoiceItems (voiceA, veltrane::Param::harmonyVoiceAInterval);
+    addChoiceItems (voiceB, veltrane::Param::harmonyVoiceBInterval);
     show ({ &key, &scale, &voiceA, &voiceB, &levelA, &levelB, &spread, &humanize });
 
     bindings.toggle (enableSwitch, "harmony.enabled", "Enable / disable this module");

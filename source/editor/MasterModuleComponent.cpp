@@ -5,7 +5,7 @@
 MasterModuleComponent::MasterModuleComponent (juce::AudioProcessorValueTreeState& parameters)
     : ModulePanel ("MASTER", true), bindings (parameters)
 {
-    addChoiceItems (style, { "Clean", "Soft Tube", "Tape", "Wide Cinema", "Vintage Pedal" });
+    addChoiceItems (style, veltrane::Param::masterStyle);
     show ({ &style, &saturate, &width });
 
     bindings.toggle (enableSwitch, "master.enabled", "Enable / disable this module");

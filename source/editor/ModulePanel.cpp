@@ -35,8 +35,10 @@ void ModulePanel::paint (juce::Graphics& g)
     g.fillEllipse (bounds.getWidth() - 12.0f, 5.0f, 6.0f, 6.0f);
 }
 
-void addChoiceItems (juce::ComboBox& box, const juce::StringArray& items)
+void addChoiceItems (juce::ComboBox& box, veltrane::Param choice, const std::function<juce::String (const juce::String&)>& shown)
 {
-    for (int i = 0; i < items.size(); ++i)
-        box.addItem (items[i], i + 1);
+    const auto items = veltrane::definition (choice).choices;
+    const auto list = juce::StringArray::fromTokens (juce::String (items.data(), items.size()), "|", "");
+    for (int i = 0; i < list.size(); ++i)
+        box.addItem (shown != nullptr ? shown (list[i]) : list[i], i + 1);
 }

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "processor/ParameterTable.h"
+
 #include "ui/widgets/RuzeSwitch.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
 
 /** What every module panel shares: the rounded fill and outline with its status dot, the title
     in the accent colour, and (on most panels) the "ON" switch of the module. */
@@ -25,5 +29,7 @@ protected:
     void show (std::initializer_list<juce::Component*> widgets);
 };
 
-/** Fills a combo box with items whose ids are 1, 2, 3, ... so that id - 1 is the choice index. */
-void addChoiceItems (juce::ComboBox& box, const juce::StringArray& items);
+/** Fills a combo box with the items of a choice parameter, as the parameter table lists them
+    (IDs 1 to n, so that id - 1 is the choice index), each shown through `shown` (a narrow box
+    may abbreviate), so a list is written once. */
+void addChoiceItems (juce::ComboBox& box, veltrane::Param choice, const std::function<juce::String (const juce::String&)>& shown = nullptr);

@@ -5,7 +5,7 @@
 MotionModuleComponent::MotionModuleComponent (juce::AudioProcessorValueTreeState& parameters)
     : ModulePanel ("RUZE MOTION", true), bindings (parameters)
 {
-    addChoiceItems (type, { "LFO", "Envelope", "Step", "Random", "Orbit" });
+    addChoiceItems (type, veltrane::Param::motionType);
     show ({ &type, &scope, &rate, &depth });
 
     bindings.toggle (enableSwitch, "motion.enabled", "Enable / disable this module");
