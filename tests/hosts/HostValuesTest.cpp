@@ -173,16 +173,27 @@ void expectThePluginHoldsTheSavedValues (juce::AudioPluginInstance& reopened)
 }
 } // namespace
 
+/** A session saved as lunarBluesAsSaved describes it, and a fresh instance to reopen it in. */
+class Vst3Reopening : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        saved = lunarBluesAsSaved (formats);
+        ASSERT_GT (saved.getSize(), 0u);
+        reopened = load (formats, "VST3");
+        ASSERT_NE (reopened, nullptr);
+    }
+
+    juce::AudioPluginFormatManager formats;
+    juce::MemoryBlock saved;
+    std::unique_ptr<juce::AudioPluginInstance> reopened;
+};
+
 // Hosts reopening a session restore the program and the state in either order: Ardour 7 sets
 // the saved program, then the state; Ardour 8 restores the state, then its program control.
-TEST (Vst3Host, KeepsARestoredStateOverTheProgramItChoseJustBefore)
+TEST_F (Vst3Reopening, KeepsARestoredStateOverTheProgramItChoseJustBefore)
 {
-    juce::AudioPluginFormatManager formats;
-    const auto saved = lunarBluesAsSaved (formats);
-    ASSERT_GT (saved.getSize(), 0u);
-
-    auto reopened = load (formats, "VST3");
-    ASSERT_NE (reopened, nullptr);
     reopened->setCurrentProgram (programNamed (*reopened, "009 Lunar Blues"));
     reopened->setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
     runBlocks (*reopened, 3);
@@ -193,14 +204,8 @@ TEST (Vst3Host, KeepsARestoredStateOverTheProgramItChoseJustBefore)
 
 // Ardour 8 reopens a session this way: it sets the saved program, restores the saved state over
 // it, then (with the next block) replays every value the program change reported to it.
-TEST (Vst3Host, KeepsARestoredStateWhenTheHostReplaysTheProgramsValuesAfterIt)
+TEST_F (Vst3Reopening, KeepsARestoredStateWhenTheHostReplaysTheProgramsValuesAfterIt)
 {
-    juce::AudioPluginFormatManager formats;
-    const auto saved = lunarBluesAsSaved (formats);
-    ASSERT_GT (saved.getSize(), 0u);
-
-    auto reopened = load (formats, "VST3");
-    ASSERT_NE (reopened, nullptr);
     reopened->setCurrentProgram (programNamed (*reopened, "009 Lunar Blues"));
     runBlocks (*reopened, 2);
     ASSERT_NEAR (valuesInsidePlugin (*reopened, "VST3").at ("mix.wet"), 0.65f, 1.0e-6f);
@@ -221,28 +226,16 @@ TEST (Vst3Host, KeepsARestoredStateWhenTheHostReplaysTheProgramsValuesAfterIt)
 
 // What a host changes right after a state, other than replaying what it was told before it, is
 // the host's (or its user's) choice and stands.
-TEST (Vst3Host, KeepsAValueTheHostSetsRightAfterAState)
+TEST_F (Vst3Reopening, KeepsAValueTheHostSetsRightAfterAState)
 {
-    juce::AudioPluginFormatManager formats;
-    const auto saved = lunarBluesAsSaved (formats);
-    ASSERT_GT (saved.getSize(), 0u);
-
-    auto reopened = load (formats, "VST3");
-    ASSERT_NE (reopened, nullptr);
     reopened->setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
     findParameter (*reopened, "Wet")->setValue (0.3f);
     runBlocks (*reopened, 3);
     EXPECT_NEAR (valuesInsidePlugin (*reopened, "VST3").at ("mix.wet"), 0.3f, 1.0e-6f);
 }
 
-TEST (Vst3Host, LoadsAnotherProgramChosenAfterAState)
+TEST_F (Vst3Reopening, LoadsAnotherProgramChosenAfterAState)
 {
-    juce::AudioPluginFormatManager formats;
-    const auto saved = lunarBluesAsSaved (formats);
-    ASSERT_GT (saved.getSize(), 0u);
-
-    auto reopened = load (formats, "VST3");
-    ASSERT_NE (reopened, nullptr);
     reopened->setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
     runBlocks (*reopened, 2);
     reopened->setCurrentProgram (programNamed (*reopened, "005 Infinite Freeze"));
