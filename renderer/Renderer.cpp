@@ -89,7 +89,7 @@ namespace
             if (processor.getPresets().loadUserPreset (file))
             {
                 // A preset file rewrites many values at once: start from clean engines, as the app does.
-                processor.resetRequested.store (true);
+                processor.getChain().resetRequested.store (true);
                 return true;
             }
             error = "cannot read a preset from " + file.getFullPathName();
@@ -109,9 +109,9 @@ namespace
             error = "cannot read state file " + file.getFullPathName();
             return false;
         }
-        processor.resetRequested.store (false);
+        processor.getChain().resetRequested.store (false);
         processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
-        if (! processor.resetRequested.load())
+        if (! processor.getChain().resetRequested.load())
         {
             error = file.getFullPathName() + " is not a saved Veltrane state";
             return false;
@@ -298,7 +298,7 @@ int run (const RenderOptions& options, std::ostream& out, std::ostream& err, Pro
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
 
-    if (processor.resetRequested.load())
+    if (processor.getChain().resetRequested.load())
     {
         // The reset takes effect on a block of silence that nobody hears, so the input's first
         // block is processed, not swallowed.

@@ -91,7 +91,7 @@ VeltraneEditor::VeltraneEditor (VeltraneProcessor& p)
     addChildComponent (tour);
 
     motionEnabled = apvts.getRawParameterValue ("motion.enabled");
-    motionPanel.scope.setSource (&veltraneProcessor.getScopeRing());
+    motionPanel.scope.setSource (&veltraneProcessor.getChain().getScopeRing());
 
     setLookAndFeel (&lookAndFeel);
 
@@ -197,10 +197,10 @@ void VeltraneEditor::resized()
 
 void VeltraneEditor::pollLevels()
 {
-    const auto inL = veltraneProcessor.inputLevelL.load (std::memory_order_relaxed);
-    const auto inR = veltraneProcessor.inputLevelR.load (std::memory_order_relaxed);
-    const auto outL = veltraneProcessor.outputLevelL.load (std::memory_order_relaxed);
-    const auto outR = veltraneProcessor.outputLevelR.load (std::memory_order_relaxed);
+    const auto inL = veltraneProcessor.getChain().inputLevelL.load (std::memory_order_relaxed);
+    const auto inR = veltraneProcessor.getChain().inputLevelR.load (std::memory_order_relaxed);
+    const auto outL = veltraneProcessor.getChain().outputLevelL.load (std::memory_order_relaxed);
+    const auto outR = veltraneProcessor.getChain().outputLevelR.load (std::memory_order_relaxed);
     outputPanel.inputMeter.feed (inL, inR);
     outputPanel.outputMeter.feed (outL, outR);
     zurovorez.setLevels (inL, outL, outR);

@@ -1,19 +1,18 @@
-#include "PluginProcessor.h"
+#include "SignalChain.h"
 
 #include "../dsp/MotionModulator.h"
 
 using veltrane::Param;
 
-void VeltraneProcessor::processDynamics (juce::AudioBuffer<float>& buffer, int numSamples)
+void SignalChain::processDynamics (juce::AudioBuffer<float>& buffer, int numSamples)
 {
     // The first stage of the chain notes the block length for the motion step, which has no
     // buffer of its own.
     currentBlockLength = numSamples;
 
     // Back from silence the detectors start empty; switched off, the stage fades out.
-    if (dynamicsSwitch.update (isOn (Param::dynamicsEnabled)))
-        dynamics.reset();
-    if (! dynamicsSwitch.isActive())
+    if (! startStage (dynamicsSwitch, Param::dynamicsEnabled, [this]
+                      { dynamics.reset(); }))
         return;
 
     DynamicsDSP::Settings settings;
@@ -24,20 +23,11 @@ void VeltraneProcessor::processDynamics (juce::AudioBuffer<float>& buffer, int n
     settings.releaseMs = read (Param::compRelease);
     settings.makeupDb = read (Param::compMakeup);
 
-    if (! dynamicsSwitch.isOutputFading())
-    {
-        dynamics.process (buffer, numSamples, settings);
-        return;
-    }
-
-    const auto& dry = copyForStage (buffer, numSamples);
-    dynamics.process (buffer, numSamples, settings);
-    auto* gains = scratch.gains.data();
-    dynamicsSwitch.fillOutputGains (gains, numSamples);
-    crossfade (buffer, dry, gains, numSamples);
+    runFadingOutput (dynamicsSwitch, buffer, numSamples, scratch.gains.data(), [&]
+                     { dynamics.process (buffer, numSamples, settings); });
 }
 
-void VeltraneProcessor::computeMotion (const juce::AudioBuffer<float>& buffer)
+void SignalChain::computeMotion (const juce::AudioBuffer<float>& buffer)
 {
     // The block starts where the last one ended (or, right after a reset, where this one ends).
     const auto start = motionSpan.end;
@@ -52,10 +42,7 @@ void VeltraneProcessor::computeMotion (const juce::AudioBuffer<float>& buffer)
         auto division = 0;
         if (sync)
         {
-            if (auto* hostPlayHead = getPlayHead())
-                if (const auto position = hostPlayHead->getPosition())
-                    if (const auto hostBpm = position->getBpm())
-                        bpm = *hostBpm;
+            bpm = readHostBpm();
 
             // Motion and delay always share one division.
             division = choiceIndex (Param::delayDivision);
@@ -76,7 +63,7 @@ void VeltraneProcessor::computeMotion (const juce::AudioBuffer<float>& buffer)
     motionSpan = { snapPending ? end : start, end };
 }
 
-void VeltraneProcessor::processFilter (juce::AudioBuffer<float>& buffer, int numSamples)
+void SignalChain::processFilter (juce::AudioBuffer<float>& buffer, int numSamples)
 {
     if (filterSwitch.update (isOn (Param::filterEnabled)))
         filterDsp.reset();
@@ -98,22 +85,13 @@ void VeltraneProcessor::processFilter (juce::AudioBuffer<float>& buffer, int num
     settings.series = isOn (Param::filterSeries);
 
     // Noted for the wet bus pass: the fade may end within this block.
-    filterFadesThisBlock = filterSwitch.isOutputFading();
-    if (! filterFadesThisBlock)
-    {
-        filterDsp.process (buffer, numSamples, settings, motionSpan);
-        return;
-    }
-
     // The gains are kept for the wet bus, which fades through the filter the same way.
-    const auto& dry = copyForStage (buffer, numSamples);
-    filterDsp.process (buffer, numSamples, settings, motionSpan);
-    auto* gains = scratch.filterSwitchGains.data();
-    filterSwitch.fillOutputGains (gains, numSamples);
-    crossfade (buffer, dry, gains, numSamples);
+    filterFadesThisBlock = filterSwitch.isOutputFading();
+    runFadingOutput (filterSwitch, buffer, numSamples, scratch.filterSwitchGains.data(), [&]
+                     { filterDsp.process (buffer, numSamples, settings, motionSpan); });
 }
 
-void VeltraneProcessor::processFilterSeries (int numSamples)
+void SignalChain::processFilterSeries (int numSamples)
 {
     // With "Filter Series" the assembled wet bus passes through the filter as well; the filter
     // knows whether this block asked for it.
@@ -130,7 +108,7 @@ void VeltraneProcessor::processFilterSeries (int numSamples)
     crossfade (wetBuffer, bus, scratch.filterSwitchGains.data(), numSamples);
 }
 
-void VeltraneProcessor::readZurovorezCoordinates()
+void SignalChain::readZurovorezCoordinates()
 {
     auto& c = heldCoordinates;
     c.dryX = read (Param::dryX);
@@ -150,15 +128,13 @@ void VeltraneProcessor::readZurovorezCoordinates()
     c.shimmerZ = read (Param::shimmerZ);
 }
 
-void VeltraneProcessor::processDoubler (const juce::AudioBuffer<float>& buffer, int numSamples)
+void SignalChain::processDoubler (const juce::AudioBuffer<float>& buffer, int numSamples)
 {
     // Back from silence the doubler starts with empty lines and hears its input fade in.
-    if (dualSwitch.update (isOn (Param::dualEnabled)))
-    {
-        dualVoice.reset();
-        dualTilt.reset();
-    }
-    if (! dualSwitch.isActive())
+    if (! startStage (dualSwitch, Param::dualEnabled, [this]
+                      {
+                          dualVoice.reset();
+                          dualTilt.reset(); }))
         return;
 
     DualVoiceDSP::Settings settings;
@@ -182,7 +158,7 @@ void VeltraneProcessor::processDoubler (const juce::AudioBuffer<float>& buffer, 
     dualTilt.process (dualBuffer, numSamples, read (Param::dualToneOffset));
 }
 
-void VeltraneProcessor::processHarmony (const juce::AudioBuffer<float>& buffer, int numSamples)
+void SignalChain::processHarmony (const juce::AudioBuffer<float>& buffer, int numSamples)
 {
     // Back from silence the voices start with empty rings and hear their input fade in.
     const auto starting = harmonySwitch.update (isOn (Param::harmonyEnabled));
@@ -246,7 +222,7 @@ void VeltraneProcessor::processHarmony (const juce::AudioBuffer<float>& buffer, 
     harmonyEngine.process (copyForStage (buffer, numSamples, gains), numSamples, harmonyBufferA, harmonyBufferB, settings, coordinates);
 }
 
-void VeltraneProcessor::addHarmonyToWet (int numSamples)
+void SignalChain::addHarmonyToWet (int numSamples)
 {
     if (numSamples <= 0 || wetBuffer.getNumChannels() < 2)
         return;

@@ -1,15 +1,21 @@
-#include "PluginProcessor.h"
+#include "ProcessorState.h"
+
 #include "UntrustedXml.h"
 
 #include <cmath>
 
-void VeltraneProcessor::getStateInformation (juce::MemoryBlock& destData)
+ProcessorState::ProcessorState (juce::AudioProcessorValueTreeState& parameters, Macros& macroChoices, HostReporting& reporting, std::atomic<bool>& reset)
+    : apvts (parameters), macros (macroChoices), hostReporting (reporting), resetRequested (reset)
 {
-    if (const auto xml = apvts.copyState().createXml())
-        copyXmlToBinary (*xml, destData);
 }
 
-void VeltraneProcessor::setStateInformation (const void* data, int sizeInBytes)
+void ProcessorState::save (juce::MemoryBlock& destination) const
+{
+    if (const auto xml = apvts.copyState().createXml())
+        juce::AudioProcessor::copyXmlToBinary (*xml, destination);
+}
+
+void ProcessorState::restore (const void* data, int sizeInBytes)
 {
     // The framework's reader, made safe for blocks from outside: it never reads past the data,
     // and refuses documents that are too deeply nested or declare entities.
@@ -35,18 +41,8 @@ void VeltraneProcessor::setStateInformation (const void* data, int sizeInBytes)
     // restores in ID order), so macros are held off: a restore reproduces every stored value.
     xml->setTagName (apvts.state.getType().toString());
     const Macros::Hold holdMacros (macros);
-    restoreWatchPending.store (false);
-    for (std::size_t i = 0; i < parameterObjects.size(); ++i)
-        valuesBeforeRestore[i].store (parameterObjects[i]->getValue(), std::memory_order_relaxed);
+    hostReporting.stateRestoreStarting();
     apvts.replaceState (juce::ValueTree::fromXml (*xml));
-    for (std::size_t i = 0; i < parameterObjects.size(); ++i)
-        restoredValues[i].store (parameterObjects[i]->getValue(), std::memory_order_relaxed);
-    restoreWatchPending.store (true, std::memory_order_release);
     resetRequested.store (true);
-
-    // A VST3 wrapper does not listen while it restores a state: the report waits for the block.
-    if (wrapperType == wrapperType_LV2)
-        reportValuesToHost();
-    else if (wrapperType == wrapperType_VST3)
-        hostReportPending.store (true);
+    hostReporting.stateRestored();
 }

@@ -1,4 +1,4 @@
-#include "PluginProcessor.h"
+#include "SignalChain.h"
 
 #include "../dsp/OutputStage.h"
 
@@ -7,9 +7,9 @@ using veltrane::Param;
 // "Space Mix" has no audio function: the factory presets set it while it did nothing, and a
 // reverb return read from it would upset their balance.
 
-std::optional<double> VeltraneProcessor::readHostBpm() const
+std::optional<double> SignalChain::readHostBpm() const
 {
-    if (auto* host = getPlayHead())
+    if (auto* host = blockPlayHead)
         if (const auto position = host->getPosition())
             if (const auto bpm = position->getBpm())
                 return *bpm;
@@ -17,7 +17,7 @@ std::optional<double> VeltraneProcessor::readHostBpm() const
 }
 
 template <typename Stage>
-void VeltraneProcessor::runSwitchedWetStage (ModuleSwitch& stageSwitch, int numSamples, Stage&& stage)
+void SignalChain::runSwitchedWetStage (ModuleSwitch& stageSwitch, int numSamples, Stage&& stage)
 {
     if (! stageSwitch.isInputFading() && ! stageSwitch.isOutputFading())
     {
@@ -47,13 +47,12 @@ void VeltraneProcessor::runSwitchedWetStage (ModuleSwitch& stageSwitch, int numS
     }
 }
 
-void VeltraneProcessor::processDelay (int numSamples)
+void SignalChain::processDelay (int numSamples)
 {
     // Back from silence the lines start empty and hear the bus fade in; switched off, the
     // echoes fade out of it.
-    if (delaySwitch.update (isOn (Param::delayEnabled)))
-        delayEngine.reset();
-    if (! delaySwitch.isActive())
+    if (! startStage (delaySwitch, Param::delayEnabled, [this]
+                      { delayEngine.reset(); }))
         return;
 
     // The sphere coordinates first: the chain holds them from before the voices.
@@ -80,13 +79,12 @@ void VeltraneProcessor::processDelay (int numSamples)
                          { delayEngine.process (wetBuffer.getWritePointer (0), right, numSamples, settings); });
 }
 
-void VeltraneProcessor::processSpace (int numSamples)
+void SignalChain::processSpace (int numSamples)
 {
     // Back from silence the reverb starts empty and hears the bus fade in; switched off, it
     // crossfades back to the bus it replaced.
-    if (spaceSwitch.update (isOn (Param::spaceEnabled)))
-        spaceEngine.reset();
-    if (! spaceSwitch.isActive())
+    if (! startStage (spaceSwitch, Param::spaceEnabled, [this]
+                      { spaceEngine.reset(); }))
         return;
 
     SpaceEngine::Settings settings;
@@ -108,7 +106,7 @@ void VeltraneProcessor::processSpace (int numSamples)
                          { spaceEngine.process (wetBuffer.getWritePointer (0), right, numSamples, settings); });
 }
 
-void VeltraneProcessor::updateEQCoefficients() noexcept
+void SignalChain::updateEQCoefficients() noexcept
 {
     // The rate the filters run at: the one of the last preparation.
     equaliser.updateCoefficients (preparedSampleRate,
@@ -118,28 +116,18 @@ void VeltraneProcessor::updateEQCoefficients() noexcept
                                   read (Param::eqPresenceGain));
 }
 
-void VeltraneProcessor::processEqualiser (int numSamples)
+void SignalChain::processEqualiser (int numSamples)
 {
-    if (eqSwitch.update (isOn (Param::eqEnabled)))
-        equaliser.reset();
-    if (! eqSwitch.isActive())
+    if (! startStage (eqSwitch, Param::eqEnabled, [this]
+                      { equaliser.reset(); }))
         return;
 
     const auto low = read (Param::eqLowGain), mid = read (Param::eqMidGain), high = read (Param::eqHighGain), presence = read (Param::eqPresenceGain);
-    if (! eqSwitch.isOutputFading())
-    {
-        equaliser.process (wetBuffer, numSamples, preparedSampleRate, low, mid, high, presence);
-        return;
-    }
-
-    const auto& bus = copyForStage (wetBuffer, numSamples);
-    equaliser.process (wetBuffer, numSamples, preparedSampleRate, low, mid, high, presence);
-    auto* gains = scratch.levelGains.data();
-    eqSwitch.fillOutputGains (gains, numSamples);
-    crossfade (wetBuffer, bus, gains, numSamples);
+    runFadingOutput (eqSwitch, wetBuffer, numSamples, scratch.levelGains.data(), [&]
+                     { equaliser.process (wetBuffer, numSamples, preparedSampleRate, low, mid, high, presence); });
 }
 
-void VeltraneProcessor::processMixAndMaster (juce::AudioBuffer<float>& buffer, int numSamples)
+void SignalChain::processMixAndMaster (juce::AudioBuffer<float>& buffer, int numSamples)
 {
     MasterDSP::MixSettings mix;
     mix.panX = read (Param::dryX);
@@ -160,22 +148,13 @@ void VeltraneProcessor::processMixAndMaster (juce::AudioBuffer<float>& buffer, i
     const auto saturate = read (Param::masterSaturate);
     const auto glue = read (Param::masterGlue);
     const auto style = choiceIndex (Param::masterStyle);
-    if (! masterSwitch.isOutputFading())
-    {
-        depthStage.process (buffer, numSamples, read (Param::masterDepth));
-        master.processMaster (buffer, numSamples, saturate, glue, style);
-        return;
-    }
-
-    const auto& mixed = copyForStage (buffer, numSamples);
-    depthStage.process (buffer, numSamples, read (Param::masterDepth));
-    master.processMaster (buffer, numSamples, saturate, glue, style);
-    auto* gains = scratch.levelGains.data();
-    masterSwitch.fillOutputGains (gains, numSamples);
-    crossfade (buffer, mixed, gains, numSamples);
+    runFadingOutput (masterSwitch, buffer, numSamples, scratch.levelGains.data(), [&]
+                     {
+                         depthStage.process (buffer, numSamples, read (Param::masterDepth));
+                         master.processMaster (buffer, numSamples, saturate, glue, style); });
 }
 
-void VeltraneProcessor::processOutput (juce::AudioBuffer<float>& buffer, int numSamples)
+void SignalChain::processOutput (juce::AudioBuffer<float>& buffer, int numSamples)
 {
     const auto numChannels = buffer.getNumChannels();
     if (numChannels < 1 || numSamples < 1)
@@ -204,30 +183,19 @@ void VeltraneProcessor::processOutput (juce::AudioBuffer<float>& buffer, int num
     }
 
     // The limiter's switch crossfades; back from silence it starts from a reset.
-    if (limiterSwitch.update (isOn (Param::outputLimiter)))
-        limiter.reset();
-    if (limiterSwitch.isActive())
+    if (startStage (limiterSwitch, Param::outputLimiter, [this]
+                    { limiter.reset(); }))
     {
         // The limiter is prepared for a stereo bus; channels beyond the second are silent anyway.
         auto stereo = block.getSubsetChannelBlock (0, static_cast<std::size_t> (juce::jmin (numChannels, 2)));
-        if (! limiterSwitch.isOutputFading())
-        {
-            limiter.process (juce::dsp::ProcessContextReplacing<float> (stereo));
-        }
-        else
-        {
-            const auto& unlimited = copyForStage (buffer, numSamples);
-            limiter.process (juce::dsp::ProcessContextReplacing<float> (stereo));
-            auto* gains = scratch.levelGains.data();
-            limiterSwitch.fillOutputGains (gains, numSamples);
-            crossfade (buffer, unlimited, gains, numSamples);
-        }
+        runFadingOutput (limiterSwitch, buffer, numSamples, scratch.levelGains.data(), [&]
+                         { limiter.process (juce::dsp::ProcessContextReplacing<float> (stereo)); });
     }
 
     veltrane::repairSilentRightChannel (buffer, numSamples);
 }
 
-void VeltraneProcessor::publishOutput (juce::AudioBuffer<float>& buffer, int numSamples)
+void SignalChain::publishOutput (juce::AudioBuffer<float>& buffer, int numSamples)
 {
     const auto numChannels = buffer.getNumChannels();
     if (numChannels < 1 || numSamples < 1)

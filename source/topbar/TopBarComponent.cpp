@@ -50,7 +50,7 @@ TopBarComponent::TopBarComponent (VeltraneProcessor& p, juce::AudioProcessorValu
     randomizeButton.onClick = [this]
     {
         Randomizer randomizer (juce::Random::getSystemRandom());
-        randomizer.randomize (apvts, processor.resetRequested);
+        randomizer.randomize (apvts, processor.getChain().resetRequested);
     };
 
     menuButton.iconPainter = paintMenuIcon;

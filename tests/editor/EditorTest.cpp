@@ -77,10 +77,10 @@ TEST (EditorTest, ThePollFeedsTheMetersFromThePublishedLevels)
 {
     VeltraneProcessor processor;
     auto editor = openEditor (processor);
-    processor.inputLevelL = 0.5f;
-    processor.inputLevelR = 0.25f;
-    processor.outputLevelL = 0.9f;
-    processor.outputLevelR = 0.1f;
+    processor.getChain().inputLevelL = 0.5f;
+    processor.getChain().inputLevelR = 0.25f;
+    processor.getChain().outputLevelL = 0.9f;
+    processor.getChain().outputLevelR = 0.1f;
     editor->pollLevels();
 
     const auto& in = editor->outputPanel.inputMeter;

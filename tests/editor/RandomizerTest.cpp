@@ -49,7 +49,7 @@ float normalisedValue (VeltraneProcessor& processor, const juce::String& id)
 
 void press (VeltraneProcessor& processor, juce::Random& random)
 {
-    Randomizer (random).randomize (processor.apvts, processor.resetRequested);
+    Randomizer (random).randomize (processor.apvts, processor.getChain().resetRequested);
 }
 
 /** The delay mode item a press with this generator will land on: the 33rd draw. */
@@ -225,12 +225,12 @@ TEST (RandomizerTest, LandingOnTheCurrentModeKeepsTheDrawnFeedbackAndToneAndTheO
 TEST (RandomizerTest, EveryWriteIsOneCompleteGestureAndThePressRequestsAnEngineReset)
 {
     VeltraneProcessor processor;
-    processor.resetRequested.store (false);
+    processor.getChain().resetRequested.store (false);
     GestureCounter counter (processor);
     juce::Random random (seedLandingOn (4)); // Stereo to Shimmer Echo: the macro writes too
     press (processor, random);
 
-    EXPECT_TRUE (processor.resetRequested.load());
+    EXPECT_TRUE (processor.getChain().resetRequested.load());
     EXPECT_EQ (counter.changesOutsideGesture, 0);
     EXPECT_TRUE (counter.open.empty());
 

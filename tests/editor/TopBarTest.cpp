@@ -238,7 +238,7 @@ TEST (TopBarTest, AUserItemWhoseFileIsBrokenGoneOrAppliesNothingChangesNothing)
         pump();
         EXPECT_EQ (snapshot (processor), before);
         EXPECT_EQ (processor.getPresets().getLoadedPreset().program, loadedBefore.program);
-        EXPECT_FALSE (processor.resetRequested.load());
+        EXPECT_FALSE (processor.getChain().resetRequested.load());
     }
 }
 
@@ -326,7 +326,7 @@ TEST (TopBarTest, InitRestoresEveryDefaultWithOneGesturePerWriteWhateverTheMacro
         for (const auto& [p, value] : c.settings)
             setPlain (processor, p, value);
         ASSERT_NE (snapshot (processor), defaults());
-        processor.resetRequested.store (false);
+        processor.getChain().resetRequested.store (false);
 
         Bar bar (processor);
         GestureCounter counter (processor);
@@ -342,7 +342,7 @@ TEST (TopBarTest, InitRestoresEveryDefaultWithOneGesturePerWriteWhateverTheMacro
         }
         EXPECT_EQ (counter.begun.size(), 102u);
         EXPECT_EQ (counter.changesOutsideGesture, 0);
-        EXPECT_FALSE (processor.resetRequested.load());
+        EXPECT_FALSE (processor.getChain().resetRequested.load());
 
         EXPECT_EQ (plain (processor, Param::masterStyle), 1.0f); // Soft Tube
         EXPECT_FLOAT_EQ (plain (processor, Param::masterSaturate), 0.4f);
@@ -438,10 +438,10 @@ TEST (TopBarTest, RandomizeThemeAndBypassButtonsDoTheirJobs)
     VeltraneProcessor processor;
     Bar bar (processor);
 
-    processor.resetRequested.store (false);
+    processor.getChain().resetRequested.store (false);
     const auto before = snapshot (processor);
     bar.click ("RNDM");
-    EXPECT_TRUE (processor.resetRequested.load());
+    EXPECT_TRUE (processor.getChain().resetRequested.load());
     // New sphere positions: a draw may land on the old value now and then, never on most of them.
     int movedCoordinates = 0;
     for (auto p = veltrane::index (Param::dryX); p <= veltrane::index (Param::coreZ); ++p)

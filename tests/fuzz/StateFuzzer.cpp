@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
     const auto before = session.parameterValues();
     session.processor.setStateInformation (data, static_cast<int> (std::min<std::size_t> (size, 1u << 30)));
-    const auto accepted = session.processor.resetRequested.load();
+    const auto accepted = session.processor.getChain().resetRequested.load();
 
     session.requireParametersInRange();
     if (! accepted && session.parameterValues() != before)

@@ -233,7 +233,7 @@ inline std::unique_ptr<VeltraneProcessor> makeProcessor (int program, double rat
         processor->setCurrentProgram (program);
     processor->setRateAndBufferSizeDetails (rate, preparedBlock);
     processor->prepareToPlay (rate, preparedBlock);
-    processor->resetRequested.store (false);
+    processor->getChain().resetRequested.store (false);
     return processor;
 }
 
@@ -245,7 +245,7 @@ inline StereoSignal render (VeltraneProcessor& processor, const StereoSignal& in
     output.left.resize (input.left.size());
     output.right.resize (input.right.size());
 
-    juce::AudioBuffer<float> buffer (2, processor.getPreparedBlockSize());
+    juce::AudioBuffer<float> buffer (2, processor.getChain().getPreparedBlockSize());
     juce::MidiBuffer midi;
     std::size_t sizeIndex = 0;
     for (int start = 0; start < input.size();)

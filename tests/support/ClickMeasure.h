@@ -122,7 +122,7 @@ inline Figures measure (const Run& run, int blockSize, double rate = sampleRate)
         run.base (*processor);
     processor->setRateAndBufferSizeDetails (rate, blockSize);
     processor->prepareToPlay (rate, blockSize);
-    processor->resetRequested.store (false);
+    processor->getChain().resetRequested.store (false);
 
     const auto changeBlock = static_cast<int> (std::ceil (changeAtSeconds * rate / blockSize));
     const auto earlyBlock = static_cast<int> (std::ceil (0.5 * rate / blockSize));

@@ -85,7 +85,7 @@ inline std::vector<float> renderCase (const Case& c)
     auto processor = scenarios::makeProcessor (c.setting.program, c.sampleRate, scenarios::blockSize);
     for (const auto& [parameter, value] : c.setting.changes)
         scenarios::setPlainValue (*processor, parameter, value);
-    processor->resetRequested.store (false);
+    processor->getChain().resetRequested.store (false);
 
     const auto length = static_cast<int> (renderSeconds * c.sampleRate);
     const auto output = scenarios::render (*processor, scenarios::makeSignal (c.signal, length, c.sampleRate), c.blockSizes);

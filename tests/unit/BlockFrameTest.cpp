@@ -34,15 +34,15 @@ float maxAbsDifference (const juce::AudioBuffer<float>& a, int channelA, const j
 TEST_F (BlockFrameTest, ResetRequestSilencesExactlyOneBlockAndClearsTheFlag)
 {
     makeTransparent (processor.apvts);
-    processor.resetRequested.store (true);
-    processor.resetRequested.store (true); // several requests count as one
+    processor.getChain().resetRequested.store (true);
+    processor.getChain().resetRequested.store (true); // several requests count as one
 
     auto buffer = makeSine (2, blockSize, 0.5f, 440.0, sampleRate);
     process (buffer);
-    EXPECT_FALSE (processor.resetRequested.load());
+    EXPECT_FALSE (processor.getChain().resetRequested.load());
     EXPECT_EQ (buffer.getMagnitude (0, 0, blockSize), 0.0f);
     EXPECT_EQ (buffer.getMagnitude (1, 0, blockSize), 0.0f);
-    EXPECT_EQ (processor.inputLevelL.load(), 0.0f) << "a reset block updates no meter";
+    EXPECT_EQ (processor.getChain().inputLevelL.load(), 0.0f) << "a reset block updates no meter";
 
     auto next = makeSine (2, blockSize, 0.5f, 440.0, sampleRate);
     const auto reference = next;
@@ -52,7 +52,7 @@ TEST_F (BlockFrameTest, ResetRequestSilencesExactlyOneBlockAndClearsTheFlag)
 
 TEST_F (BlockFrameTest, ResetSilencesEveryChannelEvenInBypass)
 {
-    processor.resetRequested.store (true);
+    processor.getChain().resetRequested.store (true);
     veltrane::test::setPlain (processor.apvts, "bypass", 1.0f);
     auto buffer = makeSine (2, blockSize, 0.5f, 440.0, sampleRate);
     process (buffer);
@@ -89,7 +89,7 @@ TEST_F (BlockFrameTest, BypassPassesInputAndShowsRawOutputPeaks)
         auto crossfade = makeSine (2, blockSize, 0.5f, 440.0, sampleRate);
         process (crossfade);
     }
-    const auto frozenInputLevel = processor.inputLevelL.load();
+    const auto frozenInputLevel = processor.getChain().inputLevelL.load();
     ASSERT_GT (frozenInputLevel, 0.0f);
 
     auto buffer = makeSine (2, blockSize, 0.25f, 440.0, sampleRate);
@@ -99,9 +99,9 @@ TEST_F (BlockFrameTest, BypassPassesInputAndShowsRawOutputPeaks)
 
     EXPECT_EQ (maxAbsDifference (buffer, 0, input, 0, blockSize), 0.0f);
     EXPECT_EQ (maxAbsDifference (buffer, 1, input, 1, blockSize), 0.0f);
-    EXPECT_FLOAT_EQ (processor.outputLevelL.load(), input.getMagnitude (0, 0, blockSize));
-    EXPECT_FLOAT_EQ (processor.outputLevelR.load(), input.getMagnitude (1, 0, blockSize));
-    EXPECT_FLOAT_EQ (processor.inputLevelL.load(), frozenInputLevel) << "input meters freeze in bypass";
+    EXPECT_FLOAT_EQ (processor.getChain().outputLevelL.load(), input.getMagnitude (0, 0, blockSize));
+    EXPECT_FLOAT_EQ (processor.getChain().outputLevelR.load(), input.getMagnitude (1, 0, blockSize));
+    EXPECT_FLOAT_EQ (processor.getChain().inputLevelL.load(), frozenInputLevel) << "input meters freeze in bypass";
 }
 
 TEST_F (BlockFrameTest, BypassClearsChannelsBeyondTheSecond)
@@ -138,8 +138,8 @@ TEST_F (BlockFrameTest, InputMeterApproachesASteadyPeakGeometrically)
         buffer.applyGain (peak);
         process (buffer);
         const auto expected = peak * (1.0f - std::pow (0.7f, static_cast<float> (k)));
-        EXPECT_NEAR (processor.inputLevelL.load(), expected, 1.0e-5f) << "block " << k;
-        EXPECT_NEAR (processor.inputLevelR.load(), expected, 1.0e-5f) << "block " << k;
+        EXPECT_NEAR (processor.getChain().inputLevelL.load(), expected, 1.0e-5f) << "block " << k;
+        EXPECT_NEAR (processor.getChain().inputLevelR.load(), expected, 1.0e-5f) << "block " << k;
     }
 }
 
@@ -149,8 +149,8 @@ TEST_F (BlockFrameTest, WetBusIsEmptyWithoutSourcesAndCarriesTheDrySend)
     setPlain (processor.apvts, "zurovorez.dry.z", 0.5f);
     auto buffer = makeSine (2, blockSize, 0.5f, 440.0, sampleRate);
     process (buffer);
-    EXPECT_EQ (processor.getWetBus().getMagnitude (0, 0, blockSize), 0.0f);
-    EXPECT_EQ (processor.getWetBus().getMagnitude (1, 0, blockSize), 0.0f);
+    EXPECT_EQ (processor.getChain().getWetBus().getMagnitude (0, 0, blockSize), 0.0f);
+    EXPECT_EQ (processor.getChain().getWetBus().getMagnitude (1, 0, blockSize), 0.0f);
 
     // Send gain 2 x (0.5 - z), then x1.4 and the clip to +-1.
     const struct
@@ -171,8 +171,8 @@ TEST_F (BlockFrameTest, WetBusIsEmptyWithoutSourcesAndCarriesTheDrySend)
         }
         for (int channel = 0; channel < 2; ++channel)
         {
-            EXPECT_NEAR (processor.getWetBus().getSample (channel, 0), c.expectedWet, 1.0e-6f) << "z " << c.dryZ << " in " << c.inputLevel;
-            EXPECT_NEAR (processor.getWetBus().getSample (channel, blockSize - 1), c.expectedWet, 1.0e-6f);
+            EXPECT_NEAR (processor.getChain().getWetBus().getSample (channel, 0), c.expectedWet, 1.0e-6f) << "z " << c.dryZ << " in " << c.inputLevel;
+            EXPECT_NEAR (processor.getChain().getWetBus().getSample (channel, blockSize - 1), c.expectedWet, 1.0e-6f);
         }
     }
 }
@@ -199,6 +199,6 @@ TEST_F (BlockFrameTest, EmptyBlocksDoNothing)
     process (empty);
     juce::AudioBuffer<float> noChannels (0, blockSize);
     process (noChannels);
-    EXPECT_EQ (processor.inputLevelL.load(), 0.0f);
-    EXPECT_EQ (processor.outputLevelL.load(), 0.0f);
+    EXPECT_EQ (processor.getChain().inputLevelL.load(), 0.0f);
+    EXPECT_EQ (processor.getChain().outputLevelL.load(), 0.0f);
 }

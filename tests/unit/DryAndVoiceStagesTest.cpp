@@ -75,7 +75,7 @@ Render render (VeltraneProcessor& processor, const juce::AudioBuffer<float>& inp
 
         for (int channel = 0; channel < 2; ++channel)
         {
-            result.wet.copyFrom (channel, start, processor.getWetBus(), channel, 0, n);
+            result.wet.copyFrom (channel, start, processor.getChain().getWetBus(), channel, 0, n);
             result.output.copyFrom (channel, start, block, channel, 0, n);
         }
     }
@@ -205,14 +205,14 @@ TEST (DryAndVoiceStages, ResetHandshakeFadesOutAndEmptiesTheVoiceBuffers)
 
     // Without a reset the next 2047 samples would play that history back. The sound fades out
     // over 5 ms (240 samples) first; the rest of the block is silent and the voices are cleared.
-    processor->resetRequested = true;
+    processor->getChain().resetRequested = true;
     juce::AudioBuffer<float> block = loud;
     juce::MidiBuffer midi;
     processor->processBlock (block, midi);
     EXPECT_GT (block.getMagnitude (0, 0, 8), 0.0f) << "faded out, not cut";
     EXPECT_EQ (block.getMagnitude (0, 240, 720), 0.0f);
     EXPECT_EQ (block.getMagnitude (1, 240, 720), 0.0f);
-    EXPECT_FALSE (processor->resetRequested.load());
+    EXPECT_FALSE (processor->getChain().resetRequested.load());
 
     juce::AudioBuffer<float> silence (2, 2400);
     silence.clear();

@@ -385,7 +385,7 @@ std::vector<float> motionValues (int type, bool sync, int blocks)
             for (int i = 0; i < 480; ++i)
                 block.setSample (0, i, 0.9f), block.setSample (1, i, 0.9f);
         processor->processBlock (block, midi);
-        values.push_back (processor->getMotionValue());
+        values.push_back (processor->getChain().getMotionValue());
     }
     processor->setPlayHead (nullptr);
     return values;

@@ -202,11 +202,11 @@ TEST (FactoryPresets, EveryProgramLoadsTheValuesOfItsTable)
             if (row.values[preset][0] != '\0')
                 expected[veltrane::index (row.target)] = stored (processor, row.target, plainValueOf (row, std::stof (row.values[preset])));
 
-        processor.resetRequested.store (false);
+        processor.getChain().resetRequested.store (false);
         testing::internal::CaptureStderr();
         processor.setCurrentProgram (preset);
         EXPECT_EQ (testing::internal::GetCapturedStderr(), std::string ("Preset loaded: ") + listNames[preset] + "\n");
-        EXPECT_TRUE (processor.resetRequested.load());
+        EXPECT_TRUE (processor.getChain().resetRequested.load());
         EXPECT_EQ (processor.getCurrentProgram(), preset);
 
         const auto actual = snapshot (processor);
@@ -350,7 +350,7 @@ TEST (FactoryPresets, FailedDocumentsChangeNothingPrintNothingAndRequestNoReset)
         testing::internal::CaptureStderr();
         EXPECT_FALSE (processor.getPresets().loadFactoryPresetText (text, "Broken"));
         EXPECT_EQ (testing::internal::GetCapturedStderr(), "") << text;
-        EXPECT_FALSE (processor.resetRequested.load()) << text;
+        EXPECT_FALSE (processor.getChain().resetRequested.load()) << text;
         EXPECT_EQ (snapshot (processor), before) << text;
     }
 }
@@ -421,18 +421,18 @@ TEST (FactoryPresets, AProgramLoadedAfterAnotherPlaysExactlyAsItDoesAlone)
         testing::internal::CaptureStderr();
         played.setCurrentProgram (before);
         played.prepareToPlay (48000.0, 512);
-        played.resetRequested.store (false);
+        played.getChain().resetRequested.store (false);
         renderLine (played, 94, false); // a second of the first program
         played.setCurrentProgram (after);
         renderLine (played, 1, true); // its fade out and the reset
-        ASSERT_FALSE (played.resetRequested.load());
+        ASSERT_FALSE (played.getChain().resetRequested.load());
         renderLine (played, 10, true); // a pause
         const auto heard = renderLine (played, 200, false, 11);
 
         VeltraneProcessor alone;
         alone.setCurrentProgram (after);
         alone.prepareToPlay (48000.0, 512);
-        alone.resetRequested.store (false);
+        alone.getChain().resetRequested.store (false);
         renderLine (alone, 10, true);
         const auto expected = renderLine (alone, 200, false, 11);
         testing::internal::GetCapturedStderr();

@@ -39,7 +39,7 @@ float motionAfterOneBlock (VeltraneProcessor& processor)
     buffer.clear();
     juce::MidiBuffer midi;
     processor.processBlock (buffer, midi);
-    return processor.getMotionValue();
+    return processor.getChain().getMotionValue();
 }
 } // namespace
 
@@ -103,7 +103,7 @@ TEST (MotionModulator, ProcessorReadsTheHostTempoOncePerBlock)
     processor.setPlayHead (&playHead);
     setParameter (processor, veltrane::Param::delayDivision, 5.0f);
     EXPECT_NEAR (motionAfterOneBlock (processor), std::sin (twoPi * 0.03), 1e-5);
-    EXPECT_EQ (processor.getMotionTarget(), 0);
+    EXPECT_EQ (processor.getChain().getMotionTarget(), 0);
 
     // A play head without a tempo leaves the free rate in force.
     FixedTempoPlayHead noTempo ({});
@@ -113,7 +113,7 @@ TEST (MotionModulator, ProcessorReadsTheHostTempoOncePerBlock)
     // Off: value and target 0, and the sine restarts from phase 0.
     setParameter (processor, veltrane::Param::motionEnabled, 0.0f);
     EXPECT_EQ (motionAfterOneBlock (processor), 0.0f);
-    EXPECT_EQ (processor.getMotionTarget(), 0);
+    EXPECT_EQ (processor.getChain().getMotionTarget(), 0);
     setParameter (processor, veltrane::Param::motionEnabled, 1.0f);
     setParameter (processor, veltrane::Param::motionSync, 0.0f);
     EXPECT_NEAR (motionAfterOneBlock (processor), std::sin (twoPi * 0.01), 1e-5);

@@ -88,8 +88,8 @@ TEST (OutputStage, MetersSmoothTheBlockPeaks)
     {
         rig.render (signal);
         const auto expected = 0.8f * (1.0f - std::pow (0.7f, static_cast<float> (k)));
-        EXPECT_NEAR (rig.processor.outputLevelL.load(), expected, 1e-5f) << "block " << k;
-        EXPECT_NEAR (rig.processor.outputLevelR.load(), expected, 1e-5f);
+        EXPECT_NEAR (rig.processor.getChain().outputLevelL.load(), expected, 1e-5f) << "block " << k;
+        EXPECT_NEAR (rig.processor.getChain().outputLevelR.load(), expected, 1e-5f);
     }
 
     // A mono buffer shows its one channel on both meters.
@@ -97,7 +97,7 @@ TEST (OutputStage, MetersSmoothTheBlockPeaks)
     mono.copyFrom (0, 0, signal.data(), block);
     juce::MidiBuffer midi;
     rig.processor.processBlock (mono, midi);
-    EXPECT_EQ (rig.processor.outputLevelL.load(), rig.processor.outputLevelR.load());
+    EXPECT_EQ (rig.processor.getChain().outputLevelL.load(), rig.processor.getChain().outputLevelR.load());
 }
 
 TEST (OutputStage, ScopeReceivesTheDecimatedOutputMid)
@@ -108,7 +108,7 @@ TEST (OutputStage, ScopeReceivesTheDecimatedOutputMid)
     rig.render (held (480, 0.5f), held (480, 0.1f));
 
     std::vector<float> scope (512);
-    ASSERT_EQ (rig.processor.getScopeRing().readNew (scope.data(), 512), 120); // 480 / 4 at 48 kHz
+    ASSERT_EQ (rig.processor.getChain().getScopeRing().readNew (scope.data(), 512), 120); // 480 / 4 at 48 kHz
     const auto gain = juce::Decibels::decibelsToGain (-6.0f);
     EXPECT_NEAR (scope[0], 0.3f * gain, 1e-6f); // the width leaves the mid alone
     EXPECT_NEAR (scope[119], 0.3f * gain, 1e-6f);

@@ -75,7 +75,7 @@ TEST (ProcessorShell, ProgramsAreTheSeventeenFactoryPresets)
     EXPECT_EQ (processor.getCurrentProgram(), 0);
     EXPECT_FLOAT_EQ (processor.apvts.getRawParameterValue ("mix.wet")->load(), 1.0f);
     EXPECT_NEAR (processor.apvts.getRawParameterValue ("output.gain")->load(), -3.2f, 1.0e-5f);
-    EXPECT_FALSE (processor.resetRequested.load());
+    EXPECT_FALSE (processor.getChain().resetRequested.load());
 }
 
 TEST (ProcessorShell, EditorOpensAtAUsableSize)

@@ -20,7 +20,7 @@ TEST (ProcessorStateMacros, RestoreWithDifferingMacroChoicesReproducesEveryValue
 
     target.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
     EXPECT_EQ (snapshot (target), saved);
-    EXPECT_TRUE (target.resetRequested.load());
+    EXPECT_TRUE (target.getChain().resetRequested.load());
 
     // The restored choices count as current: re-selecting one writes nothing, another item runs.
     setPlain (target, Param::delayMode, saved[veltrane::index (Param::delayMode)]);

@@ -107,7 +107,7 @@ TEST (State, RoundTripRestoresEveryValueEvenWithDifferentMacroChoices)
     const auto values = snapshot (restored.apvts, restored);
     for (const auto& [id, value] : chosen)
         EXPECT_EQ (values.at (id), value) << id;
-    EXPECT_TRUE (restored.resetRequested.load());
+    EXPECT_TRUE (restored.getChain().resetRequested.load());
 
     // The restored tree saves back to the same block.
     juce::MemoryBlock again;
@@ -173,7 +173,7 @@ TEST (State, SameProcessorRoundTripChangesNothingAndRequestsOneReset)
     processor.getStateInformation (block);
     processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
     EXPECT_EQ (snapshot (processor.apvts, processor), before);
-    EXPECT_TRUE (processor.resetRequested.load());
+    EXPECT_TRUE (processor.getChain().resetRequested.load());
 }
 
 TEST (State, MalformedBlocksAreIgnored)
@@ -214,7 +214,7 @@ TEST (State, MalformedBlocksAreIgnored)
         setPlain (processor.apvts, "filter.cutoff", 2000.0f);
         processor.setStateInformation (c.block.getData(), static_cast<int> (c.block.getSize()));
         EXPECT_FLOAT_EQ (getPlain (processor.apvts, "filter.cutoff"), 2000.0f) << c.what;
-        EXPECT_FALSE (processor.resetRequested.load()) << c.what;
+        EXPECT_FALSE (processor.getChain().resetRequested.load()) << c.what;
     }
 }
 
@@ -224,7 +224,7 @@ TEST (State, RootDifferingOnlyInCaseIsAcceptedAndStaysVeltrane)
     const auto block = stateBlockWithXml ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <VELTRANE><PARAM id=\"filter.cutoff\" value=\"777\"/></VELTRANE>");
     processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
     EXPECT_FLOAT_EQ (getPlain (processor.apvts, "filter.cutoff"), 777.0f);
-    EXPECT_TRUE (processor.resetRequested.load());
+    EXPECT_TRUE (processor.getChain().resetRequested.load());
     EXPECT_EQ (processor.apvts.state.getType().toString(), "Veltrane");
 }
 

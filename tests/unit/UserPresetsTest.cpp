@@ -39,7 +39,7 @@ TEST (UserPresets, RoundTripRestoresEveryParameterExactly)
     testing::internal::CaptureStderr();
     EXPECT_TRUE (target.getPresets().loadUserPreset (file));
     EXPECT_EQ (testing::internal::GetCapturedStderr(), "");
-    EXPECT_FALSE (target.resetRequested.load());
+    EXPECT_FALSE (target.getChain().resetRequested.load());
 
     EXPECT_EQ (snapshot (target), saved);
     for (std::size_t i = 0; i < veltrane::numParameters; ++i)

@@ -62,7 +62,7 @@ TEST (Lifecycle, PrepareAndReleaseAtChangingRatesAndSizesWithAndWithoutRelease)
             processor.prepareToPlay (step.sampleRate, step.preparedSize);
             const auto blocks = std::max (3, 8192 / step.hostSize);
             processSome (processor, step.sampleRate, step.hostSize, blocks, tally, std::to_string (static_cast<int> (step.sampleRate)) + " Hz, prepared " + std::to_string (step.preparedSize) + ", host " + std::to_string (step.hostSize));
-            EXPECT_EQ (processor.getPreparedBlockSize(), step.preparedSize);
+            EXPECT_EQ (processor.getChain().getPreparedBlockSize(), step.preparedSize);
             if (step.release)
                 processor.releaseResources();
         }
@@ -112,7 +112,7 @@ TEST (Lifecycle, MonoInputLayoutAndPresetChangesAcrossPreparation)
     processGuarded (processor, io, tally, outputBound, []
                     { return std::string ("reset block"); });
     EXPECT_EQ (io.getMagnitude (0, 128), 0.0f);
-    EXPECT_FALSE (processor.resetRequested.load());
+    EXPECT_FALSE (processor.getChain().resetRequested.load());
     processSome (processor, 96000.0, 128, 32, tally, "after the program change");
 
     layout.getChannelSet (true, 0) = juce::AudioChannelSet::stereo();

@@ -135,7 +135,7 @@ TEST (StateMutation, TenThousandDamagedStatesAndPresetsAreHandledSafely)
                 const auto bytes = mutator.mutateStateBlock (original, static_cast<Mutator::Kind> (kind));
                 const auto before = snapshot (processor);
                 processor.setStateInformation (bytes.data(), static_cast<int> (bytes.size()));
-                const auto accepted = processor.resetRequested.load();
+                const auto accepted = processor.getChain().resetRequested.load();
                 states.note (accepted, snapshot (processor) != before, parametersOutOfRange (processor), "state, " + kindName);
                 playAfterInput (processor, accepted, stimulus, io, position, tally, "after state " + kindName);
             }
@@ -204,7 +204,7 @@ TEST (StateMutation, ValuesThatAreNoNumbersKeepThePreviousValueAndInfinitiesClam
 
     const auto plain = [&processor] (veltrane::Param p)
     { return processor.apvts.getRawParameterValue (juce::String (veltrane::definition (p).id.data(), veltrane::definition (p).id.size()))->load(); };
-    EXPECT_TRUE (processor.resetRequested.load());
+    EXPECT_TRUE (processor.getChain().resetRequested.load());
     EXPECT_FLOAT_EQ (plain (veltrane::Param::filterCutoff), 555.0f); // NaN: the value it had
     EXPECT_FLOAT_EQ (plain (veltrane::Param::spaceDecay), 7.5f);
     EXPECT_FLOAT_EQ (plain (veltrane::Param::inputGain), 24.0f); // +inf: the top of the range
@@ -255,9 +255,9 @@ TEST (StateMutation, ParserTrapsAreRefusedAndHarmlessExtrasAccepted)
 
     for (const auto& c : cases)
     {
-        processor.resetRequested.store (false);
+        processor.getChain().resetRequested.store (false);
         processor.setStateInformation (c.block.data(), static_cast<int> (c.block.size()));
-        EXPECT_EQ (processor.resetRequested.load(), c.accepted) << c.name;
+        EXPECT_EQ (processor.getChain().resetRequested.load(), c.accepted) << c.name;
     }
 }
 
@@ -272,7 +272,7 @@ TEST (StateMutation, ALengthBeyondTheDataIsReadToItsEnd)
     block.back() = '\xe2';
     std::vector<char> exact (block.begin(), block.end());
     processor.setStateInformation (exact.data(), static_cast<int> (exact.size()));
-    EXPECT_TRUE (processor.resetRequested.load());
+    EXPECT_TRUE (processor.getChain().resetRequested.load());
     EXPECT_FLOAT_EQ (processor.apvts.getRawParameterValue ("delay.time")->load(), 999.0f);
 }
 

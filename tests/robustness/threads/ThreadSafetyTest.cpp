@@ -115,8 +115,8 @@ TEST (ThreadSafety, TheMessageThreadChangesEverythingWhileTheAudioThreadRuns)
             }
 
             // What the editor's timers read.
-            meterSum += processor.inputLevelL.load() + processor.inputLevelR.load() + processor.outputLevelL.load() + processor.outputLevelR.load();
-            processor.getScopeRing().readNew (scope.data(), static_cast<int> (scope.size()));
+            meterSum += processor.getChain().inputLevelL.load() + processor.getChain().inputLevelR.load() + processor.getChain().outputLevelL.load() + processor.getChain().outputLevelR.load();
+            processor.getChain().getScopeRing().readNew (scope.data(), static_cast<int> (scope.size()));
 
             // Keep the two threads overlapping for the whole run, even where the audio thread is
             // slowed down by a sanitizer.

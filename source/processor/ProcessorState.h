@@ -1,0 +1,27 @@
+#pragma once
+
+#include "HostReporting.h"
+#include "Macros.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+
+/** The plug-in's saved state: every parameter's value, as the parameter tree's XML, and its
+    restore from a block a host hands back (untrusted). */
+class ProcessorState
+{
+public:
+    ProcessorState (juce::AudioProcessorValueTreeState& parameters, Macros& macros, HostReporting& hostReporting, std::atomic<bool>& resetRequested);
+
+    void save (juce::MemoryBlock& destination) const;
+    /** Restores what `save` wrote; anything else is ignored, and a field that is no number keeps
+        its parameter's value. */
+    void restore (const void* data, int sizeInBytes);
+
+private:
+    juce::AudioProcessorValueTreeState& apvts;
+    Macros& macros;
+    HostReporting& hostReporting;
+    std::atomic<bool>& resetRequested;
+};
