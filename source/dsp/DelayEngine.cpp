@@ -29,7 +29,7 @@ void DelayEngine::prepare (double newSampleRate)
     const auto glide = veltrane::LinearSmoother::samplesFor (glideSeconds, newSampleRate);
     for (auto* smoother : { &baseFeedback, &toneHz, &echoWidthAmount, &duckingAmount })
         smoother->setRampLength (glide);
-    timeFade.setFadeLength (glide);
+    lineDelays.setFadeLength (glide);
     pingPongFade.setFadeLength (glide);
     snapPending = true;
     // Two seconds plus one sample; at least two samples so a delay of one sample always fits.
@@ -131,9 +131,7 @@ void DelayEngine::process (float* left, float* right, int numSamples, const Sett
         echoWidthAmount.snapTo (width);
         duckingAmount.snapTo (settings.ducking);
         pingPongFade.snap (settings.pingPong);
-        timeFade.snap (true);
-        delayL = fromDelayL = newDelayL;
-        delayR = fromDelayR = newDelayR;
+        lineDelays.snapTo ({ newDelayL, newDelayR });
         snapPending = false;
     }
     else
@@ -145,19 +143,11 @@ void DelayEngine::process (float* left, float* right, int numSamples, const Sett
         pingPongFade.setOn (settings.pingPong);
 
         // A new time crossfades from the old read position; a further change waits for it.
-        if ((newDelayL != delayL || newDelayR != delayR) && ! timeFade.isMoving())
-        {
-            fromDelayL = delayL;
-            fromDelayR = delayR;
-            delayL = newDelayL;
-            delayR = newDelayR;
-            timeFade.snap (false);
-            timeFade.setOn (true);
-        }
+        lineDelays.moveTo ({ newDelayL, newDelayR });
     }
 
     const auto gliding = baseFeedback.isRamping() || toneHz.isRamping() || echoWidthAmount.isRamping() || duckingAmount.isRamping()
-                         || timeFade.isMoving() || pingPongFade.isMoving();
+                         || lineDelays.isFading() || pingPongFade.isMoving();
     if (gliding)
     {
         processGliding (left, right, numSamples, settings);
@@ -174,8 +164,8 @@ void DelayEngine::process (float* left, float* right, int numSamples, const Sett
     values.width = width;
     values.ducking = settings.ducking;
     values.pingPong = settings.pingPong;
-    values.delayL = delayL;
-    values.delayR = delayR;
+    values.delayL = lineDelays.getCurrent().left;
+    values.delayR = lineDelays.getCurrent().right;
 
     if (readsInModes)
     {
@@ -217,12 +207,14 @@ void DelayEngine::processGliding (float* left, float* right, int numSamples, con
     {
         // As in a steady block, but in short steps, and with both read positions of a time
         // crossfade inside the stretch.
-        const auto crossfading = timeFade.isMoving();
-        const auto readL = readPosition (writePosL, delayL), readR = readPosition (writePosR, delayR);
-        const auto oldL = readPosition (writePosL, fromDelayL), oldR = readPosition (writePosR, fromDelayR);
-        auto length = std::min ({ numSamples - done, static_cast<int> (controlStep), delayL, delayR, maxDelaySamples - writePosL, maxDelaySamples - writePosR, maxDelaySamples - readL, maxDelaySamples - readR });
+        const auto crossfading = lineDelays.isFading();
+        const auto& delays = lineDelays.getCurrent();
+        const auto& oldDelays = lineDelays.getPrevious();
+        const auto readL = readPosition (writePosL, delays.left), readR = readPosition (writePosR, delays.right);
+        const auto oldL = readPosition (writePosL, oldDelays.left), oldR = readPosition (writePosR, oldDelays.right);
+        auto length = std::min ({ numSamples - done, static_cast<int> (controlStep), delays.left, delays.right, maxDelaySamples - writePosL, maxDelaySamples - writePosR, maxDelaySamples - readL, maxDelaySamples - readR });
         if (crossfading)
-            length = std::min ({ length, fromDelayL, fromDelayR, maxDelaySamples - oldL, maxDelaySamples - oldR });
+            length = std::min ({ length, oldDelays.left, oldDelays.right, maxDelaySamples - oldL, maxDelaySamples - oldR });
 
         std::copy_n (delayLineL.data() + readL, length, echoL.data());
         std::copy_n (delayLineR.data() + readR, length, echoR.data());
@@ -230,7 +222,7 @@ void DelayEngine::processGliding (float* left, float* right, int numSamples, con
         {
             std::copy_n (delayLineL.data() + oldL, length, fromL.data());
             std::copy_n (delayLineR.data() + oldR, length, fromR.data());
-            timeFade.fill (fadeValues.data(), length);
+            lineDelays.fill (fadeValues.data(), length);
             for (int i = 0; i < length; ++i)
             {
                 const auto k = static_cast<std::size_t> (i);
@@ -269,12 +261,6 @@ void DelayEngine::processGliding (float* left, float* right, int numSamples, con
         if ((writePosR += length) >= maxDelaySamples)
             writePosR = 0;
         done += length;
-    }
-
-    if (! timeFade.isMoving())
-    {
-        fromDelayL = delayL;
-        fromDelayR = delayR;
     }
 }
 

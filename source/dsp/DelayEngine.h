@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Biquad.h"
+#include "CrossfadedChoice.h"
 #include "LinearSmoother.h"
 #include "MotionTarget.h"
 #include "OctaveShifter.h"
@@ -124,8 +125,14 @@ private:
 
     // Gliding: the settings (feedback before the motion), the crossfades, and per-sample values.
     veltrane::LinearSmoother baseFeedback, toneHz, echoWidthAmount, duckingAmount;
-    veltrane::SwitchFade timeFade, pingPongFade;
-    int delayL = 1, delayR = 1, fromDelayL = 1, fromDelayR = 1;
+    /** The two lines' delays in samples; a new time crossfades from the old read positions. */
+    struct LineDelays
+    {
+        int left = 1, right = 1;
+        bool operator== (const LineDelays& other) const noexcept { return left == other.left && right == other.right; }
+    };
+    veltrane::CrossfadedChoice<LineDelays> lineDelays;
+    veltrane::SwitchFade pingPongFade;
     bool snapPending = true;
     std::array<float, controlStep> feedbackValues {}, widthValues {}, duckingValues {}, fadeValues {}, routeValues {}, fromL {}, fromR {};
 

@@ -31,7 +31,7 @@ void DualVoiceDSP::prepare (double newSampleRate)
     const auto glide = veltrane::LinearSmoother::samplesFor (glideSeconds, sampleRate);
     for (auto* smoother : { &widthAmount, &driftDepth, &detuneLeft, &detuneRight })
         smoother->setRampLength (glide);
-    delayFade.setFadeLength (glide);
+    delayChoice.setFadeLength (glide);
     snapPending = true;
 }
 
@@ -107,8 +107,7 @@ void DualVoiceDSP::process (const juce::AudioBuffer<float>& input, int numSample
         driftDepth.snapTo (depth);
         detuneLeft.snapTo (detuneL);
         detuneRight.snapTo (detuneR);
-        currentDelay = fromDelay = d;
-        delayFade.snap (true);
+        delayChoice.snapTo (d);
         snapPending = false;
     }
     else
@@ -119,15 +118,9 @@ void DualVoiceDSP::process (const juce::AudioBuffer<float>& input, int numSample
         detuneRight.setTarget (detuneR);
 
         // A new delay crossfades from the old one; a further change waits for the fade.
-        if (d != currentDelay && ! delayFade.isMoving())
-        {
-            fromDelay = currentDelay;
-            currentDelay = d;
-            delayFade.snap (false);
-            delayFade.setOn (true);
-        }
+        delayChoice.moveTo (d);
     }
-    const auto gliding = widthAmount.isRamping() || driftDepth.isRamping() || detuneLeft.isRamping() || detuneRight.isRamping() || delayFade.isMoving();
+    const auto gliding = widthAmount.isRamping() || driftDepth.isRamping() || detuneLeft.isRamping() || detuneRight.isRamping() || delayChoice.isFading();
 
     const auto* in0 = input.getReadPointer (0);
     const auto* in1 = numInputChannels >= 2 ? input.getReadPointer (1) : nullptr;
@@ -174,12 +167,12 @@ void DualVoiceDSP::process (const juce::AudioBuffer<float>& input, int numSample
             veltrane::fastmath::sin (Float4::load (phaseR + i)).store (phaseR + i);
         }
 
-        const auto crossfading = gliding && delayFade.isMoving();
+        const auto crossfading = gliding && delayChoice.isFading();
         if (humanize > 0.0f)
         {
             // Each side's delay wanders slowly around d, independently of the other.
-            wanderingDelays (wanderL, wanderRateL, static_cast<float> (currentDelay), wanderSamples, maxWanderingDelay, pieceDelayL.data(), n);
-            wanderingDelays (wanderR, wanderRateR, static_cast<float> (currentDelay), wanderSamples, maxWanderingDelay, pieceDelayR.data(), n);
+            wanderingDelays (wanderL, wanderRateL, static_cast<float> (delayChoice.getCurrent()), wanderSamples, maxWanderingDelay, pieceDelayL.data(), n);
+            wanderingDelays (wanderR, wanderRateR, static_cast<float> (delayChoice.getCurrent()), wanderSamples, maxWanderingDelay, pieceDelayR.data(), n);
             writeToLine (delayLineL, writeIndexL, x, n);
             writeToLine (delayLineR, writeIndexR, x, n);
             readWandering (delayLineL, writeIndexL, pieceDelayL.data(), yL, n);
@@ -187,7 +180,7 @@ void DualVoiceDSP::process (const juce::AudioBuffer<float>& input, int numSample
             if (crossfading)
             {
                 // The old delay wanders the same way, so the crossfade moves only the base.
-                const auto offset = static_cast<float> (fromDelay - currentDelay);
+                const auto offset = static_cast<float> (delayChoice.getPrevious() - delayChoice.getCurrent());
                 for (const auto side : { 0, 1 })
                 {
                     const auto* delays = side == 0 ? pieceDelayL.data() : pieceDelayR.data();
@@ -200,12 +193,12 @@ void DualVoiceDSP::process (const juce::AudioBuffer<float>& input, int numSample
         else
         {
             // A sample d behind lies in the line (written before this piece) or in this piece.
-            readDelayed (delayLineL, writeIndexL, currentDelay, x, yL, n);
-            readDelayed (delayLineR, writeIndexR, currentDelay, x, yR, n);
+            readDelayed (delayLineL, writeIndexL, delayChoice.getCurrent(), x, yL, n);
+            readDelayed (delayLineR, writeIndexR, delayChoice.getCurrent(), x, yR, n);
             if (crossfading)
             {
-                readDelayed (delayLineL, writeIndexL, fromDelay, x, fromLeft.data(), n);
-                readDelayed (delayLineR, writeIndexR, fromDelay, x, fromRight.data(), n);
+                readDelayed (delayLineL, writeIndexL, delayChoice.getPrevious(), x, fromLeft.data(), n);
+                readDelayed (delayLineR, writeIndexR, delayChoice.getPrevious(), x, fromRight.data(), n);
             }
             writeToLine (delayLineL, writeIndexL, x, n);
             writeToLine (delayLineR, writeIndexR, x, n);
@@ -214,7 +207,7 @@ void DualVoiceDSP::process (const juce::AudioBuffer<float>& input, int numSample
         if (gliding)
         {
             if (crossfading)
-                delayFade.fill (fades.data(), n);
+                delayChoice.fill (fades.data(), n);
             widthAmount.fill (widths.data(), n);
             driftDepth.fill (depths.data(), n);
             detuneLeft.fill (factorsL.data(), n);

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "CrossfadedChoice.h"
 #include "LinearSmoother.h"
 #include "SmoothRandom.h"
-#include "SwitchFade.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -83,8 +83,7 @@ private:
 
     // Gliding: the settings, the delay crossfade and their per-sample values for one piece.
     veltrane::LinearSmoother widthAmount, driftDepth, detuneLeft, detuneRight;
-    veltrane::SwitchFade delayFade; // from fromDelay (gain 0) to currentDelay (gain 1)
-    int currentDelay = 1, fromDelay = 1;
+    veltrane::CrossfadedChoice<int> delayChoice { 1 };
     bool snapPending = true;
     std::array<float, maxPiece> fromLeft {}, fromRight {}, fromDelays {}, widths {}, depths {}, factorsL {}, factorsR {}, fades {};
 };

@@ -66,7 +66,7 @@ void FilterDSP::prepare (double newSampleRate, int newBlockSize)
     const auto glide = veltrane::LinearSmoother::samplesFor (glideSeconds, sampleRate);
     for (auto* smoother : { &logCutoff, &logResonance, &drive })
         smoother->setRampLength (glide);
-    typeFade.setFadeLength (glide);
+    typeChoice.setFadeLength (glide);
 
     reset();
 }
@@ -141,8 +141,7 @@ void FilterDSP::process (juce::AudioBuffer<float>& buffer, int numSamples, const
         logCutoff.snapTo (std::log2 (std::max (settings.cutoffHz, 1.0f)));
         logResonance.snapTo (std::log2 (limitedQ (settings.resonance)));
         drive.snapTo (settings.drive);
-        activeType = fadingType = settings.type;
-        typeFade.snap (true);
+        typeChoice.snapTo (settings.type);
         snapPending = false;
     }
     else
@@ -152,17 +151,11 @@ void FilterDSP::process (juce::AudioBuffer<float>& buffer, int numSamples, const
         drive.setTarget (settings.drive);
 
         // A new type fades in over the old one; a further change waits for the fade to end.
-        if (settings.type != activeType && ! typeFade.isMoving())
-        {
-            fadingType = activeType;
-            activeType = settings.type;
-            resetType (activeType);
-            typeFade.snap (false);
-            typeFade.setOn (true);
-        }
+        if (typeChoice.moveTo (settings.type))
+            resetType (settings.type);
     }
 
-    blockType = activeType;
+    blockType = typeChoice.getCurrent();
     seriesThisBlock = settings.series;
     if (! seriesThisBlock)
         seriesRan = false;
@@ -171,7 +164,7 @@ void FilterDSP::process (juce::AudioBuffer<float>& buffer, int numSamples, const
     frameCount = 0;
     typeFadedThisBlock = false;
 
-    const auto gliding = logCutoff.isRamping() || logResonance.isRamping() || drive.isRamping() || typeFade.isMoving()
+    const auto gliding = logCutoff.isRamping() || logResonance.isRamping() || drive.isRamping() || typeChoice.isFading()
                          || ! motion.isSteadyFor (veltrane::MotionTarget::filter);
     const auto sweeping = std::abs (settings.envAmount) >= 0.0005f;
     if (! sweeping)
@@ -213,9 +206,9 @@ void FilterDSP::processPieces (juce::AudioBuffer<float>& buffer, int numSamples,
     piece = (piece + 3) / 4 * 4;
     auto* left = buffer.getWritePointer (0);
     auto* right = juce::jmin (numChannels, channelCount) > 1 ? buffer.getWritePointer (1) : nullptr;
-    const auto lowPassHandOver = (fadingType == lowPass12 || fadingType == lowPass24) && (activeType == lowPass12 || activeType == lowPass24);
+    const auto lowPassHandOver = isLowPass (typeChoice.getPrevious()) && isLowPass (typeChoice.getCurrent());
     // The fade's gains are kept for the wet bus pass (for any block the preparation planned for).
-    typeFadedThisBlock = typeFade.isMoving() && numSamples <= static_cast<int> (typeFadeGains.size());
+    typeFadedThisBlock = typeChoice.isFading() && numSamples <= static_cast<int> (typeFadeGains.size());
 
     for (int start = 0; start < numSamples && frameCount < maxFrames; start += piece)
     {
@@ -268,22 +261,22 @@ void FilterDSP::processPieces (juce::AudioBuffer<float>& buffer, int numSamples,
         }
 
         const auto q = limitedQ (frame.resonance);
-        setCoefficients (activeType, frame.frequency, q);
-        if (! typeFade.isMoving())
+        setCoefficients (typeChoice.getCurrent(), frame.frequency, q);
+        if (! typeChoice.isFading())
         {
             // A fade that ended earlier in the block leaves the new type alone for the series pass.
             if (typeFadedThisBlock)
                 std::fill_n (typeFadeGains.data() + start, n, 1.0f);
-            runType (lanes[0], activeType, left + start, right != nullptr ? right + start : nullptr, n, frame);
+            runType (lanes[0], typeChoice.getCurrent(), left + start, right != nullptr ? right + start : nullptr, n, frame);
             continue;
         }
 
-        setCoefficients (fadingType, frame.frequency, q);
+        setCoefficients (typeChoice.getPrevious(), frame.frequency, q);
         for (int done = 0; done < n; done += sweepPiece)
         {
             const auto count = std::min (sweepPiece, n - done);
             auto* gains = typeFadedThisBlock ? typeFadeGains.data() + start + done : fadeGains.data();
-            typeFade.fill (gains, count);
+            typeChoice.fill (gains, count);
             crossfadeTypes (lanes[0], left + start + done, right != nullptr ? right + start + done : nullptr, count, frame, lowPassHandOver, gains);
         }
     }
@@ -310,7 +303,7 @@ void FilterDSP::crossfadeTypes (Lane& lane, float* l, float* r, int n, const Fra
         runSections (l, r, n, lowPassCoefficients, second);
         lane.lowPass[0] = first[0];
         lane.lowPass[1] = second[0];
-        if (activeType == lowPass12)
+        if (typeChoice.getCurrent() == lowPass12)
         {
             // The 12 dB response is the one coming in: swap the roles.
             for (int i = 0; i < n; ++i)
@@ -322,8 +315,8 @@ void FilterDSP::crossfadeTypes (Lane& lane, float* l, float* r, int n, const Fra
     }
     else
     {
-        runType (lane, fadingType, oldLeft.data(), oldR, n, frame);
-        runType (lane, activeType, l, r, n, frame);
+        runType (lane, typeChoice.getPrevious(), oldLeft.data(), oldR, n, frame);
+        runType (lane, typeChoice.getCurrent(), l, r, n, frame);
     }
 
     for (int i = 0; i < n; ++i)
@@ -346,7 +339,7 @@ void FilterDSP::processSeries (juce::AudioBuffer<float>& bus, int numSamples) no
     seriesRan = true;
 
     const auto channels = std::min (2, bus.getNumChannels());
-    const auto lowPassHandOver = (fadingType == lowPass12 || fadingType == lowPass24) && (activeType == lowPass12 || activeType == lowPass24);
+    const auto lowPassHandOver = isLowPass (typeChoice.getPrevious()) && isLowPass (typeChoice.getCurrent());
     int start = 0;
     for (int k = 0; k < frameCount && start < numSamples; ++k)
     {
@@ -362,8 +355,8 @@ void FilterDSP::processSeries (juce::AudioBuffer<float>& bus, int numSamples) no
             if (frame.drive > 0.001f)
                 applyDrive (bus, channels, start, frame.length, frame.drive);
             const auto q = limitedQ (frame.resonance);
-            setCoefficients (activeType, frame.frequency, q);
-            setCoefficients (fadingType, frame.frequency, q);
+            setCoefficients (typeChoice.getCurrent(), frame.frequency, q);
+            setCoefficients (typeChoice.getPrevious(), frame.frequency, q);
             auto* left = bus.getWritePointer (0);
             auto* right = juce::jmin (channels, channelCount) > 1 ? bus.getWritePointer (1) : nullptr;
             for (int done = 0; done < frame.length; done += sweepPiece)
@@ -380,7 +373,7 @@ void FilterDSP::resetType (int type) noexcept
 {
     // A type that comes in starts from silence; the low-pass section the two low-pass types
     // share keeps running when one of them hands over to the other.
-    const auto sharesFirstSection = fadingType == lowPass12 || fadingType == lowPass24;
+    const auto sharesFirstSection = isLowPass (typeChoice.getPrevious());
     for (auto& lane : lanes)
     {
         switch (type)

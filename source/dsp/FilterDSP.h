@@ -2,11 +2,11 @@
 
 #include "Biquad.h"
 #include "CombFilter.h"
+#include "CrossfadedChoice.h"
 #include "EnvelopeFollower.h"
 #include "FormantFilter.h"
 #include "LinearSmoother.h"
 #include "MotionTarget.h"
-#include "SwitchFade.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -128,6 +128,7 @@ private:
     void runType (Lane& lane, int type, float* left, float* right, int length, const Frame& frame) noexcept;
     /** Drive and type of a frame over a stretch of the buffer. */
     void runPiece (Lane& lane, juce::AudioBuffer<float>& buffer, int channels, int start, const Frame& frame) noexcept;
+    static bool isLowPass (int type) noexcept { return type == lowPass12 || type == lowPass24; }
     /** A type that fades in starts from silence (the section two low-pass types share excepted). */
     void resetType (int type) noexcept;
     /** A stretch of at most `sweepPiece` samples of one lane through the old and the new type,
@@ -147,8 +148,7 @@ private:
     int frameCount = 0;
 
     veltrane::LinearSmoother logCutoff, logResonance, drive; // cutoff and Q glide in octaves
-    veltrane::SwitchFade typeFade; // from fadingType (gain 0) to activeType (gain 1)
-    int activeType = -1, fadingType = -1;
+    veltrane::CrossfadedChoice<int> typeChoice { -1 };
     bool snapPending = true;
     std::array<float, sweepPiece> fadeGains {}, driveValues {}, oldLeft {}, oldRight {};
     std::vector<float> typeFadeGains; // the type fade's gains of this block, for the wet bus pass

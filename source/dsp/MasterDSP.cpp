@@ -21,7 +21,7 @@ void MasterDSP::prepare (double newSampleRate) noexcept
     const auto glide = veltrane::LinearSmoother::samplesFor (glideSeconds, newSampleRate);
     for (auto* smoother : { &dryLeft, &dryRight, &wetLevel, &tilt, &widthBase, &saturateAmount, &glueAmount })
         smoother->setRampLength (glide);
-    styleFade.setFadeLength (glide);
+    styleChoice.setFadeLength (glide);
     mixSnapPending = widthSnapPending = masterSnapPending = true;
 }
 
@@ -308,8 +308,7 @@ void MasterDSP::processMaster (juce::AudioBuffer<float>& main, int numSamples, f
     {
         saturateAmount.snapTo (saturate);
         glueAmount.snapTo (glue);
-        activeStyle = fadingStyle = style;
-        styleFade.snap (true);
+        styleChoice.snapTo (style);
         masterSnapPending = false;
     }
     else
@@ -318,15 +317,9 @@ void MasterDSP::processMaster (juce::AudioBuffer<float>& main, int numSamples, f
         glueAmount.setTarget (glue);
 
         // A new style fades in over the old curve; a further change waits for the fade.
-        if (style != activeStyle && ! styleFade.isMoving())
-        {
-            fadingStyle = activeStyle;
-            activeStyle = style;
-            styleFade.snap (false);
-            styleFade.setOn (true);
-        }
+        styleChoice.moveTo (style);
     }
-    if (saturateAmount.isRamping() || glueAmount.isRamping() || styleFade.isMoving())
+    if (saturateAmount.isRamping() || glueAmount.isRamping() || styleChoice.isFading())
     {
         processMasterGliding (main, numSamples, saturate, glue);
         return;
@@ -420,10 +413,10 @@ void MasterDSP::processMasterGliding (juce::AudioBuffer<float>& main, int numSam
     {
         const auto s = saturateAmount.isRamping() ? saturateAmount.next() : saturate;
         const auto g = glueAmount.isRamping() ? glueAmount.next() : glue;
-        const auto fading = styleFade.isMoving();
+        const auto fading = styleChoice.isFading();
         auto fade = 1.0f;
         if (fading)
-            styleFade.fill (&fade, 1);
+            styleChoice.fill (&fade, 1);
 
         auto gg = 1.0f;
         if (g > 0.001f)
@@ -437,8 +430,8 @@ void MasterDSP::processMasterGliding (juce::AudioBuffer<float>& main, int numSam
         for (int c = 0; c < numChannels; ++c)
         {
             const auto y = channels[c][i] * gg;
-            const auto shaped = shapedSample (y, activeStyle, s);
-            channels[c][i] = fading ? shapedSample (y, fadingStyle, s) + fade * (shaped - shapedSample (y, fadingStyle, s)) : shaped;
+            const auto shaped = shapedSample (y, styleChoice.getCurrent(), s);
+            channels[c][i] = fading ? shapedSample (y, styleChoice.getPrevious(), s) + fade * (shaped - shapedSample (y, styleChoice.getPrevious(), s)) : shaped;
         }
     }
 }

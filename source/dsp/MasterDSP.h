@@ -1,8 +1,8 @@
 #pragma once
 
+#include "CrossfadedChoice.h"
 #include "LinearSmoother.h"
 #include "MotionTarget.h"
-#include "SwitchFade.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -77,7 +77,6 @@ private:
     static float shapedSample (float y, int style, float saturate) noexcept;
 
     veltrane::LinearSmoother dryLeft, dryRight, wetLevel, tilt, widthBase, saturateAmount, glueAmount;
-    veltrane::SwitchFade styleFade; // from fadingStyle (gain 0) to activeStyle (gain 1)
-    int activeStyle = -1, fadingStyle = -1;
+    veltrane::CrossfadedChoice<int> styleChoice { -1 };
     bool mixSnapPending = true, widthSnapPending = true, masterSnapPending = true;
 };
