@@ -3,7 +3,7 @@
 //   veltrane-zurovorez-bench [WIDTH HEIGHT [FRAMES]]     (default 610 481 600, the view at 1400 x 920)
 // Run it under callgrind for instruction counts:
 //   valgrind --tool=callgrind build/bench/veltrane-zurovorez-bench 610 481 120
-#include "editor/ZurovorezComponent.h"
+#include "zurovorez/ZurovorezComponent.h"
 #include "processor/PluginProcessor.h"
 
 #include <juce_events/juce_events.h>

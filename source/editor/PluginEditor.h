@@ -10,7 +10,7 @@
 #include "MixModuleComponent.h"
 #include "MotionModuleComponent.h"
 #include "OutputModuleComponent.h"
-#include "ZurovorezComponent.h"
+#include "zurovorez/ZurovorezComponent.h"
 #include "topbar/TopBarComponent.h"
 #include "tour/TourOverlay.h"
 #include "ui/ThemeManager.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/ZurovorezComponent.h"
+#include "zurovorez/ZurovorezComponent.h"
 #include "processor/PluginProcessor.h"
 #include "ui/ThemeManager.h"
 
