@@ -203,9 +203,9 @@ void VeltraneEditor::pollLevels()
     const auto outR = veltraneProcessor.outputLevelR.load (std::memory_order_relaxed);
     outputPanel.inputMeter.feed (inL, inR);
     outputPanel.outputMeter.feed (outL, outR);
-    zurovorez.setLevels (inL, outL, outR);
+    zurovorez.getScene().setLevels (inL, outL, outR);
 
-    zurovorez.setMotionActive (motionEnabled->load (std::memory_order_relaxed) > 0.5f);
+    zurovorez.getScene().setMotionActive (motionEnabled->load (std::memory_order_relaxed) > 0.5f);
 }
 
 void VeltraneEditor::switchTheme()
