@@ -28,9 +28,3 @@ int StarField::countFor (float coreZ) noexcept
 {
     return juce::jlimit (0, zurovorez::maxStars, (int) (80.0f + 120.0f * coreZ));
 }
-
-float StarField::alphaOf (const Star& star, int index, double clock) noexcept
-{
-    const auto wave = 0.5 + 0.5 * std::sin ((1.0 + 3.0 * (double) star.twinkle) * clock + index);
-    return (float) wave * (0.3f + 0.7f * star.brightness) * 0.8f;
-}

@@ -27,8 +27,13 @@ public:
     /** Stars shown for a core depth: integer part of 80 + 120 z, at most 200. */
     static int countFor (float coreZ) noexcept;
 
-    /** Opacity of star i at a time: (0.5 + 0.5 sin ((1 + 3 s) t + i)) x (0.3 + 0.7 b) x 0.8. */
-    static float alphaOf (const Star& star, int index, double clock) noexcept;
+    /** Opacity of star i at a time: (0.5 + 0.5 sin ((1 + 3 s) t + i)) x (0.3 + 0.7 b) x 0.8.
+        Inline: the sprites ask for it for every star on every frame. */
+    static float alphaOf (const Star& star, int index, double clock) noexcept
+    {
+        const auto wave = 0.5 + 0.5 * std::sin ((1.0 + 3.0 * (double) star.twinkle) * clock + index);
+        return (float) wave * (0.3f + 0.7f * star.brightness) * 0.8f;
+    }
 
     const Star& operator[] (int index) const noexcept { return stars[(size_t) index]; }
 

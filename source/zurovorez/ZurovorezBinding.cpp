@@ -48,11 +48,6 @@ constexpr bool handlesMatchTheNodeTable()
     return true;
 }
 static_assert (handlesMatchTheNodeTable());
-
-float rawValue (const std::atomic<float>* value, float fallback) noexcept
-{
-    return value != nullptr ? value->load (std::memory_order_relaxed) : fallback;
-}
 } // namespace
 
 ZurovorezBinding::ZurovorezBinding (juce::AudioProcessorValueTreeState& apvts, ZurovorezScene& sceneToMove)
@@ -85,18 +80,6 @@ ZurovorezBinding::ZurovorezBinding (juce::AudioProcessorValueTreeState& apvts, Z
 ZurovorezBinding::~ZurovorezBinding() { endDragGestures(); }
 
 //==============================================================================
-ZurovorezScene::SpaceReading ZurovorezBinding::readSpace() const noexcept
-{
-    ZurovorezScene::SpaceReading space;
-    space.shimmer = rawValue (spaceShimmer, 0.0f);
-    space.coreX = rawValue (coreX, 0.5f);
-    space.coreY = rawValue (coreY, 0.5f);
-    space.coreZ = rawValue (coreZ, 0.5f);
-    space.delayFeedback = rawValue (delayFeedback, 0.0f);
-    space.motionAmount = rawValue (motionAmount, 0.0f);
-    return space;
-}
-
 ZurovorezScene::Readings ZurovorezBinding::read() const noexcept
 {
     ZurovorezScene::Readings readings;

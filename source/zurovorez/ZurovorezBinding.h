@@ -30,7 +30,17 @@ public:
     /** What the scene follows on its next step. */
     ZurovorezScene::Readings read() const noexcept;
     /** The space values alone, as the drawing reads them on every frame. */
-    ZurovorezScene::SpaceReading readSpace() const noexcept;
+    ZurovorezScene::SpaceReading readSpace() const noexcept
+    {
+        ZurovorezScene::SpaceReading space;
+        space.shimmer = rawValue (spaceShimmer, 0.0f);
+        space.coreX = rawValue (coreX, 0.5f);
+        space.coreY = rawValue (coreY, 0.5f);
+        space.coreZ = rawValue (coreZ, 0.5f);
+        space.delayFeedback = rawValue (delayFeedback, 0.0f);
+        space.motionAmount = rawValue (motionAmount, 0.0f);
+        return space;
+    }
 
     // The interaction in view pixels, callable without a mouse; the view's mouse handlers only
     // forward to these (and open the menu, and repaint).
@@ -60,6 +70,10 @@ private:
         juce::RangedAudioParameter* level = nullptr;
     };
 
+    static float rawValue (const std::atomic<float>* value, float fallback) noexcept
+    {
+        return value != nullptr ? value->load (std::memory_order_relaxed) : fallback;
+    }
     /** Writes the sphere's x, y and z into its three parameters. */
     void writePosition (int nodeIndex);
     void resetNode (int nodeIndex);

@@ -22,8 +22,8 @@ void ZurovorezScene::setSize (int newWidth, int newHeight)
 {
     width = newWidth;
     height = newHeight;
-    const auto a = area();
-    stars.layOut (a.w, a.h);
+    drawingArea = zurovorez::Area::of ((float) width, (float) height);
+    stars.layOut (drawingArea.w, drawingArea.h);
 }
 
 void ZurovorezScene::setLevels (float inputLeft, float outputLeft, float outputRight) noexcept
@@ -34,12 +34,6 @@ void ZurovorezScene::setLevels (float inputLeft, float outputLeft, float outputR
 }
 
 int ZurovorezScene::nodeAt (juce::Point<float> position) const noexcept { return zurovorez::nodeAt (nodes, position, area()); }
-
-juce::Point<float> ZurovorezScene::centreOf (int nodeIndex) const noexcept
-{
-    const auto& node = nodes[(size_t) nodeIndex];
-    return zurovorez::centreOf (node.x, node.y, area());
-}
 
 void ZurovorezScene::select (int nodeIndex) noexcept
 {

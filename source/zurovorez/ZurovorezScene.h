@@ -46,7 +46,7 @@ public:
     void setSize (int width, int height);
     int getWidth() const noexcept { return width; }
     int getHeight() const noexcept { return height; }
-    zurovorez::Area area() const noexcept { return zurovorez::Area::of ((float) width, (float) height); }
+    zurovorez::Area area() const noexcept { return drawingArea; }
 
     /** From the editor's 33 ms poll: input-left, output-left and output-right peak levels. */
     void setLevels (float inputLeft, float outputLeft, float outputRight) noexcept;
@@ -59,7 +59,11 @@ public:
 
     /** Sphere under a point in view pixels, -1 for none. */
     int nodeAt (juce::Point<float> position) const noexcept;
-    juce::Point<float> centreOf (int nodeIndex) const noexcept;
+    juce::Point<float> centreOf (int nodeIndex) const noexcept
+    {
+        const auto& node = nodes[(size_t) nodeIndex];
+        return zurovorez::centreOf (node.x, node.y, drawingArea);
+    }
 
     /** Marks the sphere last pressed; -1 leaves none selected. */
     void select (int nodeIndex) noexcept;
@@ -78,6 +82,7 @@ private:
     ParticleField particles;
     StarField stars;
     int width = 0, height = 0;
+    zurovorez::Area drawingArea; // of width x height, asked for by every sphere on every frame
     float inputLevel = 0, outputLevelL = 0, outputLevelR = 0;
     float emissionTimer = 0;
     bool motionActive = false;
