@@ -3,6 +3,7 @@
 #include "EditorLayout.h"
 #include "ModulePanel.h"
 #include "compat/Fonts.h"
+#include "processor/ParameterIds.h"
 #include "processor/PluginProcessor.h"
 #include "ui/ThemeManager.h"
 #include "ui/widgets/RuzeKnob.h"
@@ -90,7 +91,7 @@ VeltraneEditor::VeltraneEditor (VeltraneProcessor& p)
     tour.setComponentID ("tour");
     addChildComponent (tour);
 
-    motionEnabled = apvts.getRawParameterValue ("motion.enabled");
+    motionEnabled = apvts.getRawParameterValue (veltrane::parameterId (veltrane::Param::motionEnabled));
     motionPanel.scope.setSource (&veltraneProcessor.getScopeRing());
 
     setLookAndFeel (&lookAndFeel);
