@@ -3,8 +3,8 @@
 //   veltrane-zurovorez-bench [WIDTH HEIGHT [FRAMES]]     (default 610 481 600, the view at 1400 x 920)
 // Run it under callgrind for instruction counts:
 //   valgrind --tool=callgrind build/bench/veltrane-zurovorez-bench 610 481 120
-#include "editor/ZurovorezComponent.h"
 #include "processor/PluginProcessor.h"
+#include "zurovorez/ZurovorezComponent.h"
 
 #include <juce_events/juce_events.h>
 
@@ -20,7 +20,7 @@ double millisecondsPerFrame (ZurovorezComponent& view, juce::Image& target, int 
     {
         // With sound the dry and core spheres glow with the level, as in the running app.
         if (signal)
-            view.setLevels (0.3f + 0.2f * (float) std::sin (f * 0.3), 0.4f, 0.35f);
+            view.getScene().setLevels (0.3f + 0.2f * (float) std::sin (f * 0.3), 0.4f, 0.35f);
         view.tick();
         juce::Graphics g (target);
         view.paintEntireComponent (g, true);

@@ -8,13 +8,13 @@ DelayModuleComponent::DelayModuleComponent (juce::AudioProcessorValueTreeState& 
     addChoiceItems (mode, veltrane::Param::delayMode);
     show ({ &time, &feedback, &mode, &tone, &duck, &pingPong });
 
-    bindings.toggle (enableSwitch, "delay.enabled", "Enable / disable this module");
-    bindings.knob (time, "delay.time", "Delay time (when not synced to the host tempo)");
-    bindings.knob (feedback, "delay.feedback", "Feedback: how long the echoes repeat");
-    bindings.comboBox (mode, "delay.mode", "Delay mode: sets time and feedback for a style");
-    bindings.knob (tone, "delay.tone", "Tone of the echoes: darker to brighter");
-    bindings.knob (duck, "delay.ducking", "Ducking: echoes step back while you play");
-    bindings.toggle (pingPong, "delay.pingPong", "Ping pong: echoes bounce between left and right");
+    bindings.toggle (enableSwitch, veltrane::Param::delayEnabled, "Enable / disable this module");
+    bindings.knob (time, veltrane::Param::delayTime, "Delay time (when not synced to the host tempo)");
+    bindings.knob (feedback, veltrane::Param::delayFeedback, "Feedback: how long the echoes repeat");
+    bindings.comboBox (mode, veltrane::Param::delayMode, "Delay mode: sets time and feedback for a style");
+    bindings.knob (tone, veltrane::Param::delayTone, "Tone of the echoes: darker to brighter");
+    bindings.knob (duck, veltrane::Param::delayDucking, "Ducking: echoes step back while you play");
+    bindings.toggle (pingPong, veltrane::Param::delayPingPong, "Ping pong: echoes bounce between left and right");
 }
 
 void DelayModuleComponent::resized()

@@ -7,11 +7,11 @@ DualVoiceModuleComponent::DualVoiceModuleComponent (juce::AudioProcessorValueTre
 {
     show ({ &detune, &width, &drift, &delay });
 
-    bindings.toggle (enableSwitch, "dual.enabled", "Enable / disable this module");
-    bindings.knob (detune, "dual.detune", "Detune of the doubled voice in cents");
-    bindings.knob (width, "dual.width", "Stereo width of the doubler");
-    bindings.knob (drift, "dual.drift", "Drift: slow wandering of the doubled voice's pitch");
-    bindings.knob (delay, "dual.delayMs", "Delay of the doubled voice behind the original");
+    bindings.toggle (enableSwitch, veltrane::Param::dualEnabled, "Enable / disable this module");
+    bindings.knob (detune, veltrane::Param::dualDetune, "Detune of the doubled voice in cents");
+    bindings.knob (width, veltrane::Param::dualWidth, "Stereo width of the doubler");
+    bindings.knob (drift, veltrane::Param::dualDrift, "Drift: slow wandering of the doubled voice's pitch");
+    bindings.knob (delay, veltrane::Param::dualDelayMs, "Delay of the doubled voice behind the original");
 }
 
 void DualVoiceModuleComponent::resized()

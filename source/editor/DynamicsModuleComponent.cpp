@@ -7,11 +7,11 @@ DynamicsModuleComponent::DynamicsModuleComponent (juce::AudioProcessorValueTreeS
 {
     show ({ &threshold, &ratio, &attack, &release });
 
-    bindings.toggle (enableSwitch, "dynamics.enabled", "Enable / disable this module");
-    bindings.knob (threshold, "dynamics.compThreshold", "Compressor threshold");
-    bindings.knob (ratio, "dynamics.ratio", "Compressor ratio");
-    bindings.knob (attack, "dynamics.attack", "Compressor attack time");
-    bindings.knob (release, "dynamics.release", "Compressor release time");
+    bindings.toggle (enableSwitch, veltrane::Param::dynamicsEnabled, "Enable / disable this module");
+    bindings.knob (threshold, veltrane::Param::compThreshold, "Compressor threshold");
+    bindings.knob (ratio, veltrane::Param::compRatio, "Compressor ratio");
+    bindings.knob (attack, veltrane::Param::compAttack, "Compressor attack time");
+    bindings.knob (release, veltrane::Param::compRelease, "Compressor release time");
 }
 
 void DynamicsModuleComponent::resized()

@@ -1,18 +1,23 @@
 #include "EQModuleComponent.h"
 
 #include "PanelLayouts.h"
+#include "processor/ParameterIds.h"
 
 EQModuleComponent::EQModuleComponent (juce::AudioProcessorValueTreeState& parameters)
-    : ModulePanel ("EQUALIZER", true), apvts (parameters), bindings (parameters)
+    : ModulePanel ("EQUALIZER", true), bindings (parameters)
 {
+    const veltrane::Param bands[] { veltrane::Param::eqLowGain, veltrane::Param::eqMidGain, veltrane::Param::eqHighGain, veltrane::Param::eqPresenceGain };
+    for (size_t i = 0; i < bandGains.size(); ++i)
+        bandGains[i] = parameters.getRawParameterValue (veltrane::parameterId (bands[i]));
+
     addChoiceItems (preset, veltrane::Param::eqPreset);
     show ({ &preset, &graph, &low, &mid, &high });
 
-    bindings.toggle (enableSwitch, "eq.enabled", "Enable / disable this module");
-    bindings.comboBox (preset, "eq.preset", "EQ preset: sets the four band gains at once");
-    bindings.knob (low, "eq.lowGain", "Low shelf gain at 200 Hz");
-    bindings.knob (mid, "eq.midGain", "Mid peak gain at 2 kHz");
-    bindings.knob (high, "eq.highGain", "High shelf gain at 8 kHz");
+    bindings.toggle (enableSwitch, veltrane::Param::eqEnabled, "Enable / disable this module");
+    bindings.comboBox (preset, veltrane::Param::eqPreset, "EQ preset: sets the four band gains at once");
+    bindings.knob (low, veltrane::Param::eqLowGain, "Low shelf gain at 200 Hz");
+    bindings.knob (mid, veltrane::Param::eqMidGain, "Mid peak gain at 2 kHz");
+    bindings.knob (high, veltrane::Param::eqHighGain, "High shelf gain at 8 kHz");
 
     updateGraph();
     startTimer (66);
@@ -22,9 +27,7 @@ EQModuleComponent::~EQModuleComponent() { stopTimer(); }
 
 void EQModuleComponent::updateGraph()
 {
-    const auto gain = [this] (const char* id)
-    { return apvts.getRawParameterValue (id)->load(); };
-    graph.setGains (gain ("eq.lowGain"), gain ("eq.midGain"), gain ("eq.highGain"), gain ("eq.presenceGain"));
+    graph.setGains (bandGains[0]->load(), bandGains[1]->load(), bandGains[2]->load(), bandGains[3]->load());
 }
 
 void EQModuleComponent::resized()

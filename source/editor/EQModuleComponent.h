@@ -8,6 +8,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
+#include <atomic>
+
 /** The EQUALIZER panel. */
 class EQModuleComponent : public ModulePanel, private juce::Timer
 {
@@ -30,6 +33,7 @@ public:
 private:
     void timerCallback() override { updateGraph(); }
 
-    juce::AudioProcessorValueTreeState& apvts;
+    // Low, mid, high and presence gains, as the timer reads them.
+    std::array<const std::atomic<float>*, 4> bandGains {};
     ParameterBindings bindings;
 };

@@ -13,15 +13,15 @@ HarmonyModuleComponent::HarmonyModuleComponent (juce::AudioProcessorValueTreeSta
     addChoiceItems (voiceB, veltrane::Param::harmonyVoiceBInterval);
     show ({ &key, &scale, &voiceA, &voiceB, &levelA, &levelB, &spread, &humanize });
 
-    bindings.toggle (enableSwitch, "harmony.enabled", "Enable / disable this module");
-    bindings.comboBox (key, "harmony.key", "Key the harmony intervals snap to");
-    bindings.comboBox (scale, "harmony.scale", "Scale the harmony intervals snap to");
-    bindings.comboBox (voiceA, "harmony.voiceA.interval", "Interval of voice A in semitones, snapped to the key and scale");
-    bindings.comboBox (voiceB, "harmony.voiceB.interval", "Interval of voice B in semitones, snapped to the key and scale");
-    bindings.knob (levelA, "harmony.voiceA.level", "Level of harmony voice A");
-    bindings.knob (levelB, "harmony.voiceB.level", "Level of harmony voice B");
-    bindings.knob (spread, "harmony.spread", "Stereo spread of the two voices");
-    bindings.knob (humanize, "harmony.humanize", "Humanize: slight, slow pitch wandering of the voices");
+    bindings.toggle (enableSwitch, veltrane::Param::harmonyEnabled, "Enable / disable this module");
+    bindings.comboBox (key, veltrane::Param::harmonyKey, "Key the harmony intervals snap to");
+    bindings.comboBox (scale, veltrane::Param::harmonyScale, "Scale the harmony intervals snap to");
+    bindings.comboBox (voiceA, veltrane::Param::harmonyVoiceAInterval, "Interval of voice A in semitones, snapped to the key and scale");
+    bindings.comboBox (voiceB, veltrane::Param::harmonyVoiceBInterval, "Interval of voice B in semitones, snapped to the key and scale");
+    bindings.knob (levelA, veltrane::Param::harmonyVoiceALevel, "Level of harmony voice A");
+    bindings.knob (levelB, veltrane::Param::harmonyVoiceBLevel, "Level of harmony voice B");
+    bindings.knob (spread, veltrane::Param::harmonySpread, "Stereo spread of the two voices");
+    bindings.knob (humanize, veltrane::Param::harmonyHumanize, "Humanize: slight, slow pitch wandering of the voices");
 }
 
 void HarmonyModuleComponent::resized()

@@ -8,10 +8,10 @@ MasterModuleComponent::MasterModuleComponent (juce::AudioProcessorValueTreeState
     addChoiceItems (style, veltrane::Param::masterStyle);
     show ({ &style, &saturate, &width });
 
-    bindings.toggle (enableSwitch, "master.enabled", "Enable / disable this module");
-    bindings.comboBox (style, "master.style", "Saturation style of the master stage");
-    bindings.knob (saturate, "master.saturate", "Amount of master saturation");
-    bindings.knob (width, "master.width", "Stereo width of the whole mix");
+    bindings.toggle (enableSwitch, veltrane::Param::masterEnabled, "Enable / disable this module");
+    bindings.comboBox (style, veltrane::Param::masterStyle, "Saturation style of the master stage");
+    bindings.knob (saturate, veltrane::Param::masterSaturate, "Amount of master saturation");
+    bindings.knob (width, veltrane::Param::masterWidth, "Stereo width of the whole mix");
 }
 
 void MasterModuleComponent::resized()

@@ -7,11 +7,11 @@ MixModuleComponent::MixModuleComponent (juce::AudioProcessorValueTreeState& para
 {
     show ({ &wet, &dry, &harmony, &space, &killDry });
 
-    bindings.knob (wet, "mix.wet", "Wet: level of the processed signal");
-    bindings.knob (dry, "mix.dry", "Dry: level of the original signal");
-    bindings.knob (harmony, "mix.harmony", "Harmony send: how much of the harmony voices reaches the wet bus");
-    bindings.knob (space, "mix.space", "Space send: changes nothing in the sound. The factory presets were voiced without it, so a reverb return here would upset their balance; set the reverb with the SPACE panel and the sphere view");
-    bindings.toggle (killDry, "mix.killDry", "Kill dry: remove the original signal entirely");
+    bindings.knob (wet, veltrane::Param::mixWet, "Wet: level of the processed signal");
+    bindings.knob (dry, veltrane::Param::mixDry, "Dry: level of the original signal");
+    bindings.knob (harmony, veltrane::Param::mixHarmony, "Harmony send: how much of the harmony voices reaches the wet bus");
+    bindings.knob (space, veltrane::Param::mixSpace, "Space send: changes nothing in the sound. The factory presets were voiced without it, so a reverb return here would upset their balance; set the reverb with the SPACE panel and the sphere view");
+    bindings.toggle (killDry, veltrane::Param::mixKillDry, "Kill dry: remove the original signal entirely");
 }
 
 void MixModuleComponent::resized()

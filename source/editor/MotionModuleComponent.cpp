@@ -8,10 +8,10 @@ MotionModuleComponent::MotionModuleComponent (juce::AudioProcessorValueTreeState
     addChoiceItems (type, veltrane::Param::motionType);
     show ({ &type, &scope, &rate, &depth });
 
-    bindings.toggle (enableSwitch, "motion.enabled", "Enable / disable this module");
-    bindings.comboBox (type, "motion.type", "Motion type: the shape that moves the target");
-    bindings.knob (rate, "motion.rate", "Motion rate");
-    bindings.knob (depth, "motion.depth", "Motion depth: how far the target moves");
+    bindings.toggle (enableSwitch, veltrane::Param::motionEnabled, "Enable / disable this module");
+    bindings.comboBox (type, veltrane::Param::motionType, "Motion type: the shape that moves the target");
+    bindings.knob (rate, veltrane::Param::motionRate, "Motion rate");
+    bindings.knob (depth, veltrane::Param::motionDepth, "Motion depth: how far the target moves");
 }
 
 void MotionModuleComponent::resized()

@@ -21,8 +21,8 @@ OutputModuleComponent::OutputModuleComponent (juce::AudioProcessorValueTreeState
     gain.slider.onValueChange = [this]
     { gainReadout.setText (readoutText (gain.slider.getValue()), juce::dontSendNotification); };
 
-    bindings.knob (gain, "output.gain", "Output gain");
-    bindings.toggle (limiter, "output.limiter", "Peak limiter on the output, so the signal cannot clip");
+    bindings.knob (gain, veltrane::Param::outputGain, "Output gain");
+    bindings.toggle (limiter, veltrane::Param::outputLimiter, "Peak limiter on the output, so the signal cannot clip");
     gainReadout.setText (readoutText (gain.slider.getValue()), juce::dontSendNotification);
 }
 

@@ -1,5 +1,7 @@
 #include "ParameterBindings.h"
 
+#include "processor/ParameterIds.h"
+
 juce::String ParameterBindings::accessibleTitle (const juce::String& parameterId) const
 {
     auto* parameter = apvts.getParameter (parameterId);
@@ -7,26 +9,29 @@ juce::String ParameterBindings::accessibleTitle (const juce::String& parameterId
     return parameter != nullptr ? parameter->getName (64) : parameterId;
 }
 
-void ParameterBindings::knob (RuzeKnob& knob, const juce::String& parameterId, const juce::String& tooltip)
+void ParameterBindings::knob (RuzeKnob& knob, veltrane::Param parameter, const juce::String& tooltip)
 {
+    const auto id = veltrane::parameterId (parameter);
     knob.slider.setTooltip (tooltip);
-    knob.slider.setTitle (accessibleTitle (parameterId));
+    knob.slider.setTitle (accessibleTitle (id));
     knob.slider.setDescription (tooltip);
-    sliders.push_back (std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (apvts, parameterId, knob.slider));
+    sliders.push_back (std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (apvts, id, knob.slider));
 }
 
-void ParameterBindings::comboBox (juce::ComboBox& box, const juce::String& parameterId, const juce::String& tooltip)
+void ParameterBindings::comboBox (juce::ComboBox& box, veltrane::Param parameter, const juce::String& tooltip)
 {
+    const auto id = veltrane::parameterId (parameter);
     box.setTooltip (tooltip);
-    box.setTitle (accessibleTitle (parameterId));
+    box.setTitle (accessibleTitle (id));
     box.setDescription (tooltip);
-    boxes.push_back (std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (apvts, parameterId, box));
+    boxes.push_back (std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (apvts, id, box));
 }
 
-void ParameterBindings::toggle (juce::Button& button, const juce::String& parameterId, const juce::String& tooltip)
+void ParameterBindings::toggle (juce::Button& button, veltrane::Param parameter, const juce::String& tooltip)
 {
+    const auto id = veltrane::parameterId (parameter);
     button.setTooltip (tooltip);
-    button.setTitle (accessibleTitle (parameterId));
+    button.setTitle (accessibleTitle (id));
     button.setDescription (tooltip);
-    buttons.push_back (std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (apvts, parameterId, button));
+    buttons.push_back (std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (apvts, id, button));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "processor/ParameterTable.h"
 #include "ui/widgets/RuzeKnob.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -17,9 +18,9 @@ public:
     explicit ParameterBindings (juce::AudioProcessorValueTreeState& parameters)
         : apvts (parameters) {}
 
-    void knob (RuzeKnob& knob, const juce::String& parameterId, const juce::String& tooltip);
-    void comboBox (juce::ComboBox& box, const juce::String& parameterId, const juce::String& tooltip);
-    void toggle (juce::Button& button, const juce::String& parameterId, const juce::String& tooltip);
+    void knob (RuzeKnob& knob, veltrane::Param parameter, const juce::String& tooltip);
+    void comboBox (juce::ComboBox& box, veltrane::Param parameter, const juce::String& tooltip);
+    void toggle (juce::Button& button, veltrane::Param parameter, const juce::String& tooltip);
 
     int size() const noexcept { return static_cast<int> (sliders.size() + boxes.size() + buttons.size()); }
 

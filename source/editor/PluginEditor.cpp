@@ -3,6 +3,7 @@
 #include "EditorLayout.h"
 #include "ModulePanel.h"
 #include "compat/Fonts.h"
+#include "processor/ParameterIds.h"
 #include "processor/PluginProcessor.h"
 #include "ui/ThemeManager.h"
 #include "ui/widgets/RuzeKnob.h"
@@ -90,7 +91,7 @@ VeltraneEditor::VeltraneEditor (VeltraneProcessor& p)
     tour.setComponentID ("tour");
     addChildComponent (tour);
 
-    motionEnabled = apvts.getRawParameterValue ("motion.enabled");
+    motionEnabled = apvts.getRawParameterValue (veltrane::parameterId (veltrane::Param::motionEnabled));
     motionPanel.scope.setSource (&veltraneProcessor.getChain().getScopeRing());
 
     setLookAndFeel (&lookAndFeel);
@@ -203,9 +204,9 @@ void VeltraneEditor::pollLevels()
     const auto outR = veltraneProcessor.getChain().outputLevelR.load (std::memory_order_relaxed);
     outputPanel.inputMeter.feed (inL, inR);
     outputPanel.outputMeter.feed (outL, outR);
-    zurovorez.setLevels (inL, outL, outR);
+    zurovorez.getScene().setLevels (inL, outL, outR);
 
-    zurovorez.setMotionActive (motionEnabled->load (std::memory_order_relaxed) > 0.5f);
+    zurovorez.getScene().setMotionActive (motionEnabled->load (std::memory_order_relaxed) > 0.5f);
 }
 
 void VeltraneEditor::switchTheme()

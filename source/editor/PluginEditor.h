@@ -10,11 +10,11 @@
 #include "MixModuleComponent.h"
 #include "MotionModuleComponent.h"
 #include "OutputModuleComponent.h"
-#include "ZurovorezComponent.h"
 #include "topbar/TopBarComponent.h"
 #include "tour/TourOverlay.h"
 #include "ui/ThemeManager.h"
 #include "ui/VeltraneLookAndFeel.h"
+#include "zurovorez/ZurovorezComponent.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -80,25 +80,25 @@ TEST_F (ZurovorezGestureTest, ADragIsOneGesturePerParameterOpenedByTheFirstMoveA
 {
     ticks (1);
     listenTo ("zurovorez.voiceB");
-    const auto start = view.centreOf (2);
+    const auto start = scene().centreOf (2);
 
-    view.press (start, false);
+    binding().press (start, false);
     EXPECT_TRUE (log.events.empty()); // a press alone writes nothing, so opens nothing
     for (int step = 1; step <= 5; ++step)
-        view.dragTo (start.translated (10.0f * (float) step, -6.0f * (float) step), step > 3);
+        binding().dragTo (start.translated (10.0f * (float) step, -6.0f * (float) step), step > 3);
     for (auto index : indices)
         EXPECT_EQ (log.count (index, 'e'), 0) << "closed before the release";
-    view.release();
+    binding().release();
     expectOneGestureEach (1);
     // x and y moved on each of the five steps.
     EXPECT_EQ (log.count (indices[0], 'v'), 5);
     EXPECT_EQ (log.count (indices[1], 'v'), 5);
 
     log.events.clear();
-    view.release(); // a second release closes nothing
-    view.press ({ 3.0f, 470.0f }, false);
-    view.dragTo ({ 30.0f, 400.0f }, false);
-    view.release();
+    binding().release(); // a second release closes nothing
+    binding().press ({ 3.0f, 470.0f }, false);
+    binding().dragTo ({ 30.0f, 400.0f }, false);
+    binding().release();
     EXPECT_TRUE (log.events.empty());
 }
 
@@ -106,7 +106,7 @@ TEST_F (ZurovorezGestureTest, AWheelStepIsOneCompleteGesturePerParameter)
 {
     ticks (1);
     listenTo ("zurovorez.dual");
-    view.wheel (view.centreOf (3), 0.4f);
+    binding().wheel (scene().centreOf (3), 0.4f);
     expectOneGestureEach (0);
     EXPECT_EQ (log.count (indices[2], 'v'), 1); // z moved
 }
@@ -118,16 +118,16 @@ TEST_F (ZurovorezGestureTest, ADoubleClickResetIsOneCompleteGesturePerParameterE
     set ("zurovorez.core.z", 0.2f);
     ticks (1);
     listenTo ("zurovorez.core");
-    const auto centre = view.centreOf (6);
+    const auto centre = scene().centreOf (6);
 
     // What the mouse delivers: press, release, press, double-click (with a jitter of the hand), release.
-    view.press (centre, false);
-    view.release();
-    view.press (centre, false);
-    view.dragTo (centre.translated (2.0f, 0.0f), false);
-    view.doubleClick (centre.translated (2.0f, 0.0f));
-    view.dragTo (centre.translated (40.0f, 0.0f), false); // the reset ended that drag
-    view.release();
+    binding().press (centre, false);
+    binding().release();
+    binding().press (centre, false);
+    binding().dragTo (centre.translated (2.0f, 0.0f), false);
+    binding().doubleClick (centre.translated (2.0f, 0.0f));
+    binding().dragTo (centre.translated (40.0f, 0.0f), false); // the reset ended that drag
+    binding().release();
 
     for (auto index : indices)
     {
@@ -144,14 +144,14 @@ TEST_F (ZurovorezGestureTest, TheMenuResetAndMuteAreOneCompleteGestureEach)
 {
     ticks (1);
     listenTo ("zurovorez.voiceA");
-    view.menuItemChosen (1, ZurovorezComponent::resetItem);
+    binding().menuItemChosen (1, ZurovorezBinding::resetItem);
     expectOneGestureEach (1);
 
     HostLog levelLog;
     auto& level = param ("harmony.voiceA.level");
     level.addListener (&levelLog);
-    view.menuItemChosen (1, ZurovorezComponent::muteItem);
-    view.menuItemChosen (1, ZurovorezComponent::muteItem);
+    binding().menuItemChosen (1, ZurovorezBinding::muteItem);
+    binding().menuItemChosen (1, ZurovorezBinding::muteItem);
     level.removeListener (&levelLog);
     const auto index = level.getParameterIndex();
     EXPECT_EQ (levelLog.count (index, 'b'), 2);
@@ -164,8 +164,8 @@ TEST_F (ZurovorezGestureTest, TheTimerNeverWritesAParameter)
 {
     listenTo ("zurovorez.shimmer");
     set ("zurovorez.motionAmount", 1.0f);
-    view.setMotionActive (true);
-    view.setLevels (0.5f, 0.5f, 0.5f);
+    scene().setMotionActive (true);
+    scene().setLevels (0.5f, 0.5f, 0.5f);
     log.events.clear();
     ticks (60);
     EXPECT_TRUE (log.events.empty());

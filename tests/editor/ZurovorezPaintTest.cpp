@@ -47,7 +47,7 @@ TEST_F (ZurovorezFixture, TheViewDrawsItsSpheresOverTheDarkSpaceWithTheFrameAndR
     EXPECT_LT (brightness (image, { 305.0f, 470.0f }), 0.25f);
     // Each sphere's body is lit (centre brightened).
     for (int i = 0; i < 7; ++i)
-        EXPECT_GT (brightness (image, view.centreOf (i)), 0.6f) << i;
+        EXPECT_GT (brightness (image, scene().centreOf (i)), 0.6f) << i;
     // The frame line in the palette's outline colour on the left edge, halfway down.
     const auto frame = image.getPixelAt (1, 240);
     const auto outline = ThemeManager::darkColors().outline;
@@ -76,8 +76,8 @@ TEST_F (ZurovorezFixture, AHiddenSphereAndItsEchoRingsVanishAndAMutedSphereIsDim
 {
     ticks (1);
     const auto before = snapshotOf (view);
-    const auto delay = view.centreOf (4);
-    const auto voiceA = view.centreOf (1);
+    const auto delay = scene().centreOf (4);
+    const auto voiceA = scene().centreOf (1);
     // The echo rings: a ring point left of the DELAY sphere, lit only while the delay is on.
     set ("delay.enabled", 0.0f);
     set ("harmony.voiceA.level", 0.0f);

@@ -104,16 +104,16 @@ TEST_F (ZurovorezFixture, ShimmerParticlesComeOnceASecondAtTheLowestSettingAndEv
         std::vector<int> emissions;
         for (int t = 1; t <= 49; ++t) // before the first particles die
         {
-            const auto before = v.getParticles().size();
+            const auto before = v.getScene().getParticles().size();
             v.tick();
-            const auto added = v.getParticles().size() - before;
+            const auto added = v.getScene().getParticles().size() - before;
             if (added > 0)
             {
                 EXPECT_EQ (added, 2) << "tick " << t;
                 emissions.push_back (t);
                 // Placed with an 8-pixel margin: (8 + x (W - 16), 8 + (0.05 + 0.85 (1 - y)) (H - 16)).
-                const auto& shimmer = v.getNodes()[zurovorez::shimmerNode];
-                const auto& newest = v.getParticles()[v.getParticles().size() - 1];
+                const auto& shimmer = v.getScene().getNodes()[zurovorez::shimmerNode];
+                const auto& newest = v.getScene().getParticles()[v.getScene().getParticles().size() - 1];
                 EXPECT_NEAR (newest.x, 8.0f + shimmer.x * 594.0f, 1.0e-3f);
                 EXPECT_NEAR (newest.y, 8.0f + (0.05f + 0.85f * (1.0f - shimmer.y)) * 465.0f, 1.0e-3f);
             }
@@ -135,7 +135,7 @@ TEST_F (ZurovorezFixture, TheStarFieldComesFromSeed12345AndIsTheSameOnEveryFrame
         const auto d = 0.5f + 1.5f * drawOf (random);
         const auto b = drawOf (random);
         const auto s = drawOf (random);
-        const auto& star = view.getStars()[i];
+        const auto& star = scene().getStars()[i];
         ASSERT_FLOAT_EQ (star.x, x) << i;
         ASSERT_FLOAT_EQ (star.y, y) << i;
         ASSERT_FLOAT_EQ (star.size, d) << i;
@@ -146,20 +146,20 @@ TEST_F (ZurovorezFixture, TheStarFieldComesFromSeed12345AndIsTheSameOnEveryFrame
     EXPECT_EQ (StarField::countFor (0.0f), 80);
     EXPECT_EQ (StarField::countFor (0.5f), 140);
     EXPECT_EQ (StarField::countFor (1.0f), 200);
-    const auto& first = view.getStars()[3];
+    const auto& first = scene().getStars()[3];
     EXPECT_NEAR (StarField::alphaOf (first, 3, 0.5),
                  (0.5f + 0.5f * (float) std::sin ((1.0 + 3.0 * (double) first.twinkle) * 0.5 + 3.0)) * (0.3f + 0.7f * first.brightness) * 0.8f,
                  1.0e-6f);
 
     // Frames later (and a resize to the same size) the field has not moved.
-    const auto kept = view.getStars()[17];
+    const auto kept = scene().getStars()[17];
     for (int f = 0; f < 5; ++f)
     {
         view.tick();
         (void) view.createComponentSnapshot (view.getLocalBounds());
     }
     view.setBounds (0, 0, viewW, viewH);
-    EXPECT_FLOAT_EQ (view.getStars()[17].x, kept.x);
-    EXPECT_FLOAT_EQ (view.getStars()[17].y, kept.y);
-    EXPECT_FLOAT_EQ (view.getStars()[17].size, kept.size);
+    EXPECT_FLOAT_EQ (scene().getStars()[17].x, kept.x);
+    EXPECT_FLOAT_EQ (scene().getStars()[17].y, kept.y);
+    EXPECT_FLOAT_EQ (scene().getStars()[17].size, kept.size);
 }

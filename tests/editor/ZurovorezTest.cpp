@@ -124,50 +124,50 @@ TEST_F (ZurovorezFixture, TheFirstTickTakesEveryCoordinateFromTheParameters)
 TEST_F (ZurovorezFixture, DraggingASphereWritesItsParametersAndShiftMovesItAtFifteenPercent)
 {
     ticks (1);
-    const auto start = view.centreOf (2); // VOICE B at 0.78, 0.55
-    view.press (start, false);
-    EXPECT_EQ (view.getDraggedIndex(), 2);
+    const auto start = scene().centreOf (2); // VOICE B at 0.78, 0.55
+    binding().press (start, false);
+    EXPECT_EQ (binding().getDraggedIndex(), 2);
     EXPECT_TRUE (node (2).selected);
-    view.dragTo (start.translated (60.8f, -47.9f), false);
+    binding().dragTo (start.translated (60.8f, -47.9f), false);
     EXPECT_NEAR (value ("zurovorez.voiceB.x"), 0.88f, 6.0e-4f);
     EXPECT_NEAR (value ("zurovorez.voiceB.y"), 0.65f, 6.0e-4f);
     EXPECT_NEAR (value ("zurovorez.voiceB.z"), 0.5f, 6.0e-4f);
     EXPECT_FLOAT_EQ (node (2).glow, 0.8f);
-    EXPECT_EQ (view.getParticles().size(), 1); // moved far enough for a trail particle
-    view.release();
+    EXPECT_EQ (scene().getParticles().size(), 1); // moved far enough for a trail particle
+    binding().release();
 
     ticks (1);
-    const auto again = view.centreOf (2);
-    view.press (again, false);
-    view.dragTo (again.translated (60.8f, -47.9f), true);
+    const auto again = scene().centreOf (2);
+    binding().press (again, false);
+    binding().dragTo (again.translated (60.8f, -47.9f), true);
     EXPECT_NEAR (value ("zurovorez.voiceB.x"), 0.895f, 6.0e-4f);
     EXPECT_NEAR (value ("zurovorez.voiceB.y"), 0.665f, 6.0e-4f);
-    view.dragTo (again.translated (5000.0f, 5000.0f), false);
+    binding().dragTo (again.translated (5000.0f, 5000.0f), false);
     EXPECT_FLOAT_EQ (value ("zurovorez.voiceB.x"), 1.0f);
     EXPECT_FLOAT_EQ (value ("zurovorez.voiceB.y"), 0.0f);
-    view.release();
+    binding().release();
 
     // A press on empty space selects nothing and a drag from there writes nothing.
-    view.press ({ 3.0f, 470.0f }, false);
-    EXPECT_EQ (view.getDraggedIndex(), -1);
-    for (const auto& n : view.getNodes())
+    binding().press ({ 3.0f, 470.0f }, false);
+    EXPECT_EQ (binding().getDraggedIndex(), -1);
+    for (const auto& n : scene().getNodes())
         EXPECT_FALSE (n.selected);
-    view.dragTo ({ 300.0f, 300.0f }, false);
+    binding().dragTo ({ 300.0f, 300.0f }, false);
     EXPECT_FLOAT_EQ (value ("zurovorez.voiceB.x"), 1.0f);
 }
 
 TEST_F (ZurovorezFixture, TheWheelOverASphereChangesOnlyItsDepth)
 {
     ticks (1);
-    view.wheel (view.centreOf (3), 0.5f); // DUAL, z 0.5
+    binding().wheel (scene().centreOf (3), 0.5f); // DUAL, z 0.5
     EXPECT_NEAR (value ("zurovorez.dual.z"), 0.575f, 6.0e-4f);
     EXPECT_NEAR (value ("zurovorez.dual.x"), 0.5f, 6.0e-4f);
     EXPECT_NEAR (value ("zurovorez.dual.y"), 0.35f, 6.0e-4f);
     EXPECT_FLOAT_EQ (node (3).glow, 0.8f);
-    view.wheel (view.centreOf (3), -20.0f);
+    binding().wheel (scene().centreOf (3), -20.0f);
     EXPECT_FLOAT_EQ (value ("zurovorez.dual.z"), 0.0f);
 
-    view.wheel ({ 3.0f, 470.0f }, 1.0f); // nothing there
+    binding().wheel ({ 3.0f, 470.0f }, 1.0f); // nothing there
     EXPECT_FLOAT_EQ (value ("zurovorez.dual.z"), 0.0f);
 }
 
@@ -180,31 +180,31 @@ TEST_F (ZurovorezFixture, DoubleClickAndTheMenuResetASphereToItsDefaultsAndItJum
     set ("zurovorez.voiceA.z", 1.0f);
     ticks (1);
 
-    view.doubleClick (view.centreOf (0));
+    binding().doubleClick (scene().centreOf (0));
     EXPECT_FLOAT_EQ (value ("zurovorez.dry.x"), 0.5f);
     EXPECT_FLOAT_EQ (value ("zurovorez.dry.y"), 0.15f);
     EXPECT_FLOAT_EQ (value ("zurovorez.dry.z"), 0.5f);
     EXPECT_FLOAT_EQ (node (0).glow, 1.0f);
-    EXPECT_EQ (view.getParticles().size(), 8);
+    EXPECT_EQ (scene().getParticles().size(), 8);
     EXPECT_NEAR (node (0).x, 0.9f, 1.0e-6f); // still where it was...
     ticks (1);
     EXPECT_NEAR (node (0).x, 0.5f, 1.0e-6f); // ...until the next tick
     EXPECT_NEAR (node (0).y, 0.15f, 1.0e-6f);
 
-    view.menuItemChosen (1, ZurovorezComponent::resetItem);
+    binding().menuItemChosen (1, ZurovorezBinding::resetItem);
     EXPECT_NEAR (value ("zurovorez.voiceA.x"), 0.22f, 1.0e-6f);
     EXPECT_NEAR (value ("zurovorez.voiceA.y"), 0.55f, 1.0e-6f);
     EXPECT_NEAR (value ("zurovorez.voiceA.z"), 0.5f, 1.0e-6f);
 
-    view.menuItemChosen (7, ZurovorezComponent::resetItem); // out of range: nothing happens
-    view.menuItemChosen (-1, ZurovorezComponent::resetItem);
+    binding().menuItemChosen (7, ZurovorezBinding::resetItem); // out of range: nothing happens
+    binding().menuItemChosen (-1, ZurovorezBinding::resetItem);
 }
 
 TEST_F (ZurovorezFixture, ASwitchedOffModuleFadesItsSphereOutOverTenTicksAndItCanNeitherBePressedNorWheeled)
 {
     ticks (1);
-    const auto delayCentre = view.centreOf (4);
-    EXPECT_EQ (view.nodeAt (delayCentre), 4);
+    const auto delayCentre = scene().centreOf (4);
+    EXPECT_EQ (scene().nodeAt (delayCentre), 4);
 
     set ("delay.enabled", 0.0f);
     ticks (1);
@@ -218,11 +218,11 @@ TEST_F (ZurovorezFixture, ASwitchedOffModuleFadesItsSphereOutOverTenTicksAndItCa
     ticks (3);
     EXPECT_FLOAT_EQ (node (4).fade, 0.0f); // no overshoot
 
-    EXPECT_NE (view.nodeAt (delayCentre), 4);
-    view.press (delayCentre, false);
-    EXPECT_NE (view.getDraggedIndex(), 4);
+    EXPECT_NE (scene().nodeAt (delayCentre), 4);
+    binding().press (delayCentre, false);
+    EXPECT_NE (binding().getDraggedIndex(), 4);
     const auto z = value ("zurovorez.delay.z");
-    view.wheel (delayCentre, 1.0f);
+    binding().wheel (delayCentre, 1.0f);
     EXPECT_FLOAT_EQ (value ("zurovorez.delay.z"), z);
 
     // The voices hang on the harmony switch, DUAL and SHIMMER on theirs; DRY and CORE never hide.
@@ -239,13 +239,13 @@ TEST_F (ZurovorezFixture, ASwitchedOffModuleFadesItsSphereOutOverTenTicksAndItCa
 
 TEST_F (ZurovorezFixture, TheSignalLightsTheDryAndCoreSpheresAndGlowFadesByFiveHundredthsATick)
 {
-    view.setLevels (0.3f, 0.5f, 0.1f);
+    scene().setLevels (0.3f, 0.5f, 0.1f);
     ticks (1);
     EXPECT_NEAR (node (0).glow, 0.6f, 1.0e-6f); // twice the input
     EXPECT_NEAR (node (6).glow, 0.3f, 1.0e-6f); // mean of the outputs
     EXPECT_FLOAT_EQ (node (3).glow, 0.0f);
 
-    view.setLevels (0.0f, 0.0f, 0.0f);
+    scene().setLevels (0.0f, 0.0f, 0.0f);
     ticks (2);
     EXPECT_NEAR (node (0).glow, 0.5f, 1.0e-6f);
     EXPECT_NEAR (node (6).glow, 0.2f, 1.0e-6f);
@@ -256,14 +256,14 @@ TEST_F (ZurovorezFixture, TheSignalLightsTheDryAndCoreSpheresAndGlowFadesByFiveH
 TEST_F (ZurovorezFixture, MotionWobblesTheSpheresSidewaysWithoutWritingItBackOrAccumulating)
 {
     set ("zurovorez.motionAmount", 1.0f);
-    view.setMotionActive (true);
+    scene().setMotionActive (true);
     for (int t = 1; t <= 40; ++t)
     {
         view.tick();
-        const auto clock = view.getClock();
+        const auto clock = scene().getClock();
         for (int i = 0; i < 7; ++i)
         {
-            const auto parameterX = value (view.getNodes()[(size_t) i].id + ".x");
+            const auto parameterX = value (scene().getNodes()[(size_t) i].id + ".x");
             const auto expected = juce::jlimit (0.0f, 1.0f, parameterX + (float) std::sin (0.5 * clock + 0.7 * i) * 0.05f);
             ASSERT_NEAR (node (i).x, expected, 1.0e-5f) << "tick " << t << " sphere " << i;
         }
@@ -271,7 +271,7 @@ TEST_F (ZurovorezFixture, MotionWobblesTheSpheresSidewaysWithoutWritingItBackOrA
     EXPECT_NEAR (value ("zurovorez.dry.x"), 0.5f, 1.0e-6f);
     EXPECT_NEAR (value ("zurovorez.voiceB.x"), 0.78f, 1.0e-6f);
 
-    view.setMotionActive (false);
+    scene().setMotionActive (false);
     ticks (1);
     EXPECT_NEAR (node (1).x, 0.22f, 1.0e-6f);
 }
@@ -283,7 +283,7 @@ TEST_F (ZurovorezFixture, MuteSilencesAVoiceSphereWhichStaysClickableAndUnmuteBr
     auto itemsOf = [this] (int index)
     {
         juce::StringArray items;
-        const auto menu = view.createMenu (index);
+        const auto menu = binding().createMenu (index);
         for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
             items.add (it.getItem().text + (it.getItem().isTicked ? " (ticked)" : ""));
         return items;
@@ -294,7 +294,7 @@ TEST_F (ZurovorezFixture, MuteSilencesAVoiceSphereWhichStaysClickableAndUnmuteBr
         EXPECT_EQ (itemsOf (index), juce::StringArray ("Reset to Default")) << index;
 
     set ("harmony.voiceA.level", 0.6f);
-    view.menuItemChosen (1, ZurovorezComponent::muteItem);
+    binding().menuItemChosen (1, ZurovorezBinding::muteItem);
     EXPECT_FLOAT_EQ (value ("harmony.voiceA.level"), 0.0f);
     EXPECT_NEAR (value ("harmony.voiceB.level"), 0.5f, 1.0e-6f);
     ticks (1);
@@ -303,8 +303,8 @@ TEST_F (ZurovorezFixture, MuteSilencesAVoiceSphereWhichStaysClickableAndUnmuteBr
     EXPECT_EQ (itemsOf (1), juce::StringArray ("Mute (ticked)", "Reset to Default"));
 
     // Still there to press, drag and unmute.
-    EXPECT_EQ (view.nodeAt (view.centreOf (1)), 1);
-    view.menuItemChosen (1, ZurovorezComponent::muteItem);
+    EXPECT_EQ (scene().nodeAt (scene().centreOf (1)), 1);
+    binding().menuItemChosen (1, ZurovorezBinding::muteItem);
     EXPECT_NEAR (value ("harmony.voiceA.level"), 0.6f, 6.0e-4f);
     ticks (1);
     EXPECT_FALSE (node (1).muted);
@@ -313,12 +313,12 @@ TEST_F (ZurovorezFixture, MuteSilencesAVoiceSphereWhichStaysClickableAndUnmuteBr
     set ("harmony.voiceB.level", 0.0f);
     ticks (1);
     EXPECT_TRUE (node (2).muted);
-    view.menuItemChosen (2, ZurovorezComponent::muteItem);
+    binding().menuItemChosen (2, ZurovorezBinding::muteItem);
     EXPECT_NEAR (value ("harmony.voiceB.level"), 0.5f, 6.0e-4f);
 
     // Mute is no item of the other spheres: choosing it there changes nothing.
     const auto before = value ("mix.wet");
-    view.menuItemChosen (4, ZurovorezComponent::muteItem);
+    binding().menuItemChosen (4, ZurovorezBinding::muteItem);
     EXPECT_FLOAT_EQ (value ("mix.wet"), before);
     EXPECT_FALSE (node (4).muted);
 }
@@ -330,7 +330,7 @@ TEST_F (ZurovorezFixture, TheSpheresFollowAPresetLoadAndHostAutomationOnTheNextT
     {
         processor.setCurrentProgram (program);
         ticks (1);
-        for (const auto& n : view.getNodes())
+        for (const auto& n : scene().getNodes())
         {
             EXPECT_NEAR (n.x, value (n.id + ".x"), 1.0e-6f) << program << " " << n.id;
             EXPECT_NEAR (n.y, value (n.id + ".y"), 1.0e-6f) << program << " " << n.id;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "editor/ZurovorezComponent.h"
 #include "processor/PluginProcessor.h"
 #include "ui/ThemeManager.h"
+#include "zurovorez/ZurovorezComponent.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +37,9 @@ protected:
             view.tick();
     }
 
-    const RuzeNode& node (int index) { return view.getNodes()[(size_t) index]; }
+    ZurovorezScene& scene() { return view.getScene(); }
+    ZurovorezBinding& binding() { return view.getBinding(); }
+    const RuzeNode& node (int index) { return scene().getNodes()[(size_t) index]; }
 
     VeltraneProcessor processor;
     ZurovorezComponent view { processor.apvts };

@@ -2,8 +2,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-/** One sphere of the Zurovorez view. Its three coordinates are the parameters id + ".x", ".y" and
-    ".z"; everything else is view state. */
+/** One sphere of the Zurovorez view. Its three coordinates follow the parameters id + ".x", ".y"
+    and ".z" (ZurovorezBinding connects them); everything else is view state. */
 struct RuzeNode
 {
     juce::String id; // parameter prefix, e.g. "zurovorez.dry"

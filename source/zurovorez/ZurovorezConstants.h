@@ -15,8 +15,6 @@ struct NodeEntry
     float x, y, z;
     juce::uint32 argb; // 0 = the dark palette's accent
     float radius;
-    const char* enableParameter; // the module switch that hides the sphere, or nullptr
-    const char* levelParameter; // the sphere's own level that "Mute" zeroes, or nullptr
 };
 
 inline constexpr int numNodes = 7;
@@ -24,13 +22,13 @@ inline constexpr int dryNode = 0, voiceANode = 1, voiceBNode = 2, dualNode = 3, 
 
 // Created in this order and never added or removed; x/y/z only until the first tick.
 inline constexpr std::array<NodeEntry, numNodes> nodeTable { {
-    { "zurovorez.dry", "DRY", 0.5f, 0.15f, 0.3f, 0xFFAACCFF, 7.0f, nullptr, nullptr },
-    { "zurovorez.voiceA", "VOICE A", 0.3f, 0.55f, 0.4f, 0xFFCC44FF, 9.0f, "harmony.enabled", "harmony.voiceA.level" },
-    { "zurovorez.voiceB", "VOICE B", 0.7f, 0.55f, 0.4f, 0xFF00DDFF, 9.0f, "harmony.enabled", "harmony.voiceB.level" },
-    { "zurovorez.dual", "DUAL", 0.5f, 0.35f, 0.5f, 0xFFFF44CC, 8.0f, "dual.enabled", nullptr },
-    { "zurovorez.delay", "DELAY", 0.6f, 0.6f, 0.4f, 0xFF8844FF, 8.0f, "delay.enabled", nullptr },
-    { "zurovorez.shimmer", "SHIMMER", 0.5f, 0.8f, 0.7f, 0xFF88EEFF, 9.0f, "space.enabled", nullptr },
-    { "zurovorez.core", "CORE", 0.5f, 0.5f, 0.5f, 0, 12.0f, nullptr, nullptr },
+    { "zurovorez.dry", "DRY", 0.5f, 0.15f, 0.3f, 0xFFAACCFF, 7.0f },
+    { "zurovorez.voiceA", "VOICE A", 0.3f, 0.55f, 0.4f, 0xFFCC44FF, 9.0f },
+    { "zurovorez.voiceB", "VOICE B", 0.7f, 0.55f, 0.4f, 0xFF00DDFF, 9.0f },
+    { "zurovorez.dual", "DUAL", 0.5f, 0.35f, 0.5f, 0xFFFF44CC, 8.0f },
+    { "zurovorez.delay", "DELAY", 0.6f, 0.6f, 0.4f, 0xFF8844FF, 8.0f },
+    { "zurovorez.shimmer", "SHIMMER", 0.5f, 0.8f, 0.7f, 0xFF88EEFF, 9.0f },
+    { "zurovorez.core", "CORE", 0.5f, 0.5f, 0.5f, 0, 12.0f },
 } };
 
 // Space background: radial gradient from the centre to the top-left corner.

@@ -1,0 +1,300 @@
+#include "ZurovorezComponent.h"
+
+#include "compat/Fonts.h"
+#include "ui/ThemeManager.h"
+
+namespace
+{
+void layOutText (juce::GlyphArrangement& glyphs, const juce::Font& font, const juce::String& text, float width, float height, juce::Justification justification)
+{
+    // As Graphics::drawText lays out one line in a box whose corner is the origin.
+    glyphs.clear();
+    glyphs.addCurtailedLineOfText (font, text, 0.0f, 0.0f, width, true);
+    glyphs.justifyGlyphs (0, glyphs.getNumGlyphs(), 0.0f, 0.0f, width, height, justification);
+}
+
+float fractionOf (double v) noexcept { return (float) (v - std::floor (v)); }
+} // namespace
+
+ZurovorezComponent::ZurovorezComponent (juce::AudioProcessorValueTreeState& parameters)
+    : binding (parameters, scene)
+{
+    const auto labelFont = veltrane::fonts::make (8.5f, juce::Font::bold);
+    for (size_t i = 0; i < labels.size(); ++i)
+        layOutText (labels[i], labelFont, scene.getNodes()[i].label, 48.0f, 10.0f, juce::Justification::centred);
+
+    const auto readoutFont = veltrane::fonts::make (10.0f, juce::Font::bold);
+    layOutText (sizeCaption, readoutFont, "SIZE", 40.0f, 12.0f, juce::Justification::centredLeft);
+    layOutText (widthCaption, readoutFont, "WIDTH", 40.0f, 12.0f, juce::Justification::centredRight);
+
+    interior.paintScene = [this] (juce::Graphics& g)
+    { paintScene (g); };
+    addAndMakeVisible (interior);
+
+    startTimer (zurovorez::timerIntervalMs);
+}
+
+ZurovorezComponent::~ZurovorezComponent() { stopTimer(); }
+
+void ZurovorezComponent::tick()
+{
+    scene.tick (binding.read());
+    repaint();
+}
+
+//==============================================================================
+void ZurovorezComponent::resized()
+{
+    scene.setSize (getWidth(), getHeight());
+    starSprites.prepare (scene.getStars());
+    const auto a = scene.area();
+    clipShape.clear();
+    frameStroke.clear();
+    squareInside.clear();
+    cornerSquares.clear();
+    if (a.w > 0.0f && a.h > 0.0f)
+    {
+        clipShape.addRoundedRectangle (1.0f, 1.0f, a.w, a.h, 10.0f);
+        juce::PathStrokeType (1.5f).createStrokedPath (frameStroke, clipShape);
+
+        const auto w = (int) a.w, h = (int) a.h, corner = 10;
+        cornerSquares.add ({ 1, 1, w, h });
+        if (w > 2 * corner && h > 2 * corner)
+        {
+            squareInside.add ({ 1, 1 + corner, w, h - 2 * corner });
+            squareInside.add ({ 1 + corner, 1, w - 2 * corner, h });
+            cornerSquares.subtract (squareInside);
+        }
+    }
+    // The opaque middle: between the corner rows, full width, never past a rounded corner.
+    interior.setBounds (squareInside.isEmpty() ? juce::Rectangle<int>() : juce::Rectangle<int> (1, 11, (int) a.w, (int) a.h - 20));
+}
+
+void ZurovorezComponent::paint (juce::Graphics& g) { paintScene (g); }
+
+void ZurovorezComponent::paintScene (juce::Graphics& g)
+{
+    const auto a = scene.area();
+    if (a.w <= 0.0f || a.h <= 0.0f)
+        return;
+
+    const auto space = binding.readSpace();
+    const auto clock = scene.getClock();
+    ZurovorezBackdrop::Inputs inputs;
+    inputs.width = getWidth();
+    inputs.height = getHeight();
+    inputs.scale = juce::jmax (0.25f, g.getInternalContext().getPhysicalPixelScaleFactor());
+    inputs.coreX = space.coreX;
+    inputs.coreY = space.coreY;
+    inputs.coreZ = space.coreZ;
+    inputs.clock = clock;
+    if (! backdrop.isCurrentFor (inputs))
+        backdrop.render (inputs);
+
+    if (! squareInside.isEmpty())
+    {
+        juce::Graphics::ScopedSaveState inside (g);
+        if (g.reduceClipRegion (squareInside))
+            backdrop.draw (g);
+    }
+    {
+        juce::Graphics::ScopedSaveState corners (g);
+        if (g.reduceClipRegion (cornerSquares) && g.reduceClipRegion (clipShape))
+            backdrop.draw (g);
+    }
+
+    juce::Graphics::ScopedSaveState saved (g);
+    g.reduceClipRegion (clipShape);
+    // Called for the middle and for the two corner strips: what lies elsewhere is skipped.
+    const auto clip = g.getClipBounds();
+    starSprites.draw (g, scene.getStars(), StarField::countFor (inputs.coreZ), clock, clip);
+    paintParticles (g, clip);
+    paintEchoes (g, clip, space.delayFeedback);
+    for (int i = 0; i < zurovorez::numNodes; ++i)
+        paintSphere (g, i, clip);
+    paintFrameAndReadouts (g, space);
+}
+
+void ZurovorezComponent::paintParticles (juce::Graphics& g, juce::Rectangle<int> clip)
+{
+    const auto& particles = scene.getParticles();
+    if (particles.size() == 0 || ! clip.toFloat().intersects (particles.bounds()))
+        return;
+    if (! particleSprites.isPrepared())
+        particleSprites.prepare (ThemeManager::darkColors().accentCyan);
+    for (int i = 0; i < particles.size(); ++i)
+    {
+        const auto& p = particles[i];
+        particleSprites.draw (g, { p.x, p.y }, p.size, p.alpha);
+    }
+}
+
+void ZurovorezComponent::paintEchoes (juce::Graphics& g, juce::Rectangle<int> clip, float feedback)
+{
+    const auto& delay = scene.getNodes()[zurovorez::delayNode];
+    if (feedback < 0.1f || delay.hidden || delay.fade < 0.05f)
+        return;
+
+    const auto centre = scene.centreOf (zurovorez::delayNode);
+    const auto reach = 80.0f * feedback + 1.0f;
+    if (! clip.toFloat().intersects (juce::Rectangle<float> (centre.x - reach, centre.y - 0.6f * reach, 2.0f * reach, 1.2f * reach)))
+        return;
+    const auto p0 = fractionOf (2.0 * scene.getClock() * (double) feedback);
+    const float phases[] = { p0, fractionOf ((double) p0 + 0.33), fractionOf ((double) p0 + 0.66) };
+    const juce::PathStrokeType line (1.0f);
+    for (const auto p : phases)
+    {
+        const auto radius = 80.0f * feedback * p;
+        if (radius <= 0.0f)
+            continue;
+        scratch.clear();
+        scratch.addEllipse (centre.x - radius, centre.y - 0.6f * radius, 2.0f * radius, 1.2f * radius);
+        line.createStrokedPath (scratchStroke, scratch);
+        g.setColour (delay.colour.withAlpha (juce::jlimit (0.0f, 1.0f, (1.0f - p) * feedback * 0.5f * delay.fade)));
+        g.fillPath (scratchStroke);
+    }
+}
+
+void ZurovorezComponent::paintSphere (juce::Graphics& g, int index, juce::Rectangle<int> clip)
+{
+    const auto& node = scene.getNodes()[(size_t) index];
+    if (node.fade <= 0.01f)
+        return;
+    const auto centre = scene.centreOf (index);
+    if (! clip.toFloat().intersects (zurovorez::sphereBounds (node, centre)))
+        return;
+
+    const auto opacity = node.fade * (node.muted ? zurovorez::mutedOpacity : 1.0f);
+    const auto r = zurovorez::depthRadius (node);
+    const auto colour = node.colour;
+
+    // A layer only while the sphere is see-through, and only as large as the sphere.
+    const auto layered = opacity < 0.999f;
+    if (layered)
+    {
+        g.saveState();
+        g.reduceClipRegion (zurovorez::sphereBounds (node, centre).getSmallestIntegerContainer());
+        g.beginTransparencyLayer (opacity);
+    }
+
+    auto fillCircle = [&] (juce::Point<float> c, float radius)
+    {
+        scratch.clear();
+        scratch.addEllipse (c.x - radius, c.y - radius, 2.0f * radius, 2.0f * radius);
+        g.fillPath (scratch);
+    };
+    auto strokeCircle = [&] (juce::Point<float> c, float radius, float thickness)
+    {
+        scratch.clear();
+        scratch.addEllipse (c.x - radius, c.y - radius, 2.0f * radius, 2.0f * radius);
+        juce::PathStrokeType (thickness).createStrokedPath (scratchStroke, scratch);
+        g.fillPath (scratchStroke);
+    };
+
+    // Halo
+    const auto haloRadius = r * (1.5f + 2.0f * node.glow);
+    const auto haloAlpha = juce::jlimit (0.0f, 1.0f, 0.25f + 0.5f * node.glow);
+    g.setGradientFill (juce::ColourGradient (colour.withAlpha (haloAlpha), centre, colour.withAlpha (0.0f), centre.translated (haloRadius, 0.0f), true));
+    fillCircle (centre, haloRadius);
+
+    if (node.selected)
+    {
+        g.setColour (zurovorez::selectionRing);
+        strokeCircle (centre, r + 3.0f, 1.5f);
+    }
+
+    // Body, lit from the upper left
+    const auto offset = juce::Point<float> (0.3f * r, 0.3f * r);
+    g.setGradientFill (juce::ColourGradient (colour.brighter (0.3f), centre - offset, colour.darker (0.4f), centre + offset, true));
+    fillCircle (centre, r);
+
+    g.setColour (colour.brighter (0.6f).withAlpha ((juce::uint8) 0x99));
+    strokeCircle (centre, r - 0.5f, 1.0f);
+
+    g.setColour (zurovorez::sphereHighlight);
+    fillCircle (centre - juce::Point<float> (0.4f * r, 0.4f * r), 0.25f * r);
+
+    g.setColour (zurovorez::sphereLabel);
+    labels[(size_t) index].draw (g, juce::AffineTransform::translation (centre.x - 24.0f, centre.y + r + 2.0f));
+
+    g.setColour (colour.withAlpha ((juce::uint8) 0xB2));
+    fillCircle ({ centre.x + r * (1.4f * node.z - 0.7f), centre.y + r + 15.0f }, 2.0f);
+
+    if (layered)
+    {
+        g.endTransparencyLayer();
+        g.restoreState();
+    }
+}
+
+void ZurovorezComponent::updateReadout (juce::GlyphArrangement& glyphs, int& shownValue, float value, bool rightAligned)
+{
+    const auto percent = juce::roundToInt (value * 100.0f);
+    if (percent == shownValue)
+        return;
+    shownValue = percent;
+    layOutText (glyphs, veltrane::fonts::make (10.0f, juce::Font::bold), juce::String (percent) + "%", 40.0f, 12.0f, rightAligned ? juce::Justification::centredRight : juce::Justification::centredLeft);
+}
+
+void ZurovorezComponent::paintFrameAndReadouts (juce::Graphics& g, const ZurovorezScene::SpaceReading& space)
+{
+    const auto& palette = ThemeManager::darkColors();
+    g.setColour (palette.outline.withAlpha ((juce::uint8) 0xCC));
+    g.fillPath (frameStroke);
+
+    updateReadout (sizeValue, shownSize, space.coreY, false);
+    updateReadout (widthValue, shownWidth, space.coreX, true);
+    const auto right = (float) getWidth() - 7.0f - 40.0f;
+
+    g.setColour (palette.textDim);
+    sizeCaption.draw (g, juce::AffineTransform::translation (7.0f, 7.0f));
+    widthCaption.draw (g, juce::AffineTransform::translation (right, 7.0f));
+    g.setColour (palette.text);
+    sizeValue.draw (g, juce::AffineTransform::translation (7.0f, 19.0f));
+    widthValue.draw (g, juce::AffineTransform::translation (right, 19.0f));
+}
+
+//==============================================================================
+void ZurovorezComponent::mouseDown (const juce::MouseEvent& e)
+{
+    const auto rightButton = e.mods.isPopupMenu();
+    const auto pressed = binding.press (e.position, rightButton);
+    if (rightButton && pressed >= 0)
+        showMenu (pressed);
+    repaint();
+}
+
+void ZurovorezComponent::mouseDrag (const juce::MouseEvent& e)
+{
+    binding.dragTo (e.position, e.mods.isShiftDown());
+    repaint();
+}
+
+void ZurovorezComponent::mouseUp (const juce::MouseEvent&) { binding.release(); }
+
+void ZurovorezComponent::mouseDoubleClick (const juce::MouseEvent& e)
+{
+    if (e.mods.isPopupMenu())
+        return;
+    binding.doubleClick (e.position);
+    repaint();
+}
+
+void ZurovorezComponent::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& details)
+{
+    binding.wheel (e.position, details.deltaY);
+    repaint();
+}
+
+void ZurovorezComponent::showMenu (int nodeIndex)
+{
+    binding.createMenu (nodeIndex).showMenuAsync (juce::PopupMenu::Options(),
+                                                  [view = juce::Component::SafePointer<ZurovorezComponent> (this), nodeIndex] (int result)
+                                                  {
+                                                      if (view != nullptr && result != 0)
+                                                      {
+                                                          view->binding.menuItemChosen (nodeIndex, result);
+                                                          view->repaint();
+                                                      }
+                                                  });
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "DiscSprites.h"
+#include "StarSprites.h"
+#include "ZurovorezBackdrop.h"
+#include "ZurovorezBinding.h"
+#include "ZurovorezInterior.h"
+#include "ZurovorezScene.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+
+/** The sphere view in the middle of the window: seven spheres in an animated space. Each
+    sphere's X, Y and Z are parameters; dragging moves X and Y (Shift for fine steps), the wheel
+    changes Z, a double-click resets the sphere and a right-click opens its menu. The view reads
+    the parameters back 30 times a second, so presets and automation move it too. Always drawn
+    in the dark palette.
+
+    The view paints its scene (ZurovorezScene: what moves) and hands the mouse to its binding
+    (ZurovorezBinding: the parameters); it keeps what drawing can reuse between frames. */
+class ZurovorezComponent : public juce::Component,
+                           private juce::Timer
+{
+public:
+    explicit ZurovorezComponent (juce::AudioProcessorValueTreeState& parameters);
+    ~ZurovorezComponent() override;
+
+    ZurovorezScene& getScene() noexcept { return scene; }
+    const ZurovorezScene& getScene() const noexcept { return scene; }
+    ZurovorezBinding& getBinding() noexcept { return binding; }
+    const ZurovorezBinding& getBinding() const noexcept { return binding; }
+
+    /** One 33 ms step of the animation: the scene follows the parameters; the timer calls it. */
+    void tick();
+
+    /** How often the slow layers were drawn again (they are kept in an image between frames). */
+    int getNumBackdropRenders() const noexcept { return backdrop.getNumRenders(); }
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void mouseDoubleClick (const juce::MouseEvent&) override;
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+
+private:
+    void timerCallback() override { tick(); }
+    void showMenu (int nodeIndex);
+
+    void paintScene (juce::Graphics& g);
+    void paintParticles (juce::Graphics& g, juce::Rectangle<int> clip);
+    void paintEchoes (juce::Graphics& g, juce::Rectangle<int> clip, float feedback);
+    void paintSphere (juce::Graphics& g, int nodeIndex, juce::Rectangle<int> clip);
+    void paintFrameAndReadouts (juce::Graphics& g, const ZurovorezScene::SpaceReading& space);
+    void updateReadout (juce::GlyphArrangement& glyphs, int& shownValue, float value, bool rightAligned);
+
+    ZurovorezScene scene;
+    ZurovorezBinding binding;
+
+    // Drawing, kept between frames.
+    ZurovorezBackdrop backdrop;
+    StarSprites starSprites;
+    DiscSprites particleSprites;
+    juce::Path clipShape, frameStroke, scratch, scratchStroke;
+    // The frame's inside split where the rounded corners cannot reach (a plain, fast clip for
+    // the backdrop blit) and the four corner squares (clipped by the rounded shape).
+    juce::RectangleList<int> squareInside, cornerSquares;
+    ZurovorezInterior interior;
+    std::array<juce::GlyphArrangement, zurovorez::numNodes> labels;
+    juce::GlyphArrangement sizeCaption, widthCaption, sizeValue, widthValue;
+    int shownSize = -1, shownWidth = -1;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZurovorezComponent)
+};
