@@ -58,7 +58,7 @@ void sines (double rate)
             for (int choice = 0; choice < 10; ++choice)
             {
                 const auto voice = renderVoice (input, rate, choice, 0, scale);
-                const auto expected = frequency * expectedRatio (choice, 0, scale);
+                const auto expected = frequency * expectedRatio (choice, 0, scale, noteOf (frequency));
                 const auto* analysed = voice.data() + skip;
                 const auto count = static_cast<int> (length) - skip;
                 const auto measured = measureFrequency (analysed, count, rate);
@@ -68,7 +68,7 @@ void sines (double rate)
                 ratios.push_back (sar);
                 worstCents = std::max (worstCents, std::abs (c));
                 worstStep = std::max (worstStep, step);
-                std::printf ("%-9s  %5.0f  %6s  %5d  %11.3f  %11.3f  %+6.3f  %7.1f  %8.4f\n", scale == 0 ? "C major" : "C chrom.", frequency, choiceNames[choice], HarmonyEngine::quantizeToScale (HarmonyEngine::intervalTable[static_cast<std::size_t> (choice)], 0, scale), expected, measured, c, sar, step);
+                std::printf ("%-9s  %5.0f  %6s  %5d  %11.3f  %11.3f  %+6.3f  %7.1f  %8.4f\n", scale == 0 ? "C major" : "C chrom.", frequency, choiceNames[choice], expectedSemitones (choice, 0, scale, noteOf (frequency)), expected, measured, c, sar, step);
             }
         }
     std::sort (ratios.begin(), ratios.end());
@@ -85,14 +85,14 @@ void phrase (const char* name, const std::vector<float>& input, double rate)
     for (int choice = 0; choice < 10; ++choice)
     {
         const auto voice = renderVoice (input, rate, choice, 0, 0);
-        const auto ratio = expectedRatio (choice, 0, 0);
+        const auto ratio = labelRatio (choice);
         // The voice trails the input by its latency; compare the same stretch of music.
         const auto latency = static_cast<std::size_t> (HarmonyVoice::readLatency * HarmonyVoice::rateScaleFor (rate));
         const auto tape = playedAtSpeed (input, ratio, input.size() - latency);
         const auto v = residueAbove8kHz (voice.data() + latency, count - static_cast<int> (latency), rate);
         const auto tapeLength = static_cast<int> (std::min (tape.size(), static_cast<std::size_t> (static_cast<double> (input.size()) / ratio)));
         const auto t = residueAbove8kHz (tape.data(), tapeLength, rate);
-        std::printf ("%6s  %5d  %7.1f / %6.1f  %7.1f / %6.1f  %7.1f / %6.1f  %+9.1f / %+6.1f  %+9.1f / %+6.1f\n", choiceNames[choice], HarmonyEngine::quantizeToScale (HarmonyEngine::intervalTable[static_cast<std::size_t> (choice)], 0, 0), in.rmsDb, in.peakFrameDb, v.rmsDb, v.peakFrameDb, t.rmsDb, t.peakFrameDb, v.rmsDb - in.rmsDb, v.peakFrameDb - in.peakFrameDb, v.rmsDb - t.rmsDb, v.peakFrameDb - t.peakFrameDb);
+        std::printf ("%6s  %5d  %7.1f / %6.1f  %7.1f / %6.1f  %7.1f / %6.1f  %+9.1f / %+6.1f  %+9.1f / %+6.1f\n", choiceNames[choice], veltrane::harmony::intervalLabels[static_cast<std::size_t> (choice)], in.rmsDb, in.peakFrameDb, v.rmsDb, v.peakFrameDb, t.rmsDb, t.peakFrameDb, v.rmsDb - in.rmsDb, v.peakFrameDb - in.peakFrameDb, v.rmsDb - t.rmsDb, v.peakFrameDb - t.peakFrameDb);
     }
 }
 

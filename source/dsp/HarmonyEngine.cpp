@@ -1,60 +1,11 @@
 #include "HarmonyEngine.h"
 
+#include "HarmonyIntervals.h"
+#include "LinearSmoother.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-
-const std::array<int, 10> HarmonyEngine::intervalTable { -12, -7, -5, -3, 0, 3, 4, 5, 7, 12 };
-
-// The six-note blues row is completed with the octave; the chromatic row holds every semitone.
-const std::array<HarmonyEngine::ScaleRow, 10> HarmonyEngine::scaleIntervals { {
-    { 7, { 0, 2, 4, 5, 7, 9, 11 } }, // Major
-    { 7, { 0, 2, 3, 5, 7, 8, 10 } }, // Natural Minor
-    { 7, { 0, 2, 3, 5, 7, 8, 11 } }, // Harmonic Minor
-    { 7, { 0, 2, 3, 5, 7, 9, 11 } }, // Melodic Minor
-    { 7, { 0, 2, 3, 5, 7, 9, 10 } }, // Dorian
-    { 7, { 0, 1, 3, 5, 7, 8, 10 } }, // Phrygian
-    { 7, { 0, 2, 4, 6, 7, 9, 11 } }, // Lydian
-    { 7, { 0, 2, 4, 5, 7, 9, 10 } }, // Mixolydian
-    { 7, { 0, 3, 5, 6, 7, 10, 12 } }, // Blues
-    { 12, { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11 } }, // Chromatic
-} };
-
-//==============================================================================
-int HarmonyEngine::quantizeToScale (int semitones, int key, int scale) noexcept
-{
-    if (scale < 0 || scale >= static_cast<int> (scaleIntervals.size()))
-        return semitones;
-
-    // Every semitone is a note of a scale that holds all twelve, in every key and octave.
-    const auto& row = scaleIntervals[static_cast<std::size_t> (scale)];
-    if (row.size >= 12)
-        return semitones;
-
-    auto result = semitones;
-    auto bestDistance = 999;
-
-    for (const auto octave : { -12, 0, 12 })
-        for (int i = 0; i < row.size; ++i)
-        {
-            const auto candidate = key + row.offsets[static_cast<std::size_t> (i)] + octave;
-            const auto distance = std::abs (candidate - semitones);
-            if (distance < bestDistance)
-            {
-                bestDistance = distance;
-                result = candidate;
-            }
-        }
-
-    return result;
-}
-
-float HarmonyEngine::intervalRatio (int intervalChoice, int key, int scale) noexcept
-{
-    const auto index = static_cast<std::size_t> (std::clamp (intervalChoice, 0, static_cast<int> (intervalTable.size()) - 1));
-    const auto snapped = quantizeToScale (intervalTable[index], key, scale);
-    return std::pow (2.0f, static_cast<float> (snapped) / 12.0f);
-}
 
 float HarmonyEngine::effectiveHumanize (const Settings& settings, const Coordinates& coordinates) noexcept
 {
@@ -80,6 +31,11 @@ void HarmonyEngine::prepare (double newSampleRate)
     sampleRate = newSampleRate;
     voiceA.prepare (newSampleRate);
     voiceB.prepare (newSampleRate);
+    tracker.prepare (newSampleRate);
+    follower.reset();
+    followedNote = -1;
+    intervalsStarted = false;
+    sampleClock = 0;
     voicesStopped = false;
 }
 
@@ -89,7 +45,41 @@ void HarmonyEngine::reset() noexcept
     voiceB.reset();
     wobblePhaseA = 0.0f;
     wobblePhaseB = 0.35f;
+    tracker.reset();
+    follower.reset();
+    followedNote = -1;
+    intervalsStarted = false;
+    sampleClock = 0;
     voicesStopped = false;
+}
+
+void HarmonyEngine::IntervalGlide::moveTo (float newTarget, int glideLength) noexcept
+{
+    if (newTarget == target)
+        return;
+    target = newTarget;
+    step = std::abs (target - current) / static_cast<float> (std::max (1, glideLength));
+}
+
+void HarmonyEngine::IntervalGlide::advance (int samples) noexcept
+{
+    const auto amount = step * static_cast<float> (samples);
+    current = current < target ? std::min (target, current + amount) : std::max (target, current - amount);
+}
+
+void HarmonyEngine::resolveIntervals (const Settings& settings, bool snap) noexcept
+{
+    // Before the first confident note the intervals are those of the key's tonic.
+    const auto played = followedNote >= 0 ? followedNote : 60 + settings.key;
+    const int choices[] { settings.intervalA, settings.intervalB };
+    for (std::size_t v = 0; v < intervals.size(); ++v)
+    {
+        const auto semitones = static_cast<float> (veltrane::harmony::resolveInterval (played, choices[v], settings.key, settings.scale));
+        if (snap)
+            intervals[v] = { semitones, semitones, 0.0f };
+        else
+            intervals[v].moveTo (semitones, glideSamples);
+    }
 }
 
 void HarmonyEngine::process (const juce::AudioBuffer<float>& input, int numSamples, juce::AudioBuffer<float>& voiceABuffer, juce::AudioBuffer<float>& voiceBBuffer, const Settings& settings, const Coordinates& coordinates) noexcept
@@ -104,8 +94,6 @@ void HarmonyEngine::process (const juce::AudioBuffer<float>& input, int numSampl
         for (int channel = 0; channel < juce::jmin (2, voiceBuffer->getNumChannels()); ++channel)
             voiceBuffer->clear (channel, 0, numSamples);
 
-    const auto ratioA = intervalRatio (settings.intervalA, settings.key, settings.scale);
-    const auto ratioB = intervalRatio (settings.intervalB, settings.key, settings.scale);
     const auto humanize = effectiveHumanize (settings, coordinates);
     [[maybe_unused]] const auto formant = effectiveFormant (settings, coordinates);
 
@@ -122,22 +110,35 @@ void HarmonyEngine::process (const juce::AudioBuffer<float>& input, int numSampl
         while (wobblePhaseB >= twoPi)
             wobblePhaseB -= twoPi;
     }
-
-    voiceA.setRatio (ratioA * (1.0f + std::sin (wobblePhaseA) * humanize * 0.003f));
-    voiceB.setRatio (ratioB * (1.0f + std::sin (wobblePhaseB) * humanize * 0.003f));
+    const auto wobbleA = 1.0f + std::sin (wobblePhaseA) * humanize * 0.003f;
+    const auto wobbleB = 1.0f + std::sin (wobblePhaseB) * humanize * 0.003f;
 
     const auto numInputChannels = input.getNumChannels();
     if (numSamples <= 0 || numInputChannels <= 0 || voiceABuffer.getNumChannels() < 2 || voiceBBuffer.getNumChannels() < 2)
         return;
 
     // What the rings held before the engine was switched off would come back as a jump into
-    // old audio; the voices start again from silence instead (keeping their ratios).
+    // old audio; the voices start again from silence instead, and so does the tracking.
     if (voicesStopped)
     {
         voiceA.reset();
         voiceB.reset();
+        tracker.reset();
+        follower.reset();
+        followedNote = -1;
+        intervalsStarted = false;
         voicesStopped = false;
     }
+
+    const auto mode = std::clamp (settings.trackingMode, 0, 3);
+    glideSamples = veltrane::LinearSmoother::samplesFor (NoteFollower::glideSeconds (mode), sampleRate);
+    resolveIntervals (settings, ! intervalsStarted);
+    intervalsStarted = true;
+
+    const auto ratioOf = [] (float semitones, float wobble)
+    { return static_cast<float> (std::exp2 (static_cast<double> (semitones) / 12.0)) * wobble; };
+    voiceA.setRatio (ratioOf (intervals[0].current, wobbleA));
+    voiceB.setRatio (ratioOf (intervals[1].current, wobbleB));
 
     const auto* in0 = input.getReadPointer (0);
     const auto* in1 = numInputChannels > 1 ? input.getReadPointer (1) : nullptr;
@@ -147,7 +148,6 @@ void HarmonyEngine::process (const juce::AudioBuffer<float>& input, int numSampl
     auto* b1 = voiceBBuffer.getWritePointer (1);
     const auto spread = settings.spread;
 
-    // Each voice has its own ring, so voice A can run over a piece before voice B does.
     for (int start = 0; start < numSamples; start += maxPiece)
     {
         const auto n = std::min (maxPiece, numSamples - start);
@@ -155,8 +155,55 @@ void HarmonyEngine::process (const juce::AudioBuffer<float>& input, int numSampl
         for (int i = 0; i < n; ++i)
             m[i] = in1 != nullptr ? (in0[start + i] + in1[start + i]) / 2.0f : in0[start + i];
 
-        voiceA.process (m, pieceA.data(), n);
-        voiceB.process (m, pieceB.data(), n);
+        // The tracker runs ahead over the piece; a new note takes effect from the sample after the
+        // estimate that named it, whatever the block size.
+        struct Estimate
+        {
+            int end, note;
+        };
+        std::array<Estimate, 8> estimates {};
+        auto numEstimates = 0;
+        tracker.process (m, n, [&] (const PitchTracker::Estimate& estimate, int index)
+                         {
+                             if (follower.update (estimate, mode) && numEstimates < static_cast<int> (estimates.size()))
+                                 estimates[static_cast<std::size_t> (numEstimates++)] = { index + 1, follower.getNote() }; });
+
+        // Each voice has its own ring, so voice A can run over a stretch before voice B does.
+        auto done = 0;
+        auto next = 0;
+        while (done < n)
+        {
+            auto end = n;
+            if (next < numEstimates)
+                end = std::min (end, estimates[static_cast<std::size_t> (next)].end);
+            const auto gliding = intervals[0].isGliding() || intervals[1].isGliding();
+            if (gliding)
+                end = std::min (end, done + glideTick - static_cast<int> (sampleClock % glideTick));
+
+            const auto length = end - done;
+            voiceA.process (m + done, pieceA.data() + done, length);
+            voiceB.process (m + done, pieceB.data() + done, length);
+            sampleClock += length;
+            done = end;
+
+            if (gliding)
+                for (auto& interval : intervals)
+                    interval.advance (length);
+
+            auto retune = gliding;
+            if (next < numEstimates && estimates[static_cast<std::size_t> (next)].end == done)
+            {
+                followedNote = estimates[static_cast<std::size_t> (next++)].note;
+                resolveIntervals (settings, false);
+                retune = true;
+            }
+
+            if (retune)
+            {
+                voiceA.setRatio (ratioOf (intervals[0].current, wobbleA));
+                voiceB.setRatio (ratioOf (intervals[1].current, wobbleB));
+            }
+        }
 
         // Voice A leans left, voice B right; spread 1 puts them hard left and hard right.
         for (int i = 0; i < n; ++i)

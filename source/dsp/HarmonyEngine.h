@@ -1,13 +1,18 @@
 #pragma once
 
 #include "HarmonyVoice.h"
+#include "NoteFollower.h"
+#include "PitchTracker.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
 
-/** Two voices at fixed intervals snapped to a key and scale. There is no pitch detection: the
-    snap works on the interval and key alone and applies to whatever is played. */
+/** Two voices that follow the played note in a key and scale. A pitch tracker on the mono
+    input names the played note (the tracking mode decides when a new note counts); each voice
+    plays its interval choice resolved in the scale from that note, and glides to a new interval
+    in a few milliseconds. Until the first confident note the voices play their intervals as
+    resolved from the key's tonic. */
 class HarmonyEngine
 {
 public:
@@ -23,7 +28,7 @@ public:
         float spread = 0.6f;
         float humanize = 0.2f;
         float formant = 0.5f; // effective value computed, no formant stage behind it
-        int trackingMode = 1; // no pitch tracker behind it
+        int trackingMode = NoteFollower::smooth;
     };
 
     /** The Y coordinates read by the engine: voice A's offsets the formant, voice B's the
@@ -37,26 +42,6 @@ public:
     {
         float left, right;
     };
-
-    /** The semitone offsets of a scale above its key, in the order the snap tries them. */
-    struct ScaleRow
-    {
-        int size;
-        std::array<int, 12> offsets;
-    };
-
-    static const std::array<int, 10> intervalTable;
-    static const std::array<ScaleRow, 10> scaleIntervals;
-
-    /** The candidate of the key's scale (one octave below to one above) nearest to semitones;
-        ties go to the lower candidate. A scale holding every semitone leaves every interval as it
-        is, and so does a scale outside the table. */
-    static int quantizeToScale (int semitones, int key, int scale) noexcept;
-
-    /** Speed ratio of an interval choice after snapping: 2^(snapped / 12). A voice plays the input
-        at this ratio of its speed, so it sounds the snapped interval above the input (below for a
-        negative one). */
-    static float intervalRatio (int intervalChoice, int key, int scale) noexcept;
 
     static float effectiveHumanize (const Settings& settings, const Coordinates& coordinates) noexcept;
     static float effectiveFormant (const Settings& settings, const Coordinates& coordinates) noexcept;
@@ -73,6 +58,9 @@ public:
         voices start from silence, as after a reset, rather than replay what they held. */
     void process (const juce::AudioBuffer<float>& input, int numSamples, juce::AudioBuffer<float>& voiceABuffer, juce::AudioBuffer<float>& voiceBBuffer, const Settings& settings, const Coordinates& coordinates) noexcept;
 
+    /** The played note the voices follow (MIDI numbering), -1 before the first confident one. */
+    int getFollowedNote() const noexcept { return followedNote; }
+
     double sampleRate = 44100.0;
     HarmonyVoice voiceA, voiceB;
     float wobblePhaseA = 0.0f;
@@ -81,7 +69,28 @@ public:
     bool voicesStopped = false;
 
 private:
+    /** A voice's interval in semitones as it glides to a newly resolved one. */
+    struct IntervalGlide
+    {
+        float current = 0.0f, target = 0.0f, step = 0.0f;
+        bool isGliding() const noexcept { return current != target; }
+        void moveTo (float newTarget, int glideSamples) noexcept;
+        void advance (int samples) noexcept;
+    };
+
+    void resolveIntervals (const Settings& settings, bool snap) noexcept;
+
     static constexpr int maxPiece = 256;
+    /** While an interval glides, the ratios are set again on this grid of samples. */
+    static constexpr int glideTick = 16;
+
+    PitchTracker tracker;
+    NoteFollower follower;
+    int followedNote = -1; // the note the intervals were resolved from
+    std::array<IntervalGlide, 2> intervals;
+    bool intervalsStarted = false;
+    std::int64_t sampleClock = 0; // samples processed since the last reset
+    int glideSamples = 1;
     // The mono input of a piece of the block and the two voices' ring outputs for it.
     std::array<float, maxPiece> pieceInput {}, pieceA {}, pieceB {};
 };

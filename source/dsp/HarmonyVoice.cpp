@@ -252,9 +252,9 @@ void HarmonyVoice::startGrain (std::int64_t t) noexcept
 
 double HarmonyVoice::bestShift (std::int64_t referenceStart, std::int64_t candidateCentre) noexcept
 {
-    const auto range = searchRange;
     const auto length = searchLength;
     const auto step = coarseStep;
+    const auto range = searchRange;
     const auto candidateLength = 2 * range + length;
 
     auto* reference = searchBuffer.data();

@@ -22,10 +22,10 @@ struct HarmonyVoice
     // Sizes at rates up to 48 kHz; at 88.2 and 96 kHz they double, at 176.4 and 192 kHz they
     // quadruple (`rateScale`), so a grain and the latency last as long at every rate.
     static constexpr int ringSize = 8192;
-    static constexpr int windowSize = 2048;
+    static constexpr int windowSize = 1024;
     static constexpr int hop = windowSize / 2;
     /** The delay of a grain at its middle, where its window peaks: the voice's latency. */
-    static constexpr int readLatency = 2047;
+    static constexpr int readLatency = 900;
     /** Input is written this many samples at a time ahead of the reads. */
     static constexpr int maxChunk = 256;
     /** Read heads stay this many samples behind the newest input. */
@@ -61,7 +61,7 @@ struct HarmonyVoice
 
     std::vector<float> ringBuffer; // ringLength samples and a guard repeating the first
     std::vector<float> searchBuffer; // linear copies of the stretches a grain search compares
-    std::vector<float> windowTable; // Hann: 0.5 - 0.5 cos (2 pi i / 2047), 2048 entries
+    std::vector<float> windowTable; // Hann: 0.5 - 0.5 cos (2 pi i / 1023), 1024 entries
     /** The newer head's share over a hop: w[i] / (w[i] + w[i + hop]), the window stretched by
         rateScale. */
     std::vector<float> fadeTable;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/HarmonyEngine.h"
+#include "dsp/HarmonyIntervals.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -50,11 +51,29 @@ inline std::vector<float> renderVoice (const std::vector<float>& input, double s
     return renderVoice (engine, input, intervalChoice, key, scale, blockSize);
 }
 
-/** The ratio a voice is expected to play at: 2^(snapped / 12). */
-inline double expectedRatio (int intervalChoice, int key, int scale)
+/** The semitones a voice is expected to play from a played note (MIDI numbering). */
+inline int expectedSemitones (int intervalChoice, int key, int scale, int playedNote)
 {
-    const auto snapped = HarmonyEngine::quantizeToScale (HarmonyEngine::intervalTable[static_cast<std::size_t> (intervalChoice)], key, scale);
-    return std::pow (2.0, snapped / 12.0);
+    return veltrane::harmony::resolveInterval (playedNote, intervalChoice, key, scale);
+}
+
+/** The ratio a voice is expected to play at from a played note: 2^(semitones / 12). */
+inline double expectedRatio (int intervalChoice, int key, int scale, int playedNote)
+{
+    return std::pow (2.0, expectedSemitones (intervalChoice, key, scale, playedNote) / 12.0);
+}
+
+/** The ratio of an interval choice's label (on a phrase, where the resolved interval changes
+    with the note): 2^(label / 12). */
+inline double labelRatio (int intervalChoice)
+{
+    return std::pow (2.0, veltrane::harmony::intervalLabels[static_cast<std::size_t> (intervalChoice)] / 12.0);
+}
+
+/** The MIDI note of a frequency, to the nearest semitone. */
+inline int noteOf (double frequency)
+{
+    return static_cast<int> (std::lround (69.0 + 12.0 * std::log2 (frequency / 440.0)));
 }
 
 inline std::vector<float> sine (double frequency, double sampleRate, std::size_t length, float amplitude = 1.0f)
@@ -233,20 +252,20 @@ struct Noise
     }
 };
 
-/** A sung phrase: a line of notes with vibrato on a band-limited glottal buzz (harmonics falling
-    6 dB per octave) shaped by the formants of an open vowel, each note swelling in and out. */
-inline std::vector<float> sungPhrase (double sampleRate, double noteSeconds = 0.45)
+/** Sung notes: a line with vibrato (a quarter tone either way, 5.5 Hz, growing in over 0.2 s) on
+    a band-limited glottal buzz (harmonics falling 6 dB per octave) shaped by the formants of an
+    open vowel, each note swelling in and out. */
+inline std::vector<float> sungNotes (double sampleRate, const std::vector<double>& notes, double noteSeconds)
 {
-    const double notes[] { 261.63, 293.66, 329.63, 392.00, 440.00, 392.00, 329.63, 261.63 };
     const struct
     {
         double frequency, bandwidth, gain;
     } formants[] { { 700.0, 110.0, 1.0 }, { 1220.0, 120.0, 0.5 }, { 2600.0, 160.0, 0.25 }, { 3500.0, 250.0, 0.1 } };
 
     const auto noteLength = static_cast<int> (noteSeconds * sampleRate);
-    std::vector<float> out (static_cast<std::size_t> (noteLength) * std::size (notes));
+    std::vector<float> out (static_cast<std::size_t> (noteLength) * notes.size());
     double phase = 0.0;
-    for (std::size_t note = 0; note < std::size (notes); ++note)
+    for (std::size_t note = 0; note < notes.size(); ++note)
         for (int i = 0; i < noteLength; ++i)
         {
             const auto t = i / sampleRate;
@@ -264,6 +283,62 @@ inline std::vector<float> sungPhrase (double sampleRate, double noteSeconds = 0.
             out[note * static_cast<std::size_t> (noteLength) + static_cast<std::size_t> (i)] = static_cast<float> (0.35 * swell * x);
         }
     return out;
+}
+
+/** A sung phrase: eight notes of 0.45 s from middle C up to A and back. */
+inline std::vector<float> sungPhrase (double sampleRate, double noteSeconds = 0.45)
+{
+    return sungNotes (sampleRate, { 261.63, 293.66, 329.63, 392.00, 440.00, 392.00, 329.63, 261.63 }, noteSeconds);
+}
+
+/** The frequency of a MIDI note, A4 (69) at 440 Hz. */
+inline double frequencyOf (int note)
+{
+    return 440.0 * std::pow (2.0, (note - 69) / 12.0);
+}
+
+/** A melody in a key: notes of the scale, picked by a fixed pseudo-random walk from the key's
+    tonic at or above `lowest`, each `noteSeconds` long. */
+inline std::vector<int> scaleMelody (int key, int scale, int lowest, int count, std::uint32_t seed)
+{
+    const auto& row = veltrane::harmony::scales[static_cast<std::size_t> (scale)];
+    std::vector<int> ladder;
+    const auto tonic = lowest + ((key - lowest) % 12 + 12) % 12;
+    for (int octave = 0; octave < 2; ++octave)
+        for (int i = 0; i < row.size; ++i)
+            ladder.push_back (tonic + 12 * octave + row.offsets[static_cast<std::size_t> (i)]);
+
+    std::vector<int> notes;
+    auto step = static_cast<int> (ladder.size()) / 2;
+    for (int n = 0; n < count; ++n)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        const auto move = static_cast<int> ((seed >> 24) % 7) - 3; // -3 .. 3 scale steps
+        step = std::clamp (step + (move == 0 ? 1 : move), 0, static_cast<int> (ladder.size()) - 1);
+        notes.push_back (ladder[static_cast<std::size_t> (step)]);
+    }
+    return notes;
+}
+
+/** The frequency of the strongest peak within a semitone and a half of `expected`, over `count`
+    samples (Blackman-Harris window, parabolic interpolation of the log spectrum). */
+inline double peakNear (const float* samples, int count, double sampleRate, double expected)
+{
+    auto order = 10;
+    while ((2 << order) <= count && order < 15)
+        ++order;
+    const auto spectrum = powerSpectrum (samples, order);
+    const auto binHz = sampleRate / static_cast<double> (1 << order);
+    const auto low = static_cast<std::size_t> (std::max (1.0, std::floor (expected * std::pow (2.0, -1.5 / 12.0) / binHz)));
+    const auto high = std::min (spectrum.size() - 2, static_cast<std::size_t> (std::ceil (expected * std::pow (2.0, 1.5 / 12.0) / binHz)));
+    auto best = low;
+    for (auto k = low; k <= high; ++k)
+        if (spectrum[k] > spectrum[best])
+            best = k;
+    const auto a = std::log (spectrum[best - 1] + 1e-30), b = std::log (spectrum[best] + 1e-30), c = std::log (spectrum[best + 1] + 1e-30);
+    const auto curvature = a - 2.0 * b + c;
+    const auto offset = curvature < 0.0 ? 0.5 * (a - c) / curvature : 0.0;
+    return (static_cast<double> (best) + offset) * binHz;
 }
 
 /** A plucked phrase: Karplus-Strong strings excited by bursts of noise, each note ringing into

@@ -3,6 +3,8 @@
 #include "ChainScenarios.h"
 #include "PitchAndLevel.h"
 
+#include "HarmonyMeasurements.h"
+
 #include <gtest/gtest.h>
 
 #include <iostream>
@@ -109,7 +111,7 @@ TEST (DryAndVoiceStages, HarmonyVoicesReachTheWetBusWithPanAndLevelGains)
         auto processor = makeProcessor();
         switchDryAndVoiceStagesOff (*processor);
         setParameter (*processor, Param::harmonyEnabled, 1.0f);
-        setParameter (*processor, Param::harmonyVoiceAInterval, 4.0f); // unison: a 2047-sample delay
+        setParameter (*processor, Param::harmonyVoiceAInterval, 4.0f); // unison: the voices' latency
         setParameter (*processor, Param::harmonyVoiceBInterval, 4.0f);
         setParameter (*processor, Param::harmonyHumanize, 0.0f);
         setParameter (*processor, Param::voiceBY, 0.5f);
@@ -129,10 +131,11 @@ TEST (DryAndVoiceStages, HarmonyVoicesReachTheWetBusWithPanAndLevelGains)
         const auto expectedL = juce::jlimit (-1.0f, 1.0f, 1.4f * (a * gainsA.left + b * (1.0f - c.spread) * gainsB.left));
         const auto expectedR = juce::jlimit (-1.0f, 1.0f, 1.4f * (a * (1.0f - c.spread) * gainsA.right + b * gainsB.right));
 
-        EXPECT_NEAR (result.wet.getSample (0, 2047), expectedL, 1e-6f) << c.levelA;
-        EXPECT_NEAR (result.wet.getSample (1, 2047), expectedR, 1e-6f) << c.levelA;
-        EXPECT_EQ (result.wet.getMagnitude (0, 0, 2047), 0.0f);
-        EXPECT_EQ (result.wet.getMagnitude (0, 2048, 352), 0.0f);
+        constexpr auto latency = HarmonyVoice::readLatency;
+        EXPECT_NEAR (result.wet.getSample (0, latency), expectedL, 1e-6f) << c.levelA;
+        EXPECT_NEAR (result.wet.getSample (1, latency), expectedR, 1e-6f) << c.levelA;
+        EXPECT_EQ (result.wet.getMagnitude (0, 0, latency), 0.0f);
+        EXPECT_EQ (result.wet.getMagnitude (0, latency + 1, 2400 - latency - 1), 0.0f);
     }
 }
 
@@ -203,7 +206,7 @@ TEST (DryAndVoiceStages, ResetHandshakeFadesOutAndEmptiesTheVoiceBuffers)
     juce::FloatVectorOperations::fill (loud.getWritePointer (1), 0.3f, 960);
     render (*processor, loud);
 
-    // Without a reset the next 2047 samples would play that history back. The sound fades out
+    // Without a reset the next 1023 samples would play that history back. The sound fades out
     // over 5 ms (240 samples) first; the rest of the block is silent and the voices are cleared.
     processor->getChain().resetRequested = true;
     juce::AudioBuffer<float> block = loud;
@@ -300,15 +303,16 @@ TEST (DryAndVoiceStages, PluckedMelodyThroughTheDefaults)
 
     const auto result = render (*processor, input);
 
-    // Each voice plays the input at its ratio of the speed: "+3" snaps to 2 semitones and "+7"
-    // stays 7, so the voices sound 2 and 7 semitones above each note; the doubler sits on it.
+    // Each voice plays its interval in C major from the played note: "+3" a third above (A to C,
+    // C to E, E to G, G to B), "+7" a fifth above; the doubler sits on the note.
     std::cout << "note Hz | doubler Hz | voice A Hz (expected) | voice B Hz (expected)\n";
     for (int note = 0; note < 4; ++note)
     {
-        // From 9000 samples into the note the voices (about 2047 samples behind) read this note only.
+        // From 9000 samples into the note the voices (about 1023 samples behind) read this note only.
         const auto f0 = notes[note];
-        const auto ratioA = std::pow (2.0, 2.0 / 12.0);
-        const auto ratioB = std::pow (2.0, 7.0 / 12.0);
+        const auto played = harmonymeasure::noteOf (f0);
+        const auto ratioA = harmonymeasure::expectedRatio (5, 0, 0, played);
+        const auto ratioB = harmonymeasure::expectedRatio (8, 0, 0, played);
         const auto begin = note * noteLength + 9000;
 
         // Voice A and the doubler lean left, voice B right.

@@ -49,35 +49,7 @@ std::pair<std::vector<float>, std::vector<float>> render (HarmonyEngine& engine,
 }
 } // namespace
 
-TEST (HarmonyEngine, QuantizeToScaleSnapsEveryIntervalChoice)
-{
-    struct Row
-    {
-        int key, scale;
-        std::array<int, 10> snapped;
-    };
-    const Row rows[] {
-        { 0, 0, { -12, -7, -5, -3, 0, 2, 4, 5, 7, 12 } }, // C Major
-        { 0, 1, { -12, -7, -5, -4, 0, 3, 3, 5, 7, 12 } }, // C Natural Minor
-        { 0, 6, { -12, -8, -5, -3, 0, 2, 4, 4, 7, 12 } }, // C Lydian
-        { 0, 8, { -12, -7, -5, -2, 0, 3, 3, 5, 7, 12 } }, // C Blues
-        { 0, 9, { -12, -7, -5, -3, 0, 3, 4, 5, 7, 12 } }, // C Chromatic: every interval as it is
-        { 9, 9, { -12, -7, -5, -3, 0, 3, 4, 5, 7, 12 } }, // A Chromatic: in every key
-        { 2, 9, { -12, -7, -5, -3, 0, 3, 4, 5, 7, 12 } }, // D Chromatic
-        { 2, 0, { -10, -8, -5, -3, -1, 2, 4, 4, 7, 11 } }, // D Major
-        { 9, 1, { -3, -3, -3, -3, 0, 2, 4, 5, 7, 12 } }, // A Natural Minor
-    };
-    for (const auto& row : rows)
-        for (std::size_t choice = 0; choice < 10; ++choice)
-            EXPECT_EQ (HarmonyEngine::quantizeToScale (HarmonyEngine::intervalTable[choice], row.key, row.scale), row.snapped[choice])
-                << "key " << row.key << " scale " << row.scale << " choice " << choice;
-
-    // A scale outside the table leaves the interval as it is.
-    EXPECT_EQ (HarmonyEngine::quantizeToScale (3, 0, 10), 3);
-    EXPECT_EQ (HarmonyEngine::quantizeToScale (-7, 5, -1), -7);
-}
-
-TEST (HarmonyEngine, UnisonVoiceIsTheMonoInputDelayed2047Samples)
+TEST (HarmonyEngine, UnisonVoiceIsTheMonoInputDelayedByTheLatency)
 {
     HarmonyEngine engine;
     engine.prepare (sampleRate);
@@ -91,14 +63,12 @@ TEST (HarmonyEngine, UnisonVoiceIsTheMonoInputDelayed2047Samples)
     const auto [a, b] = render (engine, input, plainSettings (4, 4), 512);
     for (std::size_t i = 0; i < input.size(); ++i)
     {
-        const auto expected = i >= 2047 ? input[i - 2047] : 0.0f;
+        constexpr auto latency = static_cast<std::size_t> (HarmonyVoice::readLatency);
+        const auto expected = i >= latency ? input[i - latency] : 0.0f;
         ASSERT_EQ (a[i], expected) << i;
         ASSERT_EQ (b[i], expected) << i;
     }
     EXPECT_EQ (engine.voiceA.writeCounter, 12000);
-
-    // In D major the same choice snaps to -1.
-    EXPECT_FLOAT_EQ (HarmonyEngine::intervalRatio (4, 2, 0), std::pow (2.0f, -1.0f / 12.0f));
 }
 
 TEST (HarmonyEngine, PlusTwelveSoundsAnOctaveAboveAndMinusTwelveAnOctaveBelow)
@@ -111,10 +81,6 @@ TEST (HarmonyEngine, PlusTwelveSoundsAnOctaveAboveAndMinusTwelveAnOctaveBelow)
     const auto [up, down] = render (engine, input, plainSettings (9, 0));
     EXPECT_NEAR (testsignals::zeroCrossingFrequency (up.data(), 6200, 24000, sampleRate), 2000.0, 0.5);
     EXPECT_NEAR (testsignals::zeroCrossingFrequency (down.data(), 6200, 24000, sampleRate), 500.0, 0.5);
-
-    // The ratio a choice asks for is the speed: above 1 for the choices above unison.
-    EXPECT_FLOAT_EQ (HarmonyEngine::intervalRatio (8, 0, 0), std::pow (2.0f, 7.0f / 12.0f));
-    EXPECT_FLOAT_EQ (HarmonyEngine::intervalRatio (0, 0, 0), 0.5f);
 }
 
 namespace
@@ -137,7 +103,7 @@ std::vector<SineCase> renderSineCases()
         {
             const auto input = harmonymeasure::sine (frequency, sampleRate, length);
             for (int choice = 0; choice < 10; ++choice)
-                cases.push_back ({ scale, choice, frequency, frequency * harmonymeasure::expectedRatio (choice, 0, scale), harmonymeasure::renderVoice (input, sampleRate, choice, 0, scale) });
+                cases.push_back ({ scale, choice, frequency, frequency * harmonymeasure::expectedRatio (choice, 0, scale, harmonymeasure::noteOf (frequency)), harmonymeasure::renderVoice (input, sampleRate, choice, 0, scale) });
         }
     return cases;
 }
@@ -166,7 +132,10 @@ TEST (HarmonyEngine, ShiftedSinesKeepArtefactsFiftyDecibelsDownAndStepNoFurtherT
         const auto sar = harmonymeasure::signalToArtefactDb (c.voice.data() + analysisStart, 15, c.expected, sampleRate);
         ratios.push_back (sar);
         EXPECT_GE (sar, 40.0) << "scale " << c.scale << " choice " << c.choice << " input " << c.input << " Hz";
-        EXPECT_LE (harmonymeasure::largestStepRatio (c.voice.data(), static_cast<int> (c.voice.size()), c.expected, 1.0, sampleRate), 1.001)
+        // Until the tracker names the note (some 30 ms) the voice plays the interval from the key's
+        // tonic: the steps are measured against the higher of the two.
+        const auto fromTonic = c.input * harmonymeasure::expectedRatio (c.choice, 0, c.scale, 60);
+        EXPECT_LE (harmonymeasure::largestStepRatio (c.voice.data(), static_cast<int> (c.voice.size()), std::max (c.expected, fromTonic), 1.0, sampleRate), 1.001)
             << "scale " << c.scale << " choice " << c.choice << " input " << c.input << " Hz";
     }
     std::sort (ratios.begin(), ratios.end());
@@ -191,7 +160,7 @@ TEST (HarmonyEngine, PhrasesGainNoClickResidueAboveEightKilohertz)
         {
             const auto voice = harmonymeasure::renderVoice (input, sampleRate, choice, 0, 0);
             const auto v = harmonymeasure::residueAbove8kHz (voice.data() + latency, count - static_cast<int> (latency), sampleRate);
-            const auto ratio = harmonymeasure::expectedRatio (choice, 0, 0);
+            const auto ratio = harmonymeasure::labelRatio (choice);
             const auto tape = harmonymeasure::playedAtSpeed (input, ratio, static_cast<std::size_t> (std::min (static_cast<double> (count - static_cast<int> (latency)), count / ratio)));
             const auto t = harmonymeasure::residueAbove8kHz (tape.data(), static_cast<int> (tape.size()), sampleRate);
             if (plucked)
@@ -237,9 +206,33 @@ TEST (HarmonyEngine, TheVoicesStayTheSameDistanceBehindTheInputHoweverLongTheyRu
         const auto acrossTheWrap = harmonymeasure::clickDelay (harmonymeasure::renderVoice (wrapping, clicks, choice, 0, 0), times, span);
 
         std::cout << "choice " << choice << ": delay " << first << ", after five minutes " << later << ", across the wrap " << acrossTheWrap << " samples\n";
-        EXPECT_NEAR (first, HarmonyVoice::readLatency, 30.0) << choice;
+        // Half speed reads each grain's clicks late in it: the octave below trails by up to 15 %
+        // more than the nominal latency.
+        EXPECT_NEAR (first, HarmonyVoice::readLatency, choice == 0 ? 0.15 * HarmonyVoice::readLatency : 30.0) << choice;
         EXPECT_NEAR (later, first, 15.0) << choice;
         EXPECT_NEAR (acrossTheWrap, first, 1.0) << choice;
+    }
+}
+
+TEST (HarmonyEngine, TheVoicesFollowTheInputWithinTwentyFiveMillisecondsAtEveryRate)
+{
+    for (const auto rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        const auto scale = static_cast<std::size_t> (HarmonyVoice::rateScaleFor (rate));
+        const auto span = 3 * HarmonyVoice::readLatency * scale, spacing = span + 3853 * scale;
+        std::vector<float> clicks (static_cast<std::size_t> (4 * rate), 0.0f);
+        std::vector<std::size_t> times;
+        for (auto i = 2 * HarmonyVoice::windowSize * scale; i + spacing < clicks.size(); i += spacing)
+        {
+            harmonymeasure::addClick (clicks, i, rate);
+            times.push_back (i);
+        }
+        for (const auto choice : { 0, 4, 8, 9 }) // "-12", unison, "+7", "+12"
+        {
+            const auto delay = harmonymeasure::clickDelay (harmonymeasure::renderVoice (clicks, rate, choice, 0, 0), times, span);
+            std::cout << rate << " Hz, choice " << choice << ": " << 1000.0 * delay / rate << " ms\n";
+            EXPECT_LE (delay / rate, 0.025) << rate << " Hz, choice " << choice;
+        }
     }
 }
 
@@ -320,17 +313,17 @@ TEST (HarmonyEngine, SpreadLeansVoiceALeftAndVoiceBRight)
     settings.levelB = 0.5f;
     settings.spread = 0.6f;
     engine.process (input, 2100, voiceA, voiceB, settings, {});
-    EXPECT_FLOAT_EQ (voiceA.getSample (0, 2047), 0.3f * 0.8f);
-    EXPECT_FLOAT_EQ (voiceA.getSample (1, 2047), 0.3f * 0.8f * 0.4f);
-    EXPECT_FLOAT_EQ (voiceB.getSample (0, 2047), 0.3f * 0.5f * 0.4f);
-    EXPECT_FLOAT_EQ (voiceB.getSample (1, 2047), 0.3f * 0.5f);
+    EXPECT_FLOAT_EQ (voiceA.getSample (0, HarmonyVoice::readLatency), 0.3f * 0.8f);
+    EXPECT_FLOAT_EQ (voiceA.getSample (1, HarmonyVoice::readLatency), 0.3f * 0.8f * 0.4f);
+    EXPECT_FLOAT_EQ (voiceB.getSample (0, HarmonyVoice::readLatency), 0.3f * 0.5f * 0.4f);
+    EXPECT_FLOAT_EQ (voiceB.getSample (1, HarmonyVoice::readLatency), 0.3f * 0.5f);
 
     settings.spread = 1.0f;
     engine.reset();
     engine.process (input, 2100, voiceA, voiceB, settings, {});
     EXPECT_EQ (voiceA.getMagnitude (1, 0, 2100), 0.0f);
     EXPECT_EQ (voiceB.getMagnitude (0, 0, 2100), 0.0f);
-    EXPECT_FLOAT_EQ (voiceA.getSample (0, 2047), 0.3f * 0.8f);
+    EXPECT_FLOAT_EQ (voiceA.getSample (0, HarmonyVoice::readLatency), 0.3f * 0.8f);
 }
 
 TEST (HarmonyEngine, WetGainsCombineLevelMixDepthAndPan)
@@ -375,8 +368,9 @@ TEST (HarmonyEngine, HumanizeWobblesTheRatioOncePerBlock)
     const auto phaseB = 0.35 + phaseA * 1.15;
     EXPECT_NEAR (engine.wobblePhaseA, phaseA, 1e-6);
     EXPECT_NEAR (engine.wobblePhaseB, phaseB, 1e-6);
-    // Default intervals in C major: "+3" snaps to 2, "+7" stays 7.
-    EXPECT_NEAR (engine.voiceA.ratio, std::pow (2.0, 2.0 / 12.0) * (1.0 + std::sin (phaseA) * 0.25 * 0.003), 1e-6);
+    // Before any note the default intervals are resolved from the key's tonic: in C major "+3"
+    // from C is E (4), "+7" is G (7).
+    EXPECT_NEAR (engine.voiceA.ratio, std::pow (2.0, 4.0 / 12.0) * (1.0 + std::sin (phaseA) * 0.25 * 0.003), 1e-6);
     EXPECT_NEAR (engine.voiceB.ratio, std::pow (2.0, 7.0 / 12.0) * (1.0 + std::sin (phaseB) * 0.25 * 0.003), 1e-6);
 }
 
@@ -444,7 +438,7 @@ TEST (HarmonyEngine, StandsStillWhileOffAndResetRestoresTheStart)
     EXPECT_EQ (engine.wobblePhaseA, 0.0f);
     EXPECT_EQ (engine.wobblePhaseB, 0.35f);
     EXPECT_EQ (engine.voiceB.ringBuffer[100], 0.0f);
-    EXPECT_NEAR (engine.voiceA.windowTable[1023], 0.5f - 0.5f * std::cos (2.0f * 3.14159265f * 1023.0f / 2047.0f), 1e-6f);
+    EXPECT_NEAR (engine.voiceA.windowTable[511], 0.5f - 0.5f * std::cos (2.0f * 3.14159265f * 511.0f / 1023.0f), 1e-6f);
 }
 
 TEST (HarmonyEngine, BlockWiseProcessingComputesWhatOneSampleAtATimeComputes)

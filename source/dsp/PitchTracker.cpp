@@ -1,0 +1,128 @@
+#include "PitchTracker.h"
+
+#include "SimdFloat4.h"
+
+#include <algorithm>
+
+void PitchTracker::prepare (double sampleRate)
+{
+    decimation = std::max (1, static_cast<int> (std::lround (sampleRate / 6000.0)));
+    decimatedRate = sampleRate / decimation;
+    minLag = std::max (2, static_cast<int> (std::floor (decimatedRate / static_cast<double> (maxFrequency))));
+    maxLag = static_cast<int> (std::ceil (decimatedRate / static_cast<double> (minFrequency))) + 1;
+    // A window of 8 ms: shorter than the longest period, which YIN tolerates, and it keeps the
+    // cost low; a multiple of four for the vector loop.
+    windowLength = (static_cast<int> (decimatedRate * 0.008) + 3) / 4 * 4;
+    historyLength = windowLength + maxLag + 16; // the vector loop reads up to fifteen lags past the last
+    history.assign (static_cast<std::size_t> (historyLength), 0.0f);
+    difference.assign (static_cast<std::size_t> (maxLag + 2), 0.0f);
+    correlationBuffer.assign (static_cast<std::size_t> (maxLag + 17), 0.0f);
+
+    meanScale = 1.0f / static_cast<float> (decimation);
+
+    // Butterworth low-pass at 0.4 of the decimated band, at the decimated rate: what the means
+    // let through near the band's edge is taken down further.
+    const auto w = std::tan (3.141592653589793 * 0.2);
+    const auto k = std::sqrt (2.0);
+    const auto norm = 1.0 / (1.0 + k * w + w * w);
+    b0 = static_cast<float> (w * w * norm);
+    b1 = 2.0f * b0;
+    b2 = b0;
+    a1 = static_cast<float> (2.0 * (w * w - 1.0) * norm);
+    a2 = static_cast<float> ((1.0 - k * w + w * w) * norm);
+    reset();
+}
+
+void PitchTracker::reset() noexcept
+{
+    std::fill (history.begin(), history.end(), 0.0f);
+    filled = 0;
+    decimationPhase = 0;
+    s1 = s2 = 0.0f;
+    pendingSum = 0.0f;
+    latest = {};
+}
+
+PitchTracker::Estimate PitchTracker::estimate() noexcept
+{
+    using veltrane::simd::Float4;
+    const auto* x = history.data();
+
+    // Silence (below about -66 dBFS) has no pitch.
+    auto energy = 0.0f;
+    for (int j = 0; j < windowLength + maxLag; ++j)
+        energy += x[j] * x[j];
+    if (energy < 2.5e-7f * static_cast<float> (windowLength + maxLag))
+        return {};
+
+    // The difference function d(tau) = sum (x[j] - x[j + tau])^2 over the window, four lags at a
+    // time: d = e0 + e(tau) - 2 r(tau), with the window energies e and the correlation r.
+    auto windowEnergy = 0.0f;
+    for (int j = 0; j < windowLength; ++j)
+        windowEnergy += x[j] * x[j];
+    // Sixteen lags per pass over the window, so each window sample is broadcast once per pass.
+    auto* correlations = correlationBuffer.data();
+    for (int tau = 1; tau <= maxLag; tau += 16)
+    {
+        auto c0 = Float4::zero(), c1 = Float4::zero(), c2 = Float4::zero(), c3 = Float4::zero();
+        for (int j = 0; j < windowLength; ++j)
+        {
+            const auto xj = Float4::broadcast (x[j]);
+            const auto* shifted = x + j + tau;
+            c0 = c0 + xj * Float4::load (shifted);
+            c1 = c1 + xj * Float4::load (shifted + 4);
+            c2 = c2 + xj * Float4::load (shifted + 8);
+            c3 = c3 + xj * Float4::load (shifted + 12);
+        }
+        c0.store (correlations + tau);
+        c1.store (correlations + tau + 4);
+        c2.store (correlations + tau + 8);
+        c3.store (correlations + tau + 12);
+    }
+    auto shiftedEnergy = windowEnergy; // e(tau), updated as tau grows
+    for (int lag = 1; lag <= maxLag; ++lag)
+    {
+        shiftedEnergy += x[lag - 1 + windowLength] * x[lag - 1 + windowLength] - x[lag - 1] * x[lag - 1];
+        difference[static_cast<std::size_t> (lag)] = std::max (0.0f, windowEnergy + shiftedEnergy - 2.0f * correlations[lag]);
+    }
+
+    // Normalised by its running mean: d'(tau) = d(tau) tau / sum d(1..tau).
+    auto running = 0.0f;
+    for (int tau = 1; tau <= maxLag; ++tau)
+    {
+        auto& d = difference[static_cast<std::size_t> (tau)];
+        running += d;
+        d = running > 0.0f ? d * static_cast<float> (tau) / running : 1.0f;
+    }
+
+    // The first dip below the threshold, followed to its bottom; else the deepest dip.
+    const auto deepest = *std::min_element (difference.begin() + minLag, difference.begin() + maxLag + 1);
+    auto best = -1;
+    for (int tau = minLag; tau <= maxLag; ++tau)
+        if (difference[static_cast<std::size_t> (tau)] < voicedThreshold)
+        {
+            while (tau + 1 <= maxLag && difference[static_cast<std::size_t> (tau + 1)] < difference[static_cast<std::size_t> (tau)])
+                ++tau;
+            best = tau;
+            break;
+        }
+    if (best < 0)
+        return { 0.0f, 1.0f - deepest };
+
+    // Parabolic interpolation around the dip.
+    auto period = static_cast<float> (best);
+    if (best > 1 && best < maxLag)
+    {
+        const auto a = difference[static_cast<std::size_t> (best - 1)];
+        const auto b = difference[static_cast<std::size_t> (best)];
+        const auto c = difference[static_cast<std::size_t> (best + 1)];
+        const auto curvature = a - 2.0f * b + c;
+        if (curvature > 0.0f)
+            period += std::clamp (0.5f * (a - c) / curvature, -0.5f, 0.5f);
+    }
+
+    const auto frequency = static_cast<float> (decimatedRate) / period;
+    if (frequency < minFrequency * 0.97f || frequency > maxFrequency * 1.03f)
+        return { 0.0f, 0.0f };
+    return { frequency, 1.0f - difference[static_cast<std::size_t> (best)] };
+}

@@ -1,0 +1,290 @@
+#include "dsp/HarmonyEngine.h"
+#include "dsp/NoteFollower.h"
+#include "dsp/PitchTracker.h"
+
+#include "HarmonyMeasurements.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <iostream>
+#include <vector>
+
+namespace
+{
+/** A tone of six harmonics falling 6 dB per octave. */
+std::vector<float> harmonicTone (double frequency, double sampleRate, std::size_t length)
+{
+    std::vector<float> samples (length);
+    for (std::size_t i = 0; i < length; ++i)
+    {
+        auto x = 0.0;
+        for (int h = 1; h <= 6; ++h)
+            x += std::sin (2.0 * harmonymeasure::pi * h * frequency * static_cast<double> (i) / sampleRate) / h;
+        samples[i] = static_cast<float> (0.3 * x);
+    }
+    return samples;
+}
+
+std::vector<PitchTracker::Estimate> track (const std::vector<float>& signal, double sampleRate)
+{
+    PitchTracker tracker;
+    tracker.prepare (sampleRate);
+    std::vector<PitchTracker::Estimate> estimates;
+    for (std::size_t start = 0; start < signal.size(); start += 512)
+        tracker.process (signal.data() + start, static_cast<int> (std::min<std::size_t> (512, signal.size() - start)), [&] (const PitchTracker::Estimate& e, int)
+                         { estimates.push_back (e); });
+    return estimates;
+}
+
+PitchTracker::Estimate voiced (float midiPitch, float confidence = 0.95f)
+{
+    return { 440.0f * std::exp2 ((midiPitch - 69.0f) / 12.0f), confidence };
+}
+} // namespace
+
+TEST (PitchTracker, NamesTheFundamentalOfHarmonicTonesAtEveryRate)
+{
+    for (const auto rate : { 44100.0, 48000.0, 96000.0 })
+        for (const auto frequency : { 110.0, 196.0, 440.0, 660.0 })
+        {
+            const auto estimates = track (harmonicTone (frequency, rate, static_cast<std::size_t> (0.3 * rate)), rate);
+            ASSERT_GT (estimates.size(), 10u);
+            for (std::size_t k = 2; k < estimates.size(); ++k)
+            {
+                ASSERT_TRUE (estimates[k].isVoiced()) << rate << " " << frequency;
+                EXPECT_GE (estimates[k].confidence, 1.0f - PitchTracker::voicedThreshold) << rate << " " << frequency;
+                EXPECT_LT (std::abs (1200.0 * std::log2 (static_cast<double> (estimates[k].frequency) / frequency)), 20.0) << rate << " Hz, " << frequency << " Hz: " << estimates[k].frequency;
+            }
+        }
+}
+
+TEST (PitchTracker, SilenceAndNoiseHaveNoConfidentPitch)
+{
+    constexpr double rate = 48000.0;
+    for (const auto& e : track (std::vector<float> (24000, 0.0f), rate))
+    {
+        EXPECT_FALSE (e.isVoiced());
+        EXPECT_EQ (e.confidence, 0.0f);
+    }
+
+    harmonymeasure::Noise noise;
+    std::vector<float> white (48000);
+    for (auto& x : white)
+        x = 0.3f * noise.next();
+    auto confident = 0;
+    for (const auto& e : track (white, rate))
+        confident += e.isVoiced() && e.confidence >= 0.85f ? 1 : 0;
+    EXPECT_EQ (confident, 0);
+}
+
+TEST (NoteFollower, EachModeTakesANewNoteAsItSays)
+{
+    // A played A4, then a C5: Fast takes it at once, Smooth after three agreeing estimates,
+    // Chord-Safe after two, Solo at once (a jump is a new note).
+    struct Case
+    {
+        int mode, estimatesToChange;
+    };
+    for (const auto c : { Case { NoteFollower::fast, 1 }, Case { NoteFollower::smooth, 3 }, Case { NoteFollower::chordSafe, 2 }, Case { NoteFollower::solo, 1 } })
+    {
+        NoteFollower follower;
+        for (int k = 0; k < 4; ++k)
+            follower.update (voiced (69.0f), c.mode);
+        ASSERT_EQ (follower.getNote(), 69) << c.mode;
+        auto count = 0;
+        while (follower.getNote() == 69 && count < 10)
+        {
+            follower.update (voiced (72.0f), c.mode);
+            ++count;
+        }
+        EXPECT_EQ (count, c.estimatesToChange) << c.mode;
+        EXPECT_EQ (follower.getNote(), 72) << c.mode;
+    }
+}
+
+TEST (NoteFollower, VibratoStaysOnItsNoteAndWithoutAConfidentPitchEveryModeKeepsItsNote)
+{
+    for (const auto mode : { NoteFollower::fast, NoteFollower::smooth, NoteFollower::solo, NoteFollower::chordSafe })
+    {
+        NoteFollower follower;
+        for (int k = 0; k < 4; ++k)
+            follower.update (voiced (64.0f), mode);
+        ASSERT_EQ (follower.getNote(), 64);
+
+        // Vibrato of 70 cents either way: within a quarter tone plus the hysteresis.
+        for (int k = 0; k < 40; ++k)
+            EXPECT_FALSE (follower.update (voiced (64.0f + 0.7f * std::sin (0.6f * static_cast<float> (k))), mode)) << mode;
+
+        // Silence, then noise: unvoiced, and a pitch of low confidence.
+        EXPECT_FALSE (follower.update ({}, mode));
+        EXPECT_FALSE (follower.update ({ 523.0f, 0.5f }, mode));
+        EXPECT_EQ (follower.getNote(), 64) << mode;
+    }
+
+    // Chord-Safe waits for very confident estimates; the others take these.
+    NoteFollower chordSafe, fast;
+    for (auto* follower : { &chordSafe, &fast })
+        for (int k = 0; k < 4; ++k)
+            follower->update (voiced (60.0f, 0.88f), follower == &fast ? NoteFollower::fast : NoteFollower::chordSafe);
+    EXPECT_EQ (fast.getNote(), 60);
+    EXPECT_EQ (chordSafe.getNote(), -1);
+}
+
+TEST (NoteFollower, SoloBendsWithTheNoteWhereTheOthersMoveOn)
+{
+    // E4 bent up a whole tone over 20 estimates (about 0.2 s) and held.
+    for (const auto mode : { NoteFollower::solo, NoteFollower::fast })
+    {
+        NoteFollower follower;
+        for (int k = 0; k < 4; ++k)
+            follower.update (voiced (64.0f), mode);
+        for (int k = 1; k <= 20; ++k)
+            follower.update (voiced (64.0f + 2.0f * static_cast<float> (k) / 20.0f), mode);
+        for (int k = 0; k < 5; ++k)
+            follower.update (voiced (66.0f), mode);
+        EXPECT_EQ (follower.getNote(), mode == NoteFollower::solo ? 64 : 66) << mode;
+    }
+}
+
+namespace
+{
+struct MelodyResult
+{
+    int notes = 0, withinTolerance = 0, trackerWrong = 0, trackerWrongClass = 0, trackerSteady = 0;
+};
+
+/** A sung melody in a key through the engine with voice A at a choice: how many notes' steady
+    parts the voice sings within 25 cents of the expected scale note, and how often the followed
+    note is wrong in the steady parts. */
+MelodyResult singMelody (int key, int scale, int choice, int mode, double rate, std::uint32_t seed, int count = 24, double tolerance = 25.0)
+{
+    constexpr double noteSeconds = 0.45;
+    const auto notes = harmonymeasure::scaleMelody (key, scale, 55, count, seed);
+    std::vector<double> frequencies;
+    for (const auto n : notes)
+        frequencies.push_back (harmonymeasure::frequencyOf (n));
+    const auto input = harmonymeasure::sungNotes (rate, frequencies, noteSeconds);
+
+    HarmonyEngine engine;
+    engine.prepare (rate);
+    HarmonyEngine::Settings settings;
+    settings.key = key;
+    settings.scale = scale;
+    settings.intervalA = settings.intervalB = choice;
+    settings.levelA = settings.levelB = 1.0f;
+    settings.spread = 0.0f;
+    settings.humanize = 0.0f;
+    settings.trackingMode = mode;
+
+    constexpr int block = 480;
+    std::vector<float> voice (input.size());
+    std::vector<int> followed (input.size());
+    juce::AudioBuffer<float> in (1, block), a (2, block), b (2, block);
+    for (std::size_t start = 0; start < input.size(); start += block)
+    {
+        const auto n = static_cast<int> (std::min<std::size_t> (block, input.size() - start));
+        in.copyFrom (0, 0, input.data() + start, n);
+        engine.process (in, n, a, b, settings, {});
+        std::copy_n (a.getReadPointer (0), n, voice.begin() + static_cast<std::ptrdiff_t> (start));
+        std::fill_n (followed.begin() + static_cast<std::ptrdiff_t> (start), n, engine.getFollowedNote());
+    }
+
+    MelodyResult result;
+    const auto noteLength = static_cast<std::size_t> (noteSeconds * rate);
+    const auto latency = static_cast<std::size_t> (HarmonyVoice::readLatency * HarmonyVoice::rateScaleFor (rate));
+    for (std::size_t k = 0; k < notes.size(); ++k)
+    {
+        // The steady part: from 0.15 s into the note to 0.06 s before its end, as the voice plays it.
+        const auto begin = k * noteLength + static_cast<std::size_t> (0.15 * rate) + latency;
+        const auto end = (k + 1) * noteLength - static_cast<std::size_t> (0.06 * rate) + latency;
+        if (end > voice.size())
+            break;
+        const auto expected = harmonymeasure::frequencyOf (notes[k] + harmonymeasure::expectedSemitones (choice, key, scale, notes[k]));
+        const auto measured = harmonymeasure::peakNear (voice.data() + begin, static_cast<int> (end - begin), rate, expected);
+        ++result.notes;
+        result.withinTolerance += std::abs (harmonymeasure::cents (measured, expected)) <= tolerance ? 1 : 0;
+
+        for (auto i = begin - latency; i < end - latency; i += 480)
+        {
+            ++result.trackerSteady;
+            result.trackerWrong += followed[i] != notes[k] ? 1 : 0;
+            result.trackerWrongClass += (followed[i] - notes[k]) % 12 != 0 ? 1 : 0;
+        }
+    }
+    return result;
+}
+} // namespace
+
+TEST (HarmonyTracking, SungMelodiesInFiveKeysGetThirdsAndFifthsInTheirKey)
+{
+    struct Key
+    {
+        int key, scale;
+        const char* name;
+    };
+    const Key keys[] { { 2, 0, "D major" }, { 7, 0, "G major" }, { 4, 0, "E major" }, { 10, 0, "B-flat major" }, { 9, 1, "A minor" } };
+    int notes = 0, within = 0, wrong = 0, wrongClass = 0, steady = 0;
+    for (const auto& k : keys)
+        for (const auto choice : { 6, 8 }) // "+4", "+7"
+        {
+            const auto r = singMelody (k.key, k.scale, choice, NoteFollower::smooth, 48000.0, static_cast<std::uint32_t> (17 * k.key + choice));
+            std::cout << k.name << (choice == 6 ? " +4" : " +7") << ": " << r.withinTolerance << " of " << r.notes << " notes within 25 cents; followed note wrong in "
+                      << r.trackerWrong << " of " << r.trackerSteady << " steady checks (" << r.trackerWrongClass << " not an octave away)\n";
+            notes += r.notes;
+            within += r.withinTolerance;
+            wrong += r.trackerWrong;
+            wrongClass += r.trackerWrongClass;
+            steady += r.trackerSteady;
+        }
+    std::cout << "voice within 25 cents: " << within << " of " << notes << " notes; followed note wrong " << 100.0 * wrong / steady << " %, wrong but for the octave "
+              << 100.0 * wrongClass / steady << " %\n";
+    EXPECT_GE (within, 0.95 * notes);
+    // The intervals depend on the note's place in the scale: a note named an octave off still gets
+    // its interval. The sung vowel's strong formant on the third harmonic of some low notes still
+    // makes the tracker name the harmonic (6 % of the steady checks today); this bound keeps it
+    // from growing.
+    EXPECT_LE (wrongClass, 0.08 * steady);
+}
+
+TEST (HarmonyTracking, UnisonAndOctavesStayExactWhateverIsPlayed)
+{
+    // On a melody in every key, in a seven-note scale, the blues and the chromatic scale, the
+    // voices of unison and the octaves play at exactly 1, 2 and 1/2 of the input's speed after
+    // every block, whatever the tracker names.
+    constexpr double rate = 48000.0;
+    for (int key = 0; key < 12; ++key)
+        for (const auto scale : { 0, 8, 9 })
+        {
+            std::vector<double> frequencies;
+            for (const auto n : harmonymeasure::scaleMelody (key, scale, 55, 6, static_cast<std::uint32_t> (key + 31 * scale)))
+                frequencies.push_back (harmonymeasure::frequencyOf (n));
+            const auto input = harmonymeasure::sungNotes (rate, frequencies, 0.3);
+
+            HarmonyEngine engine;
+            engine.prepare (rate);
+            HarmonyEngine::Settings settings;
+            settings.key = key;
+            settings.scale = scale;
+            settings.intervalA = 0; // "-12"
+            settings.intervalB = 9; // "+12"
+            settings.humanize = 0.0f;
+            settings.trackingMode = NoteFollower::fast;
+            juce::AudioBuffer<float> in (1, 480), a (2, 480), b (2, 480);
+            auto followedNotes = 0;
+            for (std::size_t start = 0; start + 480 <= input.size(); start += 480)
+            {
+                in.copyFrom (0, 0, input.data() + start, 480);
+                engine.process (in, 480, a, b, settings, {});
+                ASSERT_EQ (engine.voiceA.ratio, 0.5f) << key << " " << scale;
+                ASSERT_EQ (engine.voiceB.ratio, 2.0f) << key << " " << scale;
+                followedNotes += engine.getFollowedNote() >= 0 ? 1 : 0;
+            }
+            EXPECT_GT (followedNotes, 0) << "the tracker followed the melody";
+
+            // Unison likewise.
+            settings.intervalA = settings.intervalB = 4;
+            engine.process (in, 480, a, b, settings, {});
+            EXPECT_EQ (engine.voiceA.ratio, 1.0f);
+        }
+}
