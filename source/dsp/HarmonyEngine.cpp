@@ -163,8 +163,12 @@ void HarmonyEngine::process (const juce::AudioBuffer<float>& input, int numSampl
         };
         std::array<Estimate, 8> estimates {};
         auto numEstimates = 0;
-        tracker.process (m, n, [&] (const PitchTracker::Estimate& estimate, int index)
+        tracker.process (m, n, [&] (PitchTracker::Estimate estimate, int index)
                          {
+                             // Refined on voice A's ring, which holds the input up to this piece:
+                             // a fixed distance behind the estimate, so any block size gives the same.
+                             if (estimate.isVoiced())
+                                 estimate.frequency = tracker.refineFrequency (voiceA.ringBuffer.data(), voiceA.ringMask, voiceA.writeCounter + index + 1 - maxPiece, estimate.frequency);
                              if (follower.update (estimate, mode) && numEstimates < static_cast<int> (estimates.size()))
                                  estimates[static_cast<std::size_t> (numEstimates++)] = { index + 1, follower.getNote() }; });
 

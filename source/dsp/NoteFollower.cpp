@@ -41,7 +41,7 @@ bool NoteFollower::update (const PitchTracker::Estimate& estimate, int mode) noe
         heard = note;
 
     // A pitch gliding on from the last estimate is the same note in Solo: a bend or vibrato.
-    constexpr float largestGlide = 0.6f; // semitones per estimate (11 ms)
+    constexpr float largestGlide = 0.6f; // semitones per estimate (12 ms)
     if (mode == solo && note >= 0 && lastVoiced && std::abs (pitch - lastPitch) < largestGlide)
         heard = note;
 

@@ -5,7 +5,7 @@
 /** The played note the harmony voices follow, decided from the pitch tracker's estimates in one
     of the four tracking modes:
     - Fast: a new note as soon as one confident estimate names it (staccato lines);
-    - Smooth: a new note once three estimates in a row (about 32 ms) agree (sung and bowed lines);
+    - Smooth: a new note once three estimates in a row (36 ms) agree (sung and bowed lines);
     - Solo: like Fast at a note's start, but a pitch that moves on smoothly (a bend, vibrato)
       stays the same note, so the voices keep their interval and bend with it;
     - Chord-Safe: only very confident estimates, two in a row: on chords, noise and silence the

@@ -3,12 +3,13 @@
 #include "SimdFloat4.h"
 
 #include <algorithm>
+#include <array>
 
 void PitchTracker::prepare (double sampleRate)
 {
     decimation = std::max (1, static_cast<int> (std::lround (sampleRate / 6000.0)));
     decimatedRate = sampleRate / decimation;
-    minLag = std::max (2, static_cast<int> (std::floor (decimatedRate / static_cast<double> (maxFrequency))));
+    minLag = std::max (2, static_cast<int> (std::floor (decimatedRate / (1.2 * static_cast<double> (maxFrequency)))));
     maxLag = static_cast<int> (std::ceil (decimatedRate / static_cast<double> (minFrequency))) + 1;
     // A window of 8 ms: shorter than the longest period, which YIN tolerates, and it keeps the
     // cost low; a multiple of four for the vector loop.
@@ -19,6 +20,12 @@ void PitchTracker::prepare (double sampleRate)
     correlationBuffer.assign (static_cast<std::size_t> (maxLag + 17), 0.0f);
 
     meanScale = 1.0f / static_cast<float> (decimation);
+
+    // The refinement compares about 2.7 ms at the input's rate, a period back and a little more.
+    inputRate = sampleRate;
+    refineWindow = std::max (16, static_cast<int> (sampleRate * 0.0027) / 4 * 4);
+    refineNewest.assign (static_cast<std::size_t> (refineWindow), 0.0f);
+    refineOlder.assign (static_cast<std::size_t> (refineWindow + 2 * (decimation + 1) + 4), 0.0f);
 
     // Butterworth low-pass at 0.4 of the decimated band, at the decimated rate: what the means
     // let through near the band's edge is taken down further.
@@ -125,4 +132,70 @@ PitchTracker::Estimate PitchTracker::estimate() noexcept
     if (frequency < minFrequency * 0.97f || frequency > maxFrequency * 1.03f)
         return { 0.0f, 0.0f };
     return { frequency, 1.0f - difference[static_cast<std::size_t> (best)] };
+}
+
+namespace
+{
+/** `count` samples of a ring from position `start`, in at most two straight copies. */
+void copyFromRing (const float* ring, std::uint32_t mask, std::uint32_t start, int count, float* destination) noexcept
+{
+    const auto first = static_cast<int> (std::min<std::uint32_t> (static_cast<std::uint32_t> (count), mask + 1 - (start & mask)));
+    std::copy_n (ring + (start & mask), first, destination);
+    std::copy_n (ring, count - first, destination + first);
+}
+} // namespace
+
+float PitchTracker::refineFrequency (const float* ring, std::uint32_t mask, std::int64_t end, float frequency) noexcept
+{
+    using veltrane::simd::Float4;
+    if (frequency <= 0.0f)
+        return frequency;
+
+    // The newest `refineWindow` samples, and the stretch one period and the search's reach
+    // earlier, copied out of the ring so the comparisons run on plain arrays.
+    const auto reach = decimation + 1;
+    const auto centre = std::max (reach + 2, static_cast<int> (std::lround (inputRate / static_cast<double> (frequency))));
+    const auto newestStart = static_cast<std::uint32_t> (end - refineWindow);
+    const auto olderStart = newestStart - static_cast<std::uint32_t> (centre + reach);
+    auto* newest = refineNewest.data();
+    auto* older = refineOlder.data();
+    copyFromRing (ring, mask, newestStart, refineWindow, newest);
+    copyFromRing (ring, mask, olderStart, refineWindow + 2 * reach, older);
+
+    // Lag centre + k compares newest[j] with older[reach - k + j].
+    const auto errorAt = [&] (int k)
+    {
+        auto sum = Float4::zero();
+        const auto* shifted = older + reach - k;
+        for (int j = 0; j < refineWindow; j += 4)
+        {
+            const auto d = Float4::load (newest + j) - Float4::load (shifted + j);
+            sum = sum + d * d;
+        }
+        return veltrane::simd::lane0 (sum) + veltrane::simd::lane1 (sum) + veltrane::simd::lane2 (sum) + veltrane::simd::lane3 (sum);
+    };
+
+    // Downhill from the decimated period to the nearest minimum, within the reach.
+    auto k = 0;
+    auto here = errorAt (0), below = errorAt (-1), above = errorAt (1);
+    while (below < here && k - 1 > -reach)
+    {
+        --k;
+        above = here;
+        here = below;
+        below = errorAt (k - 1);
+    }
+    while (above < here && k + 1 < reach)
+    {
+        ++k;
+        below = here;
+        here = above;
+        above = errorAt (k + 1);
+    }
+
+    auto period = static_cast<float> (centre + k);
+    const auto curvature = below - 2.0f * here + above;
+    if (curvature > 0.0f)
+        period += std::clamp (0.5f * (below - above) / curvature, -0.5f, 0.5f);
+    return static_cast<float> (inputRate) / period;
 }

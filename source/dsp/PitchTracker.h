@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 /** The fundamental of a mono signal, by YIN (de Cheveigné and Kawahara's cumulative mean
     normalised difference) on a copy decimated to about 6 kHz (means of 7 to 8 samples at 44.1
     and 48 kHz, then a low-pass). Fundamentals from
-    60 Hz to 1.5 kHz; one estimate per hop of 64 decimated samples (about 11 ms). Everything is sized
+    60 Hz to 1.5 kHz; one estimate per hop of 72 decimated samples (12 ms). Everything is sized
     in prepare: process allocates nothing. */
 class PitchTracker
 {
@@ -62,13 +63,20 @@ public:
         }
     }
 
+    /** An estimate's frequency refined on the input at its own rate (the decimated copy resolves
+        high notes coarsely): the difference function over the lags within a decimation step of
+        the estimate's period, followed downhill to its minimum. `ring` holds the input, sample t
+        at ring[t & mask]; `end` is one past the newest sample compared, and the samples a period
+        and a little more before the last 2.7 ms must be there too. */
+    float refineFrequency (const float* ring, std::uint32_t mask, std::int64_t end, float frequency) noexcept;
+
     const Estimate& getLatest() const noexcept { return latest; }
     /** Input samples between two estimates at the prepared rate. */
     int getHopSamples() const noexcept { return hopLength * decimation; }
     /** How far behind the newest input an estimate's analysis window is centred, in samples. */
     int getAnalysisDelaySamples() const noexcept { return decimation * (windowLength + maxLag) / 2; }
 
-    static constexpr int hopLength = 64;
+    static constexpr int hopLength = 72;
 
 private:
     float smooth (float x) noexcept
@@ -88,5 +96,9 @@ private:
     float b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0, s1 = 0, s2 = 0;
     float pendingSum = 0.0f, meanScale = 0.125f;
     std::vector<float> history, difference, correlationBuffer;
+    // The refinement's copies of the input.
+    std::vector<float> refineNewest, refineOlder;
+    int refineWindow = 128;
+    double inputRate = 48000.0;
     Estimate latest;
 };

@@ -28,12 +28,23 @@ std::vector<float> harmonicTone (double frequency, double sampleRate, std::size_
 
 std::vector<PitchTracker::Estimate> track (const std::vector<float>& signal, double sampleRate)
 {
+    // The signal in a ring, for the refinement, which compares samples 256 behind the estimate
+    // as the engine does.
+    std::size_t ringLength = 1;
+    while (ringLength < signal.size())
+        ringLength *= 2;
+    std::vector<float> ring (ringLength, 0.0f);
+    std::copy (signal.begin(), signal.end(), ring.begin());
+    const auto mask = static_cast<std::uint32_t> (ringLength - 1);
+
     PitchTracker tracker;
     tracker.prepare (sampleRate);
     std::vector<PitchTracker::Estimate> estimates;
-    for (std::size_t start = 0; start < signal.size(); start += 512)
-        tracker.process (signal.data() + start, static_cast<int> (std::min<std::size_t> (512, signal.size() - start)), [&] (const PitchTracker::Estimate& e, int)
-                         { estimates.push_back (e); });
+    for (std::size_t start = 0; start < signal.size(); start += 256)
+        tracker.process (signal.data() + start, static_cast<int> (std::min<std::size_t> (256, signal.size() - start)), [&] (PitchTracker::Estimate e, int index)
+                         {
+                             e.frequency = tracker.refineFrequency (ring.data(), mask, static_cast<std::int64_t> (start) + index + 1 - 256, e.frequency);
+                             estimates.push_back (e); });
     return estimates;
 }
 
@@ -43,19 +54,27 @@ PitchTracker::Estimate voiced (float midiPitch, float confidence = 0.95f)
 }
 } // namespace
 
-TEST (PitchTracker, NamesTheFundamentalOfHarmonicTonesAtEveryRate)
+TEST (PitchTracker, NamesTheFundamentalOfHarmonicTonesFrom60HzTo1500HzAtEveryRate)
 {
+    // From the third estimate on: every one confident, nine in ten within 5 cents and every one
+    // within two semitones (an estimate now and then at the lowest notes misses, which
+    // the note follower's agreement rules ride over).
     for (const auto rate : { 44100.0, 48000.0, 96000.0 })
-        for (const auto frequency : { 110.0, 196.0, 440.0, 660.0 })
+        for (const auto frequency : { 62.0, 82.0, 110.0, 196.0, 440.0, 660.0, 880.0, 1450.0 })
         {
             const auto estimates = track (harmonicTone (frequency, rate, static_cast<std::size_t> (0.3 * rate)), rate);
             ASSERT_GT (estimates.size(), 10u);
+            auto close = 0, counted = 0;
             for (std::size_t k = 2; k < estimates.size(); ++k)
             {
                 ASSERT_TRUE (estimates[k].isVoiced()) << rate << " " << frequency;
                 EXPECT_GE (estimates[k].confidence, 1.0f - PitchTracker::voicedThreshold) << rate << " " << frequency;
-                EXPECT_LT (std::abs (1200.0 * std::log2 (static_cast<double> (estimates[k].frequency) / frequency)), 20.0) << rate << " Hz, " << frequency << " Hz: " << estimates[k].frequency;
+                const auto cents = 1200.0 * std::log2 (static_cast<double> (estimates[k].frequency) / frequency);
+                EXPECT_LT (std::abs (cents), 200.0) << rate << " Hz, " << frequency << " Hz: " << estimates[k].frequency << " at estimate " << k;
+                close += std::abs (cents) < 5.0 ? 1 : 0;
+                ++counted;
             }
+            EXPECT_GE (close, 0.9 * counted) << rate << " Hz, " << frequency << " Hz";
         }
 }
 
