@@ -1,6 +1,8 @@
 #include "HarmonyModuleComponent.h"
 
 #include "PanelLayouts.h"
+#include "compat/Fonts.h"
+#include "ui/ThemeManager.h"
 
 HarmonyModuleComponent::HarmonyModuleComponent (juce::AudioProcessorValueTreeState& parameters)
     : ModulePanel ("HARMONY", true), bindings (parameters)
@@ -11,7 +13,14 @@ HarmonyModuleComponent::HarmonyModuleComponent (juce::AudioProcessorValueTreeSta
                     { return item.replace ("Natural ", "Nat. ").replace ("Harmonic ", "Harm. ").replace ("Melodic ", "Mel. "); });
     addChoiceItems (voiceA, veltrane::Param::harmonyVoiceAInterval);
     addChoiceItems (voiceB, veltrane::Param::harmonyVoiceBInterval);
-    show ({ &key, &scale, &voiceA, &voiceB, &levelA, &levelB, &spread, &humanize });
+    trackedNote.setText (noteName (-1), juce::dontSendNotification);
+    trackedNote.setFont (veltrane::fonts::make (9.0f));
+    trackedNote.setJustificationType (juce::Justification::centredRight);
+    trackedNote.setColour (juce::Label::textColourId, ThemeManager::darkColors().textDim);
+    trackedNote.getProperties().set (paletteRoleProperty, "textDim");
+    trackedNote.setTooltip ("The note the harmony voices follow");
+    trackedNote.setInterceptsMouseClicks (false, false);
+    show ({ &key, &scale, &voiceA, &voiceB, &levelA, &levelB, &spread, &humanize, &trackedNote });
 
     bindings.toggle (enableSwitch, veltrane::Param::harmonyEnabled, "Enable / disable this module");
     bindings.comboBox (key, veltrane::Param::harmonyKey, "Key the harmony intervals snap to");
@@ -28,6 +37,7 @@ void HarmonyModuleComponent::resized()
 {
     const auto layout = panelLayout::harmony (getWidth(), getHeight());
     title.setBounds (layout.title);
+    trackedNote.setBounds (layout.trackedNote);
     enableSwitch.setBounds (layout.enable);
     key.setBounds (layout.key);
     scale.setBounds (layout.scale);
@@ -37,4 +47,20 @@ void HarmonyModuleComponent::resized()
     levelB.setBounds (layout.levelB);
     spread.setBounds (layout.spread);
     humanize.setBounds (layout.humanize);
+}
+
+void HarmonyModuleComponent::setTrackedNote (int note)
+{
+    if (note == shownNote)
+        return;
+    shownNote = note;
+    trackedNote.setText (noteName (note), juce::dontSendNotification);
+}
+
+juce::String HarmonyModuleComponent::noteName (int note)
+{
+    if (note < 0)
+        return "-";
+    static const char* const names[] { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
+    return juce::String (names[note % 12]) + juce::String (note / 12 - 1);
 }

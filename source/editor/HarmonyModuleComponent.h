@@ -16,6 +16,11 @@ public:
 
     void resized() override;
 
+    /** Shows the note the voices follow (MIDI numbering, -1 for none); only a change repaints. */
+    void setTrackedNote (int note);
+    /** "A4" for 69, "C4" for 60; "-" for no note. */
+    static juce::String noteName (int note);
+
     RuzeComboBox key { "Key" };
     RuzeComboBox scale { "Scale" };
     RuzeComboBox voiceA { "Voice A" };
@@ -24,7 +29,9 @@ public:
     RuzeKnob levelB { "VOL B" };
     RuzeSmallKnob spread { "SPREAD" };
     RuzeSmallKnob humanize { "HUMAN" };
+    juce::Label trackedNote;
 
 private:
+    int shownNote = -1;
     ParameterBindings bindings;
 };

@@ -54,6 +54,8 @@ Harmony harmony (int width, int height)
     Rows rows (width, height, upperInset);
     Harmony h;
     rows.header (h.title, &h.enable);
+    // The tracked note at the end of the title row, before the switch.
+    h.trackedNote = h.title.removeFromRight (std::min (h.title.getWidth() / 2, 30));
     const auto c = rows.contentWidth();
     // Two boxes side by side with a small gap: the left one 2 narrower than half.
     const auto split = [c] (Box r, Box& leftBox, Box& rightBox)

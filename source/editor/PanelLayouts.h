@@ -42,7 +42,7 @@ struct Filter
 };
 struct Harmony
 {
-    Box title, enable, key, scale, voiceA, voiceB, levelA, levelB, spread, humanize;
+    Box title, trackedNote, enable, key, scale, voiceA, voiceB, levelA, levelB, spread, humanize;
 };
 struct Mix
 {

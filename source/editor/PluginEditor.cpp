@@ -207,6 +207,7 @@ void VeltraneEditor::pollLevels()
     zurovorez.getScene().setLevels (inL, outL, outR);
 
     zurovorez.getScene().setMotionActive (motionEnabled->load (std::memory_order_relaxed) > 0.5f);
+    harmonyPanel.setTrackedNote (veltraneProcessor.getChain().followedNote.load (std::memory_order_relaxed));
 }
 
 void VeltraneEditor::switchTheme()
@@ -251,6 +252,7 @@ void VeltraneEditor::applyTheme()
     const auto& colours = lookAndFeel.palette();
     outputPanel.title.setColour (juce::Label::textColourId, colours.accent);
     outputPanel.gainReadout.setColour (juce::Label::textColourId, colours.textDim);
+    harmonyPanel.trackedNote.setColour (juce::Label::textColourId, colours.textDim);
     footerCredit.setColour (juce::Label::textColourId, colours.textDim.withAlpha (static_cast<juce::uint8> (0xD9)));
     rescaleLogo();
 

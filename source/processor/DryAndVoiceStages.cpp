@@ -171,6 +171,7 @@ void SignalChain::processHarmony (const juce::AudioBuffer<float>& buffer, int nu
         // The engine notes that it was off, so its voices start from silence when switched on.
         settings.enabled = false;
         harmonyEngine.process (buffer, numSamples, harmonyBufferA, harmonyBufferB, settings, {});
+        followedNote.store (-1, std::memory_order_relaxed);
         return;
     }
 
@@ -214,12 +215,14 @@ void SignalChain::processHarmony (const juce::AudioBuffer<float>& buffer, int nu
     if (! harmonySwitch.isInputFading())
     {
         harmonyEngine.process (buffer, numSamples, harmonyBufferA, harmonyBufferB, settings, coordinates);
-        return;
     }
-
-    auto* gains = scratch.gains.data();
-    harmonySwitch.fillInputGains (gains, numSamples);
-    harmonyEngine.process (copyForStage (buffer, numSamples, gains), numSamples, harmonyBufferA, harmonyBufferB, settings, coordinates);
+    else
+    {
+        auto* gains = scratch.gains.data();
+        harmonySwitch.fillInputGains (gains, numSamples);
+        harmonyEngine.process (copyForStage (buffer, numSamples, gains), numSamples, harmonyBufferA, harmonyBufferB, settings, coordinates);
+    }
+    followedNote.store (harmonyEngine.getFollowedNote(), std::memory_order_relaxed);
 }
 
 void SignalChain::addHarmonyToWet (int numSamples)

@@ -51,6 +51,8 @@ public:
     std::atomic<bool> resetRequested { false };
 
     std::atomic<float> inputLevelL { 0.0f }, inputLevelR { 0.0f };
+    /** The played note the harmony voices follow (MIDI numbering), -1 for none or harmony off. */
+    std::atomic<int> followedNote { -1 };
     std::atomic<float> outputLevelL { 0.0f }, outputLevelR { 0.0f };
 
     /** The output's mid signal, decimated for the scope; the editor is its one reader. */

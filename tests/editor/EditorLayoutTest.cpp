@@ -115,6 +115,9 @@ TEST (PanelLayoutTest, UpperRowPanelsAtTheDefaultSize)
     EXPECT_EQ (filter.series, Box (8, 166, 139, 20));
 
     const auto harmony = panelLayout::harmony (155, 497);
+    EXPECT_EQ (harmony.title, Box (6, 6, 67, 14));
+    EXPECT_EQ (harmony.trackedNote, Box (73, 6, 30, 14));
+    EXPECT_EQ (harmony.enable, Box (103, 6, 46, 14));
     EXPECT_EQ (harmony.key, Box (6, 20, 69, 18));
     EXPECT_EQ (harmony.scale, Box (78, 20, 71, 18));
     EXPECT_EQ (harmony.voiceA, Box (6, 41, 69, 18));

@@ -92,6 +92,45 @@ TEST (EditorTest, ThePollFeedsTheMetersFromThePublishedLevels)
     EXPECT_FLOAT_EQ (out.peakHold[0], 60.0f);
 }
 
+TEST (EditorTest, TheHarmonyPanelShowsTheNoteTheVoicesFollow)
+{
+    // A played A4 (a tone of three harmonics) through the processor: the poll shows "A4"; with
+    // the harmony off, a dash.
+    VeltraneProcessor processor;
+    processor.prepareToPlay (48000.0, 480);
+    auto editor = openEditor (processor);
+    EXPECT_EQ (editor->harmonyPanel.trackedNote.getText(), "-");
+
+    juce::AudioBuffer<float> block (2, 480);
+    juce::MidiBuffer midi;
+    for (int b = 0; b < 40; ++b)
+    {
+        for (int i = 0; i < 480; ++i)
+        {
+            const auto t = static_cast<double> (b * 480 + i) / 48000.0;
+            auto x = 0.0;
+            for (int h = 1; h <= 3; ++h)
+                x += 0.2 / h * std::sin (2.0 * 3.141592653589793 * 440.0 * h * t);
+            block.setSample (0, i, static_cast<float> (x));
+            block.setSample (1, i, static_cast<float> (x));
+        }
+        processor.processBlock (block, midi);
+    }
+    editor->pollLevels();
+    EXPECT_EQ (editor->harmonyPanel.trackedNote.getText(), "A4");
+
+    processor.apvts.getParameter ("harmony.enabled")->setValueNotifyingHost (0.0f);
+    for (int b = 0; b < 4; ++b)
+        processor.processBlock (block, midi);
+    editor->pollLevels();
+    EXPECT_EQ (editor->harmonyPanel.trackedNote.getText(), "-");
+
+    EXPECT_EQ (HarmonyModuleComponent::noteName (60), "C4");
+    EXPECT_EQ (HarmonyModuleComponent::noteName (61), "C#4");
+    EXPECT_EQ (HarmonyModuleComponent::noteName (21), "A0");
+    EXPECT_EQ (HarmonyModuleComponent::noteName (-1), "-");
+}
+
 TEST (EditorTest, TheScopeDrawsWhatTheProcessorPlays)
 {
     VeltraneProcessor processor;
