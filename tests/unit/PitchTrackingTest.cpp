@@ -307,3 +307,37 @@ TEST (HarmonyTracking, UnisonAndOctavesStayExactWhateverIsPlayed)
             EXPECT_EQ (engine.voiceA.ratio, 1.0f);
         }
 }
+
+TEST (HarmonyTracking, FastTakesANewNoteSoonerThanSmooth)
+{
+    // A4 for half a second, then C5: the time from the change to the voices following the new
+    // note, and to the end of their glide to its interval, in blocks of 48 samples.
+    constexpr double rate = 48000.0;
+    const auto input = harmonymeasure::sungNotes (rate, { 440.0, 523.25 }, 0.5);
+    const auto change = static_cast<std::size_t> (0.5 * rate);
+    double followed[2] {};
+    for (const auto mode : { NoteFollower::fast, NoteFollower::smooth })
+    {
+        HarmonyEngine engine;
+        engine.prepare (rate);
+        HarmonyEngine::Settings settings;
+        settings.intervalA = settings.intervalB = 6; // "+4"
+        settings.humanize = 0.0f;
+        settings.trackingMode = mode;
+        juce::AudioBuffer<float> in (1, 48), a (2, 48), b (2, 48);
+        auto following = -1.0;
+        for (std::size_t start = 0; start + 48 <= input.size(); start += 48)
+        {
+            in.copyFrom (0, 0, input.data() + start, 48);
+            engine.process (in, 48, a, b, settings, {});
+            if (start + 48 > change && following < 0.0 && engine.getFollowedNote() == 72)
+                following = static_cast<double> (start + 48 - change) / rate;
+        }
+        ASSERT_GT (following, 0.0) << mode;
+        followed[mode == NoteFollower::fast ? 0 : 1] = following;
+        std::cout << (mode == NoteFollower::fast ? "Fast" : "Smooth") << ": the new note followed after " << 1000.0 * following << " ms, its interval reached "
+                  << 1000.0 * (following + NoteFollower::glideSeconds (mode)) << " ms after the change\n";
+    }
+    EXPECT_LT (followed[0], followed[1]);
+    EXPECT_LT (followed[0], 0.04);
+}
