@@ -23,10 +23,10 @@ HarmonyModuleComponent::HarmonyModuleComponent (juce::AudioProcessorValueTreeSta
     show ({ &key, &scale, &voiceA, &voiceB, &levelA, &levelB, &spread, &humanize, &trackedNote });
 
     bindings.toggle (enableSwitch, veltrane::Param::harmonyEnabled, "Enable / disable this module");
-    bindings.comboBox (key, veltrane::Param::harmonyKey, "Key the harmony intervals snap to");
-    bindings.comboBox (scale, veltrane::Param::harmonyScale, "Scale the harmony intervals snap to");
-    bindings.comboBox (voiceA, veltrane::Param::harmonyVoiceAInterval, "Interval of voice A in semitones, snapped to the key and scale");
-    bindings.comboBox (voiceB, veltrane::Param::harmonyVoiceBInterval, "Interval of voice B in semitones, snapped to the key and scale");
+    bindings.comboBox (key, veltrane::Param::harmonyKey, "Key of the scale the harmony voices move in");
+    bindings.comboBox (scale, veltrane::Param::harmonyScale, "Scale the harmony voices move in");
+    bindings.comboBox (voiceA, veltrane::Param::harmonyVoiceAInterval, "Interval of voice A from the played note, in steps of the key's scale");
+    bindings.comboBox (voiceB, veltrane::Param::harmonyVoiceBInterval, "Interval of voice B from the played note, in steps of the key's scale");
     bindings.knob (levelA, veltrane::Param::harmonyVoiceALevel, "Level of harmony voice A");
     bindings.knob (levelB, veltrane::Param::harmonyVoiceBLevel, "Level of harmony voice B");
     bindings.knob (spread, veltrane::Param::harmonySpread, "Stereo spread of the two voices");
