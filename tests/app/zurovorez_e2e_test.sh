@@ -77,12 +77,14 @@ sleep 0.3
 # The view maps y over 0.85 of its height, so the sphere went 0.85 x 60 px down: find it anew.
 sphere "$(awk 'BEGIN { print 0.22 + 80 / 608 }')" "$(awk 'BEGIN { print 0.55 - 60 / 479 }')"
 xdotool mousemove "$sx" "$sy" click --repeat 2 --delay 80 1
-sleep 0.4
+# Long enough for the sphere to be drawn home again and for the next press not to count as a
+# further click of the double-click, also on a loaded machine.
+sleep 0.8
 
 # Right-click VOICE A (home again): its menu offers "Mute" first; mute it.
 sphere 0.22 0.55
 xdotool mousemove "$sx" "$sy" click 3
-shot zurovorez-menu.png 0.6
+shot zurovorez-menu.png 0.9
 xdotool mousemove $((sx + 30)) $((sy + ${MENU_FIRST_ITEM_Y:-12})) click 1
 sleep 0.3
 
