@@ -47,7 +47,6 @@ void PitchTracker::reset() noexcept
     decimationPhase = 0;
     s1 = s2 = 0.0f;
     pendingSum = 0.0f;
-    latest = {};
 }
 
 PitchTracker::Estimate PitchTracker::estimate() noexcept

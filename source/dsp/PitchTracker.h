@@ -55,8 +55,7 @@ public:
             if (filled < historyLength)
                 continue;
 
-            latest = estimate();
-            onEstimate (latest, i - 1);
+            onEstimate (estimate(), i - 1);
             // Keep the newest samples for the next analysis.
             std::copy (history.begin() + hopLength, history.begin() + historyLength, history.begin());
             filled = historyLength - hopLength;
@@ -69,12 +68,6 @@ public:
         at ring[t & mask]; `end` is one past the newest sample compared, and the samples a period
         and a little more before the last 2.7 ms must be there too. */
     float refineFrequency (const float* ring, std::uint32_t mask, std::int64_t end, float frequency) noexcept;
-
-    const Estimate& getLatest() const noexcept { return latest; }
-    /** Input samples between two estimates at the prepared rate. */
-    int getHopSamples() const noexcept { return hopLength * decimation; }
-    /** How far behind the newest input an estimate's analysis window is centred, in samples. */
-    int getAnalysisDelaySamples() const noexcept { return decimation * (windowLength + maxLag) / 2; }
 
     static constexpr int hopLength = 72;
 
@@ -100,5 +93,4 @@ private:
     std::vector<float> refineNewest, refineOlder;
     int refineWindow = 128;
     double inputRate = 48000.0;
-    Estimate latest;
 };
