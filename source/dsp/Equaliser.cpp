@@ -22,23 +22,32 @@ void Equaliser::updateCoefficients (double sampleRate, float lowGainDb, float mi
     if (! (sampleRate > 0.0))
         return;
 
-    // The gain moves in 0.1 dB steps: anything closer to 0 than half a step is flat. A band that
-    // leaves the chain forgets its state, so it starts clean when it comes back.
-    const auto presenceWanted = std::abs (presenceGainDb) >= 0.05f;
-    if (presenceWanted && ! presenceOn)
-        for (auto& state : states[presenceBand])
-            state.reset();
-    presenceOn = presenceWanted;
-    if (presenceOn)
-        bands[presenceBand] = veltrane::designs::peak (sampleRate, belowNyquist (presenceFrequency, sampleRate), presenceQ, juce::Decibels::decibelsToGain (presenceGainDb));
+    // The gain moves in 0.1 dB steps: anything closer to 0 than half a step is flat, and a flat
+    // band leaves the chain (its sections would pass the signal through unchanged). A band that
+    // leaves forgets its state, so it starts clean when it comes back; a flat section's state
+    // is zero anyway.
+    const float gainsDbNow[] { lowGainDb, midGainDb, highGainDb, presenceGainDb };
+    for (std::size_t band = 0; band < bands.size(); ++band)
+    {
+        const auto wanted = std::abs (gainsDbNow[band]) >= 0.05f;
+        if (wanted && ! bandOn[band])
+            for (auto& state : states[band])
+                state.reset();
+        bandOn[band] = wanted;
+    }
 
-    const auto low = juce::Decibels::decibelsToGain (lowGainDb);
-    const auto mid = juce::Decibels::decibelsToGain (midGainDb);
-    const auto high = juce::Decibels::decibelsToGain (highGainDb);
-
-    bands[lowBand] = veltrane::designs::lowShelf (sampleRate, belowNyquist (lowFrequency, sampleRate), lowQ, low);
-    bands[midBand] = veltrane::designs::peak (sampleRate, belowNyquist (midFrequency, sampleRate), midQ, mid);
-    bands[highBand] = veltrane::designs::highShelf (sampleRate, belowNyquist (highFrequency, sampleRate), highQ, high);
+    const auto frequency = [sampleRate] (float f)
+    { return belowNyquist (f, sampleRate); };
+    const auto gain = [] (float db)
+    { return juce::Decibels::decibelsToGain (db); };
+    if (bandOn[lowBand])
+        bands[lowBand] = veltrane::designs::lowShelf (sampleRate, frequency (lowFrequency), lowQ, gain (lowGainDb));
+    if (bandOn[midBand])
+        bands[midBand] = veltrane::designs::peak (sampleRate, frequency (midFrequency), midQ, gain (midGainDb));
+    if (bandOn[presenceBand])
+        bands[presenceBand] = veltrane::designs::peak (sampleRate, frequency (presenceFrequency), presenceQ, gain (presenceGainDb));
+    if (bandOn[highBand])
+        bands[highBand] = veltrane::designs::highShelf (sampleRate, frequency (highFrequency), highQ, gain (highGainDb));
 }
 
 void Equaliser::reset() noexcept
@@ -100,10 +109,30 @@ void Equaliser::filter (juce::AudioBuffer<float>& bus, int start, int numSamples
     if (numSamples <= 0 || channels <= 0)
         return;
 
-    if (presenceOn)
-        runBands<4> (bus, channels, start, numSamples, { lowBand, midBand, presenceBand, highBand });
-    else
-        runBands<3> (bus, channels, start, numSamples, { lowBand, midBand, highBand });
+    // The bands that are not flat, in the chain's order: low, mid, presence, high.
+    std::array<std::size_t, 4> order {};
+    std::size_t count = 0;
+    for (const auto band : { lowBand, midBand, presenceBand, highBand })
+        if (bandOn[band])
+            order[count++] = band;
+
+    switch (count)
+    {
+        case 1:
+            runBands<1> (bus, channels, start, numSamples, { order[0] });
+            break;
+        case 2:
+            runBands<2> (bus, channels, start, numSamples, { order[0], order[1] });
+            break;
+        case 3:
+            runBands<3> (bus, channels, start, numSamples, { order[0], order[1], order[2] });
+            break;
+        case 4:
+            runBands<4> (bus, channels, start, numSamples, order);
+            break;
+        default:
+            break;
+    }
 }
 
 template <std::size_t N>

@@ -9,9 +9,8 @@
 
 /** Fixed tone control of the wet bus: low shelf 200 Hz, peak 2 kHz, presence peak 5 kHz, high
     shelf 8 kHz; only the gains move. Both channels share each band's coefficients and keep their
-    own filter states. The presence band runs only while its gain is not 0 dB, so at 0 dB the
-    equaliser is the three-band one and costs nothing more. A gain change glides, the
-    coefficients following in small steps. */
+    own filter states. A band runs only while its gain is not 0 dB, so a flat equaliser costs
+    nothing. A gain change glides, the coefficients following in small steps. */
 class Equaliser
 {
 public:
@@ -28,7 +27,7 @@ public:
     void updateCoefficients (double sampleRate, float lowGainDb, float midGainDb, float highGainDb, float presenceGainDb = 0.0f) noexcept;
 
     /** True while the presence band is part of the chain (its gain is not 0 dB). */
-    bool presenceActive() const noexcept { return presenceOn; }
+    bool presenceActive() const noexcept { return bandOn[presenceBand]; }
 
     /** Clears the filter states; the coefficients stay, and the next gains are taken at once. */
     void reset() noexcept;
@@ -49,10 +48,10 @@ private:
     std::array<veltrane::LinearSmoother, 4> gainsDb; // low, mid, high, presence
     bool snapPending = true;
 
-    // Low shelf, peak, high shelf, presence peak; pass-through until the first update. The
+    // Low shelf, peak, high shelf, presence peak; out of the chain until the first update. The
     // presence band is processed between the mid peak and the high shelf.
     static constexpr std::size_t lowBand = 0, midBand = 1, highBand = 2, presenceBand = 3;
     std::array<veltrane::BiquadCoefficients, 4> bands {};
     std::array<std::array<veltrane::BiquadState, numChannels>, 4> states {};
-    bool presenceOn = false;
+    std::array<bool, 4> bandOn {};
 };
