@@ -32,8 +32,10 @@ void HarmonyEngine::prepare (double newSampleRate)
     voiceA.prepare (newSampleRate);
     voiceB.prepare (newSampleRate);
     tracker.prepare (newSampleRate);
+    formants.prepare (newSampleRate);
     follower.reset();
     followedNote = -1;
+    pitched = false;
     intervalsStarted = false;
     sampleClock = 0;
     voicesStopped = false;
@@ -46,8 +48,10 @@ void HarmonyEngine::reset() noexcept
     wobblePhaseA = 0.0f;
     wobblePhaseB = 0.35f;
     tracker.reset();
+    formants.reset();
     follower.reset();
     followedNote = -1;
+    pitched = false;
     intervalsStarted = false;
     sampleClock = 0;
     voicesStopped = false;
@@ -95,7 +99,7 @@ void HarmonyEngine::process (const juce::AudioBuffer<float>& input, int numSampl
             voiceBuffer->clear (channel, 0, numSamples);
 
     const auto humanize = effectiveHumanize (settings, coordinates);
-    [[maybe_unused]] const auto formant = effectiveFormant (settings, coordinates);
+    const auto formantShift = FormantStage::shiftFor (effectiveFormant (settings, coordinates));
 
     // The wobble moves once per block, evaluated at the advanced phase.
     if (sampleRate > 0.0)
@@ -124,8 +128,10 @@ void HarmonyEngine::process (const juce::AudioBuffer<float>& input, int numSampl
         voiceA.reset();
         voiceB.reset();
         tracker.reset();
+        formants.reset();
         follower.reset();
         followedNote = -1;
+        pitched = false;
         intervalsStarted = false;
         voicesStopped = false;
     }
@@ -137,8 +143,10 @@ void HarmonyEngine::process (const juce::AudioBuffer<float>& input, int numSampl
 
     const auto ratioOf = [] (float semitones, float wobble)
     { return static_cast<float> (std::exp2 (static_cast<double> (semitones) / 12.0)) * wobble; };
-    voiceA.setRatio (ratioOf (intervals[0].current, wobbleA));
-    voiceB.setRatio (ratioOf (intervals[1].current, wobbleB));
+    auto ratioA = ratioOf (intervals[0].current, wobbleA);
+    auto ratioB = ratioOf (intervals[1].current, wobbleB);
+    voiceA.setRatio (ratioA);
+    voiceB.setRatio (ratioB);
 
     const auto* in0 = input.getReadPointer (0);
     const auto* in1 = numInputChannels > 1 ? input.getReadPointer (1) : nullptr;
@@ -159,7 +167,8 @@ void HarmonyEngine::process (const juce::AudioBuffer<float>& input, int numSampl
         // estimate that named it, whatever the block size.
         struct Estimate
         {
-            int end, note;
+            int end, note; // note -1: no new note
+            bool voiced;
         };
         std::array<Estimate, 8> estimates {};
         auto numEstimates = 0;
@@ -169,8 +178,9 @@ void HarmonyEngine::process (const juce::AudioBuffer<float>& input, int numSampl
                              // a fixed distance behind the estimate, so any block size gives the same.
                              if (estimate.isVoiced())
                                  estimate.frequency = tracker.refineFrequency (voiceA.ringBuffer.data(), voiceA.ringMask, voiceA.writeCounter + index + 1 - maxPiece, estimate.frequency);
-                             if (follower.update (estimate, mode) && numEstimates < static_cast<int> (estimates.size()))
-                                 estimates[static_cast<std::size_t> (numEstimates++)] = { index + 1, follower.getNote() }; });
+                             const auto newNote = follower.update (estimate, mode);
+                             if (numEstimates < static_cast<int> (estimates.size()))
+                                 estimates[static_cast<std::size_t> (numEstimates++)] = { index + 1, newNote ? follower.getNote() : -1, estimate.isVoiced() }; });
 
         // Each voice has its own ring, so voice A can run over a stretch before voice B does.
         auto done = 0;
@@ -187,6 +197,7 @@ void HarmonyEngine::process (const juce::AudioBuffer<float>& input, int numSampl
             const auto length = end - done;
             voiceA.process (m + done, pieceA.data() + done, length);
             voiceB.process (m + done, pieceB.data() + done, length);
+            formants.process (m + done, pieceA.data() + done, pieceB.data() + done, length, ratioA, ratioB, formantShift, pitched ? followedFrequency : 0.0f);
             sampleClock += length;
             done = end;
 
@@ -197,27 +208,31 @@ void HarmonyEngine::process (const juce::AudioBuffer<float>& input, int numSampl
             auto retune = gliding;
             if (next < numEstimates && estimates[static_cast<std::size_t> (next)].end == done)
             {
-                followedNote = estimates[static_cast<std::size_t> (next++)].note;
-                resolveIntervals (settings, false);
-                retune = true;
+                const auto& estimate = estimates[static_cast<std::size_t> (next++)];
+                pitched = estimate.voiced;
+                if (estimate.note >= 0)
+                {
+                    followedNote = estimate.note;
+                    followedFrequency = 440.0f * std::exp2 (static_cast<float> (followedNote - 69) / 12.0f);
+                    resolveIntervals (settings, false);
+                    retune = true;
+                }
             }
 
             if (retune)
             {
-                voiceA.setRatio (ratioOf (intervals[0].current, wobbleA));
-                voiceB.setRatio (ratioOf (intervals[1].current, wobbleB));
+                ratioA = ratioOf (intervals[0].current, wobbleA);
+                ratioB = ratioOf (intervals[1].current, wobbleB);
+                voiceA.setRatio (ratioA);
+                voiceB.setRatio (ratioB);
             }
         }
 
         // Voice A leans left, voice B right; spread 1 puts them hard left and hard right.
-        for (int i = 0; i < n; ++i)
-        {
-            const auto a = pieceA[static_cast<std::size_t> (i)] * settings.levelA;
-            const auto b = pieceB[static_cast<std::size_t> (i)] * settings.levelB;
-            a0[start + i] = a;
-            a1[start + i] = a * (1.0f - spread);
-            b0[start + i] = b * (1.0f - spread);
-            b1[start + i] = b;
-        }
+        using Vectors = juce::FloatVectorOperations;
+        Vectors::copyWithMultiply (a0 + start, pieceA.data(), settings.levelA, n);
+        Vectors::copyWithMultiply (a1 + start, a0 + start, 1.0f - spread, n);
+        Vectors::copyWithMultiply (b1 + start, pieceB.data(), settings.levelB, n);
+        Vectors::copyWithMultiply (b0 + start, b1 + start, 1.0f - spread, n);
     }
 }

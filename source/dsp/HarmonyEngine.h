@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FormantStage.h"
 #include "HarmonyVoice.h"
 #include "NoteFollower.h"
 #include "PitchTracker.h"
@@ -27,7 +28,7 @@ public:
         float levelB = 0.5f;
         float spread = 0.6f;
         float humanize = 0.2f;
-        float formant = 0.5f; // effective value computed, no formant stage behind it
+        float formant = 0.5f;
         int trackingMode = NoteFollower::smooth;
     };
 
@@ -86,7 +87,10 @@ private:
 
     PitchTracker tracker;
     NoteFollower follower;
+    FormantStage formants;
     int followedNote = -1; // the note the intervals were resolved from
+    float followedFrequency = 0.0f; // of followedNote, equal-tempered
+    bool pitched = false; // whether the latest estimate found a confident pitch
     std::array<IntervalGlide, 2> intervals;
     bool intervalsStarted = false;
     std::int64_t sampleClock = 0; // samples processed since the last reset

@@ -162,7 +162,8 @@ void SignalChain::processOutput (juce::AudioBuffer<float>& buffer, int numSample
 
     juce::dsp::AudioBlock<float> block (buffer);
     outputGain.setGainDecibels (read (Param::outputGain));
-    outputGain.process (juce::dsp::ProcessContextReplacing<float> (block));
+    if (outputGain.isSmoothing() || outputGain.getGainLinear() != 1.0f) // at unity it changes nothing
+        outputGain.process (juce::dsp::ProcessContextReplacing<float> (block));
 
     // Out width: mid/side on the final signal, before the limiter sees it (1 leaves it alone);
     // a change glides.

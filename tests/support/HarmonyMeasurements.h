@@ -18,10 +18,20 @@ namespace harmonymeasure
 {
 inline constexpr double pi = 3.141592653589793;
 
+/** The Formant value whose shift is `ratio`: with a voice's own ratio, the formant stage leaves
+    the voice as resampling makes it. */
+inline float formantForShift (double ratio)
+{
+    const auto octaves = std::log2 (ratio);
+    const auto x = (octaves < 0.0 ? -1.0 : 1.0) * std::sqrt (std::abs (octaves));
+    return static_cast<float> (0.5 + 0.5 * x);
+}
+
 /** Voice A alone (level 1, no spread, no humanize) for a mono signal, rendered in blocks. */
-inline std::vector<float> renderVoice (HarmonyEngine& engine, const std::vector<float>& input, int intervalChoice, int key, int scale, int blockSize = 480)
+inline std::vector<float> renderVoice (HarmonyEngine& engine, const std::vector<float>& input, int intervalChoice, int key, int scale, int blockSize = 480, float formant = 0.5f)
 {
     HarmonyEngine::Settings settings;
+    settings.formant = formant;
     settings.key = key;
     settings.scale = scale;
     settings.intervalA = intervalChoice;
@@ -285,6 +295,54 @@ inline std::vector<float> sungNotes (double sampleRate, const std::vector<double
     return out;
 }
 
+/** A sustained "ah" as a voice makes it: a glottal buzz (harmonics falling 12 dB per octave, a
+    slight vibrato) through a cascade of resonators at the vowel's formants (730, 1090, 2440 and
+    3400 Hz), radiated from the lips (a first difference), swelling in over 50 ms. */
+inline std::vector<float> sustainedAh (double sampleRate, double fundamental, double seconds)
+{
+    const double frequencies[] { 730.0, 1090.0, 2440.0, 3400.0 }, bandwidths[] { 80.0, 90.0, 120.0, 180.0 };
+    const auto length = static_cast<std::size_t> (seconds * sampleRate);
+    std::vector<double> buzz (length);
+    double phase = 0.0;
+    for (std::size_t i = 0; i < length; ++i)
+    {
+        const auto t = static_cast<double> (i) / sampleRate;
+        const auto f0 = fundamental * std::pow (2.0, 0.1 / 12.0 * std::sin (2.0 * pi * 5.0 * t));
+        phase += 2.0 * pi * f0 / sampleRate;
+        auto x = 0.0;
+        for (int h = 1; h * f0 < std::min (10000.0, sampleRate / 2.0); ++h)
+            x += std::sin (h * phase) / (h * h);
+        buzz[i] = x * std::min (1.0, t / 0.05);
+    }
+    for (std::size_t k = 0; k < 4; ++k)
+    {
+        // A resonator with unit gain at 0 Hz: y = g x - a1 y[-1] - a2 y[-2].
+        const auto radius = std::exp (-pi * bandwidths[k] / sampleRate);
+        const auto a1 = -2.0 * radius * std::cos (2.0 * pi * frequencies[k] / sampleRate), a2 = radius * radius;
+        const auto gain = 1.0 + a1 + a2;
+        double y1 = 0.0, y2 = 0.0;
+        for (auto& x : buzz)
+        {
+            const auto y = gain * x - a1 * y1 - a2 * y2;
+            y2 = y1;
+            y1 = y;
+            x = y;
+        }
+    }
+    std::vector<float> out (length);
+    double previous = 0.0, peak = 1.0e-9;
+    for (std::size_t i = 0; i < length; ++i)
+    {
+        const auto radiated = buzz[i] - previous;
+        previous = buzz[i];
+        out[i] = static_cast<float> (radiated);
+        peak = std::max (peak, std::abs (radiated));
+    }
+    for (auto& x : out)
+        x = static_cast<float> (0.3 * static_cast<double> (x) / peak);
+    return out;
+}
+
 /** A sung phrase: eight notes of 0.45 s from middle C up to A and back. */
 inline std::vector<float> sungPhrase (double sampleRate, double noteSeconds = 0.45)
 {
@@ -433,5 +491,122 @@ inline double clickDelay (const std::vector<float>& voice, const std::vector<std
         }
     }
     return counted > 0 ? sum / counted : 0.0;
+}
+/** The formant frequencies of a steady stretch, lowest first: linear prediction of order 12 on a
+    copy low-passed and decimated to about 12 kHz, pre-emphasised, with the autocorrelation summed
+    over Hamming frames of 40 ms; the roots (Durand-Kerner) with a bandwidth under 700 Hz between
+    150 Hz and 5 kHz. */
+inline std::vector<double> formantFrequencies (const float* samples, int count, double sampleRate)
+{
+    constexpr int order = 12;
+    const auto factor = std::max (1, static_cast<int> (std::lround (sampleRate / 12000.0)));
+    const auto rate = sampleRate / factor;
+
+    // Windowed-sinc low-pass at 5 kHz, 255 taps, then every factor-th sample.
+    constexpr int taps = 255;
+    std::vector<double> kernel (taps);
+    for (int k = 0; k < taps; ++k)
+    {
+        const auto x = k - (taps - 1) / 2;
+        const auto cutoff = 5000.0 / sampleRate;
+        const auto sinc = x == 0 ? 2.0 * cutoff : std::sin (2.0 * pi * cutoff * x) / (pi * x);
+        kernel[static_cast<std::size_t> (k)] = sinc * (0.42 - 0.5 * std::cos (2.0 * pi * k / (taps - 1)) + 0.08 * std::cos (4.0 * pi * k / (taps - 1)));
+    }
+    std::vector<double> decimated;
+    for (int i = taps; i < count; i += factor)
+    {
+        double y = 0.0;
+        for (int k = 0; k < taps; ++k)
+            y += kernel[static_cast<std::size_t> (k)] * static_cast<double> (samples[i - k]);
+        decimated.push_back (y);
+    }
+    for (std::size_t i = decimated.size() - 1; i > 0; --i)
+        decimated[i] -= 0.97 * decimated[i - 1];
+
+    const auto frameLength = static_cast<int> (0.04 * rate);
+    std::vector<double> r (order + 1, 0.0), frame (static_cast<std::size_t> (frameLength));
+    for (std::size_t start = 1; start + static_cast<std::size_t> (frameLength) <= decimated.size(); start += static_cast<std::size_t> (frameLength / 4))
+    {
+        for (int i = 0; i < frameLength; ++i)
+            frame[static_cast<std::size_t> (i)] = decimated[start + static_cast<std::size_t> (i)] * (0.54 - 0.46 * std::cos (2.0 * pi * i / (frameLength - 1)));
+        for (int k = 0; k <= order; ++k)
+            for (int i = k; i < frameLength; ++i)
+                r[static_cast<std::size_t> (k)] += frame[static_cast<std::size_t> (i)] * frame[static_cast<std::size_t> (i - k)];
+    }
+    if (! (r[0] > 0.0))
+        return {};
+
+    std::vector<double> a (order + 1, 0.0);
+    a[0] = 1.0;
+    auto error = r[0];
+    for (int i = 1; i <= order; ++i)
+    {
+        auto acc = r[static_cast<std::size_t> (i)];
+        for (int j = 1; j < i; ++j)
+            acc += a[static_cast<std::size_t> (j)] * r[static_cast<std::size_t> (i - j)];
+        const auto k = -acc / error;
+        const auto previous = a;
+        for (int j = 1; j < i; ++j)
+            a[static_cast<std::size_t> (j)] = previous[static_cast<std::size_t> (j)] + k * previous[static_cast<std::size_t> (i - j)];
+        a[static_cast<std::size_t> (i)] = k;
+        error *= 1.0 - k * k;
+    }
+
+    // Durand-Kerner on z^order + a1 z^(order - 1) + ... + a_order.
+    std::vector<std::complex<double>> roots (order);
+    for (int k = 0; k < order; ++k)
+        roots[static_cast<std::size_t> (k)] = std::pow (std::complex<double> (0.4, 0.9), k);
+    const auto polynomial = [&a] (std::complex<double> z)
+    {
+        std::complex<double> p = 1.0;
+        for (int k = 1; k <= order; ++k)
+            p = p * z + a[static_cast<std::size_t> (k)];
+        return p;
+    };
+    for (int iteration = 0; iteration < 1000; ++iteration)
+        for (int k = 0; k < order; ++k)
+        {
+            std::complex<double> denominator = 1.0;
+            for (int j = 0; j < order; ++j)
+                if (j != k)
+                    denominator *= roots[static_cast<std::size_t> (k)] - roots[static_cast<std::size_t> (j)];
+            roots[static_cast<std::size_t> (k)] -= polynomial (roots[static_cast<std::size_t> (k)]) / denominator;
+        }
+
+    std::vector<double> formants;
+    for (const auto& z : roots)
+    {
+        const auto frequency = std::arg (z) * rate / (2.0 * pi);
+        const auto bandwidth = -std::log (std::abs (z)) * rate / pi;
+        if (frequency > 150.0 && frequency < 5000.0 && bandwidth < 700.0)
+            formants.push_back (frequency);
+    }
+    std::sort (formants.begin(), formants.end());
+    return formants;
+}
+/** The level in dB of each harmonic of `fundamental` up to `highest` Hz over `count` samples
+    (Hann-windowed): the largest of the projections within 1 % of each harmonic, which a slight
+    vibrato keeps the harmonic inside. */
+inline std::vector<double> harmonicLevelsDb (const float* samples, int count, double sampleRate, double fundamental, double highest)
+{
+    std::vector<double> levels;
+    for (int k = 1; k * fundamental <= highest; ++k)
+    {
+        auto best = 1.0e-12;
+        for (int step = -4; step <= 4; ++step)
+        {
+            const auto frequency = k * fundamental * (1.0 + 0.0025 * step);
+            double re = 0.0, im = 0.0;
+            for (int i = 0; i < count; ++i)
+            {
+                const auto w = (0.5 - 0.5 * std::cos (2.0 * pi * i / count)) * static_cast<double> (samples[i]);
+                re += w * std::cos (2.0 * pi * frequency * i / sampleRate);
+                im += w * std::sin (2.0 * pi * frequency * i / sampleRate);
+            }
+            best = std::max (best, std::hypot (re, im));
+        }
+        levels.push_back (20.0 * std::log10 (best));
+    }
+    return levels;
 }
 } // namespace harmonymeasure

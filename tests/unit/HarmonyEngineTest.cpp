@@ -189,21 +189,26 @@ TEST (HarmonyEngine, TheVoicesStayTheSameDistanceBehindTheInputHoweverLongTheyRu
 
     for (const auto choice : { 0, 8, 9 }) // "-12", "+7", "+12"
     {
+        // The formant stage's sections delay what they colour a little; with the Formant at the
+        // voice's own ratio they pass it unchanged, and the voice's own distance is measured.
+        const auto formant = harmonymeasure::formantForShift (harmonymeasure::labelRatio (choice));
+        const auto render = [formant, choice] (HarmonyEngine& e, const std::vector<float>& input)
+        { return harmonymeasure::renderVoice (e, input, choice, 0, 0, 480, formant); };
         HarmonyEngine engine;
         engine.prepare (sampleRate);
-        const auto first = harmonymeasure::clickDelay (harmonymeasure::renderVoice (engine, clicks, choice, 0, 0), times, span);
+        const auto first = harmonymeasure::clickDelay (render (engine, clicks), times, span);
 
         // Five minutes of singing, then a little silence, then the clicks again.
         for (std::size_t sung = 0; sung < 5 * 60 * 48000; sung += phrase.size())
-            harmonymeasure::renderVoice (engine, phrase, choice, 0, 0);
-        harmonymeasure::renderVoice (engine, std::vector<float> (9600, 0.0f), choice, 0, 0);
-        const auto later = harmonymeasure::clickDelay (harmonymeasure::renderVoice (engine, clicks, choice, 0, 0), times, span);
+            render (engine, phrase);
+        render (engine, std::vector<float> (9600, 0.0f));
+        const auto later = harmonymeasure::clickDelay (render (engine, clicks), times, span);
 
         // And a voice whose counters start just before they wrap around 2^32 samples.
         HarmonyEngine wrapping;
         wrapping.prepare (sampleRate);
         wrapping.voiceA.writeCounter = (std::int64_t { 1 } << 32) - 200000;
-        const auto acrossTheWrap = harmonymeasure::clickDelay (harmonymeasure::renderVoice (wrapping, clicks, choice, 0, 0), times, span);
+        const auto acrossTheWrap = harmonymeasure::clickDelay (render (wrapping, clicks), times, span);
 
         std::cout << "choice " << choice << ": delay " << first << ", after five minutes " << later << ", across the wrap " << acrossTheWrap << " samples\n";
         // Half speed reads each grain's clicks late in it: the octave below trails by up to 15 %
