@@ -49,8 +49,8 @@ void FormantStage::prepare (double newSampleRate)
     const auto rateScale = HarmonyVoice::rateScaleFor (sampleRate);
     decimation = 4 * rateScale;
     decimatedRate = sampleRate / decimation;
-    windowLength = std::max (64, static_cast<int> (std::lround (0.032 * decimatedRate / 4.0)) * 4);
-    hopLength = 512;
+    windowLength = std::max (64, static_cast<int> (std::lround (0.027 * decimatedRate / 4.0)) * 4);
+    hopLength = 640;
     tickLength = 64 * rateScale;
     shelfWarp = static_cast<float> (std::tan (pi * std::min (3000.0, 0.2 * sampleRate) / sampleRate));
 

@@ -9,7 +9,7 @@
     control. A voice played at ratio r is the input resampled, so its spectral envelope is the
     input's stretched by r: a fifth up moves a sung vowel's formants up by half again. This stage
     finds the input's two lowest formants (linear prediction on a copy decimated to about 12 kHz,
-    every 43 ms) and gives each voice two sections, one per formant, that take the
+    every 53 ms, over 27 ms) and gives each voice two sections, one per formant, that take the
     formant out where the voice has it (r times its frequency and bandwidth) and put it back at
     `shift` times them: the input's place at a shift of 1. Each section is a ratio of two
     resonators, each normalised to unit gain at 0 Hz, so the envelope below the formants stays
@@ -77,7 +77,7 @@ private:
     // Decimated input: a power-of-two ring, written at `written`.
     std::vector<float> ring;
     int ringMask = 0, written = 0, sinceAnalysis = 0;
-    int windowLength = 384, hopLength = 512;
+    int windowLength = 320, hopLength = 640;
     std::vector<float> window, frame, linear;
     std::array<double, order + 1> lagWindow {};
     // cos and sin of the analysis grid's frequencies times 1 .. order.
