@@ -6,7 +6,9 @@
 //     and the largest sample-to-sample step against the shifted sine's own;
 //  2. on a sung and a plucked phrase (and any files given): the residue above 8 kHz of the input,
 //     of the voice and of the input played at the voice's speed with nothing spliced;
-//  3. the voice's delay behind the input from clicks, in the first seconds and after H hours of
+//  3. formants: F1 and F2 of a sustained "ah" (A2 and E3) and of each voice on it, at Formant 0,
+//     0.5 and 1, read by linear prediction;
+//  4. the voice's delay behind the input from clicks, in the first seconds and after H hours of
 //     running (default 1), and the heads' own mean delay over the first and the last minute.
 #include "HarmonyMeasurements.h"
 
@@ -96,12 +98,42 @@ void phrase (const char* name, const std::vector<float>& input, double rate)
     }
 }
 
+void formants (double rate)
+{
+    std::printf ("\n3. Formants of a sustained \"ah\" in C major (F1, F2 in Hz; the voice's against the input's)\n");
+    std::printf ("input    choice  Formant      F1       F2     F1/in   F2/in\n");
+    for (const auto fundamental : { 110.0, 164.8 })
+    {
+        const auto ah = sustainedAh (rate, fundamental, 2.5);
+        const auto start = static_cast<std::size_t> (0.6 * rate);
+        const auto count = static_cast<int> (1.6 * rate);
+        const auto input = formantFrequencies (ah.data() + start, count, rate);
+        if (input.size() < 2)
+            continue;
+        std::printf ("%5.1f Hz  input     -      %7.1f  %7.1f\n", fundamental, input[0], input[1]);
+        for (const auto choice : { 2, 4, 6, 8, 9 })
+            for (const auto formant : { 0.0f, 0.5f, 1.0f })
+            {
+                HarmonyEngine engine;
+                engine.prepare (rate);
+                const auto voice = renderVoice (engine, ah, choice, 0, 0, 480, formant);
+                const auto found = formantFrequencies (voice.data() + start, count, rate);
+                if (found.size() < 2)
+                {
+                    std::printf ("          %-6s  %4.1f   (fewer than two formants found)\n", choiceNames[choice], static_cast<double> (formant));
+                    continue;
+                }
+                std::printf ("          %-6s  %4.1f   %7.1f  %7.1f   %6.3f  %6.3f\n", choiceNames[choice], static_cast<double> (formant), found[0], found[1], found[0] / input[0], found[1] / input[1]);
+            }
+    }
+}
+
 void latency (double rate, double hours)
 {
     // Each click's answer lies within three latencies; the clicks fall at every phase of the grains.
     const auto span = static_cast<std::size_t> (3 * HarmonyVoice::readLatency * HarmonyVoice::rateScaleFor (rate));
     const auto clickSpacing = span + 3853;
-    std::printf ("\n3. Delay behind the input (samples): 1 ms clicks every %zu samples; heads' mean delay per minute\n", clickSpacing);
+    std::printf ("\n4. Delay behind the input (samples): 1 ms clicks every %zu samples; heads' mean delay per minute\n", clickSpacing);
     std::printf ("choice   clicks, first 10 s   clicks, after %.2g h   heads, first minute   heads, last minute\n", hours);
     const auto tenSeconds = static_cast<std::size_t> (10.0 * rate);
     std::vector<float> clicks (tenSeconds, 0.0f);
@@ -182,6 +214,7 @@ int main (int argc, char** argv)
     sines (rate);
     phrase ("Sung", sungPhrase (rate), rate);
     phrase ("Plucked", pluckedPhrase (rate), rate);
+    formants (rate);
     for (const auto& file : files)
     {
         auto fileRate = rate;
