@@ -128,6 +128,26 @@ void formants (double rate)
     }
 }
 
+/** F1 and F2 over a whole file (a sustained vowel is what they mean something on), of the input
+    and of a "+7" voice with the formants kept, moved up and left as resampling makes them. */
+void fileFormants (const char* name, const std::vector<float>& input, double rate)
+{
+    const auto count = static_cast<int> (input.size());
+    const auto in = formantFrequencies (input.data(), count, rate);
+    if (in.size() < 2)
+        return;
+    std::printf ("\n%s: F1, F2 of the input %.1f, %.1f Hz; of a \"+7\" voice in C major:\n", name, in[0], in[1]);
+    for (const auto formant : { 0.5f, 1.0f, formantForShift (1.5) })
+    {
+        HarmonyEngine engine;
+        engine.prepare (rate);
+        const auto voice = renderVoice (engine, input, 8, 0, 0, 480, formant);
+        const auto found = formantFrequencies (voice.data(), count, rate);
+        if (found.size() >= 2)
+            std::printf ("  Formant %.3f: %.1f, %.1f Hz (%.3f, %.3f of the input's)\n", static_cast<double> (formant), found[0], found[1], found[0] / in[0], found[1] / in[1]);
+    }
+}
+
 void latency (double rate, double hours)
 {
     // Each click's answer lies within three latencies; the clicks fall at every phase of the grains.
@@ -225,6 +245,7 @@ int main (int argc, char** argv)
             return 1;
         }
         phrase (file.c_str(), samples, fileRate);
+        fileFormants (file.c_str(), samples, fileRate);
     }
     if (hours > 0.0)
         latency (rate, hours);

@@ -14,9 +14,10 @@
     `shift` times them: the input's place at a shift of 1. Each section is a ratio of two
     resonators, each normalised to unit gain at 0 Hz, so the envelope below the formants stays
     (the third formant and up still move with the voice). Moving a formant up lifts the voice's
-    top; a high shelf around 3 kHz takes that back, so a voice never gains top it did not have. A pure tone has no formant
-    above its fundamental and passes unchanged. Everything is sized in prepare: process allocates
-    nothing. */
+    top; a high shelf around 3 kHz takes that back, so a voice never gains top it did not have,
+    and no formant moves up by more than an octave. A pure tone has no formant above its
+    fundamental, and notes above 500 Hz have their harmonics too far apart to show formants: both
+    pass unchanged. Everything is sized in prepare: process allocates nothing. */
 class FormantStage
 {
 public:
