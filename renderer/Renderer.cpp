@@ -329,7 +329,9 @@ int run (const RenderOptions& options, std::ostream& out, std::ostream& err, Pro
         if (position < inputLength)
         {
             const auto fromInput = static_cast<int> (std::min<juce::int64> (length, inputLength - position));
-            ok = reader->read (buffer.getArrayOfWritePointers(), inputChannels, position, fromInput);
+            // Through the block's own pointers: the block was cleared, and writing past it would
+            // leave it marked silent, so the chain would take the input for silence.
+            ok = reader->read (block.getArrayOfWritePointers(), inputChannels, position, fromInput);
             if (! ok)
                 error = "read error in " + inputFile.getFullPathName();
         }

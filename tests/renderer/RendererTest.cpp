@@ -230,6 +230,39 @@ TEST (Renderer, MonoInputGivesStereoOutputInEveryFormat)
     EXPECT_TRUE (reader->usesFloatingPointData);
 }
 
+TEST (Renderer, AMonoFileIsHeardOnBothSidesAsItsStereoTwinIs)
+{
+    // The same melody as a mono file and as a stereo file with identical channels, through the
+    // defaults (dry path on) and through bypass: each side of the mono render within 0.5 dB of
+    // the other and of the stereo render's.
+    TempFolder temp;
+    const auto mono = pluckedMelody (1, 1.0);
+    juce::AudioBuffer<float> twin (2, mono.getNumSamples());
+    twin.copyFrom (0, 0, mono, 0, 0, mono.getNumSamples());
+    twin.copyFrom (1, 0, mono, 0, 0, mono.getNumSamples());
+    writeWav (temp.file ("mono.wav"), mono);
+    writeWav (temp.file ("twin.wav"), twin);
+
+    const auto levelsOf = [&] (const char* name, const juce::StringArray& extra)
+    {
+        juce::StringArray arguments { "-q", "--tail", "0" };
+        arguments.addArray (extra);
+        arguments.addArray ({ temp.file (juce::String (name) + ".wav").getFullPathName(), temp.file ("out.wav").getFullPathName() });
+        const auto result = render (arguments);
+        EXPECT_EQ (result.exitCode, 0) << result.err;
+        const auto audio = readAudio (temp.file ("out.wav"));
+        return std::pair { juce::Decibels::gainToDecibels (audio.getRMSLevel (0, 0, audio.getNumSamples())), juce::Decibels::gainToDecibels (audio.getRMSLevel (1, 0, audio.getNumSamples())) };
+    };
+    for (const auto& setting : { juce::StringArray {}, juce::StringArray { "--set", "bypass=1" } })
+    {
+        const auto [monoLeft, monoRight] = levelsOf ("mono", setting);
+        const auto [twinLeft, twinRight] = levelsOf ("twin", setting);
+        EXPECT_NEAR (monoLeft, monoRight, 0.5f) << setting.joinIntoString (" ");
+        EXPECT_NEAR (monoLeft, twinLeft, 0.5f) << setting.joinIntoString (" ");
+        EXPECT_NEAR (monoRight, twinRight, 0.5f) << setting.joinIntoString (" ");
+    }
+}
+
 TEST (Renderer, ErrorsExitNonZeroAndLeaveNoOutputFile)
 {
     TempFolder temp;
