@@ -62,17 +62,23 @@ inline namespace VELTRANE_SIMD_BACKEND
 {
     namespace detail
     {
-        struct StereoSection
-        {
-            simd::Float4 b0, b1, b2, a1, a2, s1, s2;
-        };
-
-        /** Sections in series over a stereo pair: left in lane 0, right in lane 1 (lanes 2 and 3
-        carry copies along and are dropped). */
+        /** One section over a stereo pair: left in lane 0, right in lane 1 (lanes 2 and 3 carry
+        copies along and are dropped). */
         template <std::size_t N>
-        void runStereoSections (float* left, float* right, int numSamples, std::array<StereoSection, N>& sections, std::array<std::array<BiquadState, 2>, N>& states) noexcept
+        void processStereoSections (float* left, float* right, int numSamples, const std::array<BiquadCoefficients, N>& coefficients, std::array<std::array<BiquadState, 2>, N>& states) noexcept
         {
             using simd::Float4;
+
+            struct Section
+            {
+                Float4 b0, b1, b2, a1, a2, s1, s2;
+            };
+            std::array<Section, N> sections;
+            for (std::size_t k = 0; k < N; ++k)
+            {
+                const auto& c = coefficients[k];
+                sections[k] = { Float4::broadcast (c.b0), Float4::broadcast (c.b1), Float4::broadcast (c.b2), Float4::broadcast (c.a1), Float4::broadcast (c.a2), simd::pair (states[k][0].s1, states[k][1].s1), simd::pair (states[k][0].s2, states[k][1].s2) };
+            }
 
             const auto step = [&sections] (Float4 x) noexcept
             {
@@ -113,27 +119,13 @@ inline namespace VELTRANE_SIMD_BACKEND
             }
         }
 
-        /** Sections with the same coefficients on both channels. */
-        template <std::size_t N>
-        void processStereoSections (float* left, float* right, int numSamples, const std::array<BiquadCoefficients, N>& coefficients, std::array<std::array<BiquadState, 2>, N>& states) noexcept
-        {
-            using simd::Float4;
-            std::array<StereoSection, N> sections;
-            for (std::size_t k = 0; k < N; ++k)
-            {
-                const auto& c = coefficients[k];
-                sections[k] = { Float4::broadcast (c.b0), Float4::broadcast (c.b1), Float4::broadcast (c.b2), Float4::broadcast (c.a1), Float4::broadcast (c.a2), simd::pair (states[k][0].s1, states[k][1].s1), simd::pair (states[k][0].s2, states[k][1].s2) };
-            }
-            runStereoSections (left, right, numSamples, sections, states);
-        }
-
-        /** Two or more sections over a stereo pair as a pipeline (`coefficients[k][c]` is
-        section k's for channel c): each vector holds two sections for both channels (lanes 0 and 1: section 2v, lanes 2 and 3: section 2v + 1), and at
+        /** Two or more sections over a stereo pair as a pipeline: each vector holds two sections
+        for both channels (lanes 0 and 1: section 2v, lanes 2 and 3: section 2v + 1), and at
         step t section s works on frame t - s, taking the output that section s - 1 produced in
         the step before. Every lane does exactly the arithmetic of the plain cascade; steps in
         which a section has no frame (the first and last N - 1) leave its state alone. */
         template <std::size_t N>
-        void processStereoPipeline (float* left, float* right, int numSamples, const std::array<std::array<BiquadCoefficients, 2>, N>& coefficients, std::array<std::array<BiquadState, 2>, N>& states) noexcept
+        void processStereoPipeline (float* left, float* right, int numSamples, const std::array<BiquadCoefficients, N>& coefficients, std::array<std::array<BiquadState, 2>, N>& states) noexcept
         {
             using simd::Float4;
             constexpr auto numVectors = (N + 1) / 2;
@@ -144,7 +136,7 @@ inline namespace VELTRANE_SIMD_BACKEND
                 Float4 b0, b1, b2, a1, a2, s1, s2, out;
             };
             std::array<Pair, numVectors> pairs;
-            const std::array<BiquadCoefficients, 2> passThrough {};
+            const BiquadCoefficients passThrough;
             const BiquadState idle;
             for (std::size_t v = 0; v < numVectors; ++v)
             {
@@ -152,7 +144,7 @@ inline namespace VELTRANE_SIMD_BACKEND
                 const auto& d = 2 * v + 1 < N ? coefficients[2 * v + 1] : passThrough;
                 const auto& s = states[2 * v];
                 const auto& t = 2 * v + 1 < N ? states[2 * v + 1] : std::array<BiquadState, 2> { idle, idle };
-                pairs[v] = { Float4::set (c[0].b0, c[1].b0, d[0].b0, d[1].b0), Float4::set (c[0].b1, c[1].b1, d[0].b1, d[1].b1), Float4::set (c[0].b2, c[1].b2, d[0].b2, d[1].b2), Float4::set (c[0].a1, c[1].a1, d[0].a1, d[1].a1), Float4::set (c[0].a2, c[1].a2, d[0].a2, d[1].a2), Float4::set (s[0].s1, s[1].s1, t[0].s1, t[1].s1), Float4::set (s[0].s2, s[1].s2, t[0].s2, t[1].s2), Float4::zero() };
+                pairs[v] = { Float4::set (c.b0, c.b0, d.b0, d.b0), Float4::set (c.b1, c.b1, d.b1, d.b1), Float4::set (c.b2, c.b2, d.b2, d.b2), Float4::set (c.a1, c.a1, d.a1, d.a1), Float4::set (c.a2, c.a2, d.a2, d.a2), Float4::set (s[0].s1, s[1].s1, t[0].s1, t[1].s1), Float4::set (s[0].s2, s[1].s2, t[0].s2, t[1].s2), Float4::zero() };
             }
 
             // One step: `frame` holds the new input in lanes 0 and 1.
@@ -248,28 +240,6 @@ inline namespace VELTRANE_SIMD_BACKEND
     {
         if constexpr (N == 1)
             detail::processStereoSections (left, right, numSamples, coefficients, states);
-        else
-        {
-            std::array<std::array<BiquadCoefficients, 2>, N> perChannel;
-            for (std::size_t k = 0; k < N; ++k)
-                perChannel[k] = { coefficients[k], coefficients[k] };
-            detail::processStereoPipeline (left, right, numSamples, perChannel, states);
-        }
-    }
-
-    /** N sections in series over two channels, each section with its own coefficients per
-    channel (`coefficients[k][c]`); for two signals filtered alike but by different amounts. */
-    template <std::size_t N>
-    void processStereoCascade (float* left, float* right, int numSamples, const std::array<std::array<BiquadCoefficients, 2>, N>& coefficients, std::array<std::array<BiquadState, 2>, N>& states) noexcept
-    {
-        if constexpr (N == 1)
-        {
-            using simd::Float4;
-            const auto& l = coefficients[0][0];
-            const auto& r = coefficients[0][1];
-            std::array<detail::StereoSection, 1> sections { { { simd::pair (l.b0, r.b0), simd::pair (l.b1, r.b1), simd::pair (l.b2, r.b2), simd::pair (l.a1, r.a1), simd::pair (l.a2, r.a2), simd::pair (states[0][0].s1, states[0][1].s1), simd::pair (states[0][0].s2, states[0][1].s2) } } };
-            detail::runStereoSections (left, right, numSamples, sections, states);
-        }
         else
             detail::processStereoPipeline (left, right, numSamples, coefficients, states);
     }

@@ -100,7 +100,6 @@ void FormantStage::reset() noexcept
     pendingSum = 0.0f;
     written = 0;
     sinceAnalysis = 0;
-    numFound = 0;
     silentAnalyses = 0;
     slots = {};
     designedFor = { -1.0f, -1.0f, -1.0f };
@@ -212,10 +211,7 @@ void FormantStage::analyse (float playedFrequency) noexcept
     if (energy < 1.0e-9 * windowLength)
     {
         if (++silentAnalyses == analysesBeforeRelease)
-        {
-            numFound = 0;
             assignToSlots ({}, 0);
-        }
         return;
     }
     silentAnalyses = 0;
@@ -223,7 +219,6 @@ void FormantStage::analyse (float playedFrequency) noexcept
         return;
     if (playedFrequency > highestFundamental)
     {
-        numFound = 0;
         assignToSlots ({}, 0);
         return;
     }
@@ -318,8 +313,6 @@ void FormantStage::analyse (float playedFrequency) noexcept
         formants[static_cast<std::size_t> (count++)] = { frequency, std::max (bandwidth, minimumBandwidth) };
     }
 
-    found = formants;
-    numFound = count;
     assignToSlots (formants, count);
 }
 

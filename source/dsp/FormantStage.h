@@ -45,14 +45,6 @@ public:
         for above one and a half times it. */
     void process (const float* input, float* voiceA, float* voiceB, int count, float ratioA, float ratioB, float shift, float playedFrequency) noexcept;
 
-    /** The formants the latest analysis found, lowest first (with a bandwidth no narrower than
-        the played fundamental's harmonics can resolve). */
-    int getNumFound() const noexcept { return numFound; }
-    Formant getFound (int index) const noexcept { return found[static_cast<std::size_t> (index)]; }
-
-    /** True while the sections filter the voices. */
-    bool isFiltering() const noexcept { return filtering; }
-
 private:
     /** One formant as the sections follow it: gliding to the analysis' value, faded in and out
         by `strength` (at 0 the section passes the voice unchanged). */
@@ -85,8 +77,6 @@ private:
     std::vector<float> gridCos, gridSin;
     std::vector<float> gridFrequencies, gridPower;
 
-    std::array<Formant, numFormants> found {};
-    int numFound = 0;
     /** Analyses of silence in a row, and how many (about 130 ms) let the formants go. */
     int silentAnalyses = 0;
     static constexpr int analysesBeforeRelease = 6;

@@ -33,27 +33,28 @@ void HarmonyEngine::prepare (double newSampleRate)
     voiceB.prepare (newSampleRate);
     tracker.prepare (newSampleRate);
     formants.prepare (newSampleRate);
-    follower.reset();
-    followedNote = -1;
-    pitched = false;
-    intervalsStarted = false;
+    startFromSilence();
     sampleClock = 0;
-    voicesStopped = false;
 }
 
 void HarmonyEngine::reset() noexcept
 {
-    voiceA.reset();
-    voiceB.reset();
+    startFromSilence();
     wobblePhaseA = 0.0f;
     wobblePhaseB = 0.35f;
+    sampleClock = 0;
+}
+
+void HarmonyEngine::startFromSilence() noexcept
+{
+    voiceA.reset();
+    voiceB.reset();
     tracker.reset();
     formants.reset();
     follower.reset();
     followedNote = -1;
     pitched = false;
     intervalsStarted = false;
-    sampleClock = 0;
     voicesStopped = false;
 }
 
@@ -124,17 +125,7 @@ void HarmonyEngine::process (const juce::AudioBuffer<float>& input, int numSampl
     // What the rings held before the engine was switched off would come back as a jump into
     // old audio; the voices start again from silence instead, and so does the tracking.
     if (voicesStopped)
-    {
-        voiceA.reset();
-        voiceB.reset();
-        tracker.reset();
-        formants.reset();
-        follower.reset();
-        followedNote = -1;
-        pitched = false;
-        intervalsStarted = false;
-        voicesStopped = false;
-    }
+        startFromSilence();
 
     const auto mode = std::clamp (settings.trackingMode, 0, 3);
     glideSamples = veltrane::LinearSmoother::samplesFor (NoteFollower::glideSeconds (mode), sampleRate);

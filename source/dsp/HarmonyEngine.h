@@ -80,6 +80,8 @@ private:
     };
 
     void resolveIntervals (const Settings& settings, bool snap) noexcept;
+    /** Voices, tracking and formants as after a reset, the wobble and the clock left alone. */
+    void startFromSilence() noexcept;
 
     static constexpr int maxPiece = 256;
     /** While an interval glides, the ratios are set again on this grid of samples. */
