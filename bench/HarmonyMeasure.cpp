@@ -1,5 +1,6 @@
 // veltrane-harmony-measure: how the harmony voices sound, measured.
 //   veltrane-harmony-measure [--rate HZ] [--hours H] [--file PHRASE.wav ...]
+//   veltrane-harmony-measure --follow MELODY.wav --notes N,N,... [--note-seconds S] [--key K] [--scale S]
 // Prints, for voice A alone (level 1, humanize 0, block 480):
 //  1. on 220 Hz and 440 Hz sines, every interval choice in C major and C chromatic: the pitch
 //     against 2^(s/12) x the input in cents, the signal-to-artefact ratio after the first window,
@@ -10,6 +11,10 @@
 //     0.5 and 1, read by linear prediction;
 //  4. the voice's delay behind the input from clicks, in the first seconds and after H hours of
 //     running (default 1), and the heads' own mean delay over the first and the last minute.
+// With --follow it prints only how well the tracker follows a melody of the given MIDI notes, each
+// S seconds long (default 0.6), in a key (0 = C) and a scale (0 = major, 1 = natural minor, as the
+// Scale choice counts): in each mode, how often the followed note is wrong in the notes' steady
+// parts (the last 60 % of a note but its last 0.1 s), checked every 10 ms.
 #include "HarmonyMeasurements.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -204,6 +209,50 @@ void latency (double rate, double hours)
         std::printf ("%6s   %18.1f   %19.1f   %19.1f   %18.1f\n", choiceNames[choice], first, later, firstMinute / static_cast<double> (minuteBlocks), lastMinute / static_cast<double> (minuteBlocks));
     }
 }
+/** How often the followed note is wrong in the melody's steady parts, in each mode. */
+void follow (const char* name, const std::vector<float>& input, double rate, const std::vector<int>& notes, double noteSeconds, int key, int scale)
+{
+    std::printf ("Followed note on %s (%zu notes of %.2f s)\n", name, notes.size(), noteSeconds);
+    const char* const modeNames[] { "Fast", "Smooth", "Solo", "Chord-Safe" };
+    for (int mode = 0; mode < 4; ++mode)
+    {
+        HarmonyEngine engine;
+        engine.prepare (rate);
+        HarmonyEngine::Settings settings;
+        settings.trackingMode = mode;
+        settings.key = key;
+        settings.scale = scale;
+        constexpr int block = 480;
+        juce::AudioBuffer<float> in (1, block), a (2, block), b (2, block);
+        std::vector<int> followed;
+        for (std::size_t start = 0; start < input.size(); start += block)
+        {
+            const auto n = static_cast<int> (std::min<std::size_t> (block, input.size() - start));
+            in.copyFrom (0, 0, input.data() + start, n);
+            engine.process (in, n, a, b, settings, {});
+            followed.push_back (engine.getFollowedNote());
+        }
+
+        int checks = 0, wrong = 0, wrongClass = 0;
+        std::string wrongNotes;
+        for (std::size_t k = 0; k < notes.size(); ++k)
+        {
+            const auto first = static_cast<std::size_t> (std::ceil (((static_cast<double> (k) + 0.4) * noteSeconds * rate) / block));
+            const auto last = static_cast<std::size_t> (((static_cast<double> (k + 1) * noteSeconds - 0.1) * rate) / block);
+            auto wrongHere = 0;
+            for (auto i = first; i < std::min (last, followed.size()); ++i)
+            {
+                ++checks;
+                wrongHere += followed[i] != notes[k] ? 1 : 0;
+                wrongClass += (followed[i] - notes[k]) % 12 != 0 ? 1 : 0;
+            }
+            wrong += wrongHere;
+            if (wrongHere > 0)
+                wrongNotes += " " + std::to_string (notes[k]) + " (" + std::to_string (wrongHere) + ")";
+        }
+        std::printf ("  %-10s wrong in %3d of %3d steady checks (%5.2f %%), %3d not an octave away (%5.2f %%);%s%s\n", modeNames[mode], wrong, checks, 100.0 * wrong / std::max (1, checks), wrongClass, 100.0 * wrongClass / std::max (1, checks), wrongNotes.empty() ? " none wrong" : " wrong on", wrongNotes.c_str());
+    }
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -212,6 +261,10 @@ int main (int argc, char** argv)
     auto rate = 48000.0;
     auto hours = 1.0;
     std::vector<std::string> files;
+    std::string melody;
+    std::vector<int> notes;
+    auto noteSeconds = 0.6;
+    auto key = 0, scale = 0;
     for (int i = 1; i < argc; ++i)
     {
         if (std::strcmp (argv[i], "--rate") == 0 && i + 1 < argc)
@@ -220,14 +273,40 @@ int main (int argc, char** argv)
             hours = std::atof (argv[++i]);
         else if (std::strcmp (argv[i], "--file") == 0 && i + 1 < argc)
             files.emplace_back (argv[++i]);
+        else if (std::strcmp (argv[i], "--follow") == 0 && i + 1 < argc)
+            melody = argv[++i];
+        else if (std::strcmp (argv[i], "--notes") == 0 && i + 1 < argc)
+            for (const auto& token : juce::StringArray::fromTokens (argv[++i], ",", ""))
+                notes.push_back (token.getIntValue());
+        else if (std::strcmp (argv[i], "--note-seconds") == 0 && i + 1 < argc)
+            noteSeconds = std::atof (argv[++i]);
+        else if (std::strcmp (argv[i], "--key") == 0 && i + 1 < argc)
+            key = std::atoi (argv[++i]);
+        else if (std::strcmp (argv[i], "--scale") == 0 && i + 1 < argc)
+            scale = std::atoi (argv[++i]);
         else
         {
-            std::fputs ("usage: veltrane-harmony-measure [--rate HZ] [--hours H] [--file PHRASE.wav ...]\n", stderr);
+            std::fputs ("usage: veltrane-harmony-measure [--rate HZ] [--hours H] [--file PHRASE.wav ...]\n"
+                        "       veltrane-harmony-measure --follow MELODY.wav --notes N,N,... [--note-seconds S] [--key K] [--scale S]\n",
+                        stderr);
             return 2;
         }
     }
-    if (rate < 8000.0 || hours < 0.0)
+    if (rate < 8000.0 || hours < 0.0 || noteSeconds <= 0.3)
         return 2;
+
+    if (! melody.empty())
+    {
+        auto fileRate = rate;
+        const auto samples = readMono (melody, fileRate);
+        if (samples.empty() || notes.empty())
+        {
+            std::fprintf (stderr, "cannot read %s, or no --notes\n", melody.c_str());
+            return 1;
+        }
+        follow (melody.c_str(), samples, fileRate, notes, noteSeconds, key, scale);
+        return 0;
+    }
 
     const auto delay = HarmonyVoice::readLatency * HarmonyVoice::rateScaleFor (rate);
     std::printf ("Harmony voice A at %.0f Hz, latency %d samples (%.1f ms)\n", rate, delay, 1000.0 * delay / rate);

@@ -169,7 +169,7 @@ void HarmonyEngine::process (const juce::AudioBuffer<float>& input, int numSampl
                              // a fixed distance behind the estimate, so any block size gives the same.
                              if (estimate.isVoiced())
                                  estimate.frequency = tracker.refineFrequency (voiceA.ringBuffer.data(), voiceA.ringMask, voiceA.writeCounter + index + 1 - maxPiece, estimate.frequency);
-                             const auto newNote = follower.update (estimate, mode);
+                             const auto newNote = follower.update (estimate, mode, settings.key, settings.scale);
                              if (numEstimates < static_cast<int> (estimates.size()))
                                  estimates[static_cast<std::size_t> (numEstimates++)] = { index + 1, newNote ? follower.getNote() : -1, estimate.isVoiced() }; });
 

@@ -166,6 +166,86 @@ TEST (NoteFollower, SoloBendsWithTheNoteWhereTheOthersMoveOn)
     }
 }
 
+TEST (NoteFollower, SmoothTakesANewNoteThroughEstimatesThatScatterAroundIt)
+{
+    // An ensemble moving from F#4 to G4, read every 12 ms: a stray reading or two, gaps of low
+    // confidence, and readings that scatter by a third of a semitone either side of the new note.
+    // Three agreeing estimates in a row never come; the medians name G4 within four.
+    const float readings[] { 67.32f, 66.81f, -1.0f, 66.58f, -1.0f, 67.59f, 67.99f, 67.21f, 66.60f, 67.15f, 66.85f };
+    NoteFollower follower;
+    for (int k = 0; k < 6; ++k)
+        follower.update (voiced (66.1f), NoteFollower::smooth);
+    ASSERT_EQ (follower.getNote(), 66);
+    auto taken = -1;
+    for (int k = 0; k < static_cast<int> (std::size (readings)) && taken < 0; ++k)
+        if (follower.update (readings[k] < 0.0f ? PitchTracker::Estimate { 380.0f, 0.8f } : voiced (readings[k]), NoteFollower::smooth))
+            taken = k;
+    EXPECT_EQ (follower.getNote(), 67);
+    EXPECT_GE (taken, 1);
+    EXPECT_LE (taken, 3);
+
+    // One stray estimate a fifth away moves no median.
+    for (const auto pitch : { 67.0f, 67.0f, 74.0f, 67.0f, 67.0f })
+        EXPECT_FALSE (follower.update (voiced (pitch), NoteFollower::smooth));
+}
+
+TEST (NoteFollower, APitchBetweenNotesNamesTheNoteOfTheKey)
+{
+    // G major (key 7, scale 0): D is in the scale, C# is not; in Chromatic both are.
+    struct Case
+    {
+        float pitch;
+        int scale, expected;
+    };
+    const Case cases[] {
+        { 61.56f, 0, 62 }, // D 44 cents flat: D
+        { 61.30f, 0, 62 }, // 70 cents flat: still D, C# is out of the key
+        { 61.20f, 0, 61 }, // within a quarter of a semitone of C#: C#, played on purpose
+        { 60.40f, 0, 60 }, // C (in the scale) 40 cents sharp: C
+        { 61.56f, veltrane::harmony::chromaticScale, 62 },
+        { 61.30f, veltrane::harmony::chromaticScale, 61 },
+    };
+    for (const auto& c : cases)
+        for (const auto mode : { NoteFollower::fast, NoteFollower::smooth })
+        {
+            NoteFollower follower;
+            for (int k = 0; k < 4; ++k)
+                follower.update (voiced (c.pitch), mode, 7, c.scale);
+            EXPECT_EQ (follower.getNote(), c.expected) << c.pitch << " in scale " << c.scale << ", mode " << mode;
+        }
+
+    // A C# held once named lets go as soon as the pitch leaves it for D.
+    NoteFollower follower;
+    for (const auto pitch : { 61.0f, 61.0f, 61.45f, 61.5f })
+        follower.update (voiced (pitch), NoteFollower::fast, 7, 0);
+    EXPECT_EQ (follower.getNote(), 62);
+}
+
+TEST (NoteFollower, SoloTakesAScoopedAttackAndABlurredStepAsNotes)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<float> readings;
+        int expected;
+    };
+    const Case cases[] {
+        // A reed's attack scooping up to B-flat, which sits a little flat.
+        { "scoop", { 57.17f, 57.27f, 57.70f, 57.83f, 57.83f, 57.85f, 57.87f, 57.88f }, 58 },
+        // D to E-flat legato: the estimator blurs the change over four readings.
+        { "legato step", { 61.9f, 62.0f, 61.9f, 62.0f, 62.11f, 62.37f, 62.66f, 62.74f, 62.79f, 62.86f, 62.87f }, 63 },
+        // A leap within a quarter of a semitone of the held note's band, then on.
+        { "jump", { 76.0f, 75.96f, 75.94f, 76.67f, 76.78f, 77.0f, 76.98f, 77.06f }, 77 },
+    };
+    for (const auto& c : cases)
+    {
+        NoteFollower follower;
+        for (const auto pitch : c.readings)
+            follower.update (voiced (pitch), NoteFollower::solo);
+        EXPECT_EQ (follower.getNote(), c.expected) << c.what;
+    }
+}
+
 namespace
 {
 struct MelodyResult
