@@ -168,7 +168,7 @@ void HarmonyEngine::process (const juce::AudioBuffer<float>& input, int numSampl
                              // Refined on voice A's ring, which holds the input up to this piece:
                              // a fixed distance behind the estimate, so any block size gives the same.
                              if (estimate.isVoiced())
-                                 estimate.frequency = tracker.refineFrequency (voiceA.ringBuffer.data(), voiceA.ringMask, voiceA.writeCounter + index + 1 - maxPiece, estimate.frequency);
+                                 estimate.frequency = tracker.refineFrequency (voiceA.ringBuffer.data(), voiceA.ringMask, voiceA.writeCounter + index + 1 - maxPiece, estimate);
                              const auto newNote = follower.update (estimate, mode, settings.key, settings.scale);
                              if (numEstimates < static_cast<int> (estimates.size()))
                                  estimates[static_cast<std::size_t> (numEstimates++)] = { index + 1, newNote ? follower.getNote() : -1, estimate.isVoiced() }; });

@@ -24,8 +24,10 @@ void PitchTracker::prepare (double sampleRate)
     // The refinement compares about 2.7 ms at the input's rate, a period back and a little more.
     inputRate = sampleRate;
     refineWindow = std::max (16, static_cast<int> (sampleRate * 0.0027) / 4 * 4);
-    refineNewest.assign (static_cast<std::size_t> (refineWindow), 0.0f);
-    refineOlder.assign (static_cast<std::size_t> (refineWindow + 2 * (decimation + 1) + 4), 0.0f);
+    // The check of a period's multiples compares up to the longest period.
+    longestWindow = std::max (refineWindow, (static_cast<int> (sampleRate / static_cast<double> (minFrequency)) + 3) / 4 * 4);
+    refineNewest.assign (static_cast<std::size_t> (longestWindow), 0.0f);
+    refineOlder.assign (static_cast<std::size_t> (longestWindow + 2 * (decimation + 1) + 4), 0.0f);
 
     // Butterworth low-pass at 0.4 of the decimated band, at the decimated rate: what the means
     // let through near the band's edge is taken down further.
@@ -54,36 +56,61 @@ PitchTracker::Estimate PitchTracker::estimate() noexcept
     using veltrane::simd::Float4;
     const auto* x = history.data();
 
-    // Silence (below about -66 dBFS) has no pitch.
-    auto energy = 0.0f;
-    for (int j = 0; j < windowLength + maxLag; ++j)
-        energy += x[j] * x[j];
-    if (energy < 2.5e-7f * static_cast<float> (windowLength + maxLag))
+    // Silence (below about -66 dBFS) has no pitch. The window's energy (the window is a multiple
+    // of four long) and the rest's, four samples at a time.
+    const auto squares = [x] (int from, int to)
+    {
+        auto lanes = Float4::zero();
+        auto j = from;
+        for (; j + 4 <= to; j += 4)
+        {
+            const auto v = Float4::load (x + j);
+            lanes = lanes + v * v;
+        }
+        auto sum = (veltrane::simd::lane0 (lanes) + veltrane::simd::lane1 (lanes)) + (veltrane::simd::lane2 (lanes) + veltrane::simd::lane3 (lanes));
+        for (; j < to; ++j)
+            sum += x[j] * x[j];
+        return sum;
+    };
+    const auto windowEnergy = squares (0, windowLength);
+    if (windowEnergy + squares (windowLength, windowLength + maxLag) < 2.5e-7f * static_cast<float> (windowLength + maxLag))
         return {};
 
     // The difference function d(tau) = sum (x[j] - x[j + tau])^2 over the window, four lags at a
     // time: d = e0 + e(tau) - 2 r(tau), with the window energies e and the correlation r.
-    auto windowEnergy = 0.0f;
-    for (int j = 0; j < windowLength; ++j)
-        windowEnergy += x[j] * x[j];
     // Sixteen lags per pass over the window, so each window sample is broadcast once per pass.
     auto* correlations = correlationBuffer.data();
-    for (int tau = 1; tau <= maxLag; tau += 16)
+    auto firstLag = 1;
+    for (; firstLag + 8 <= maxLag; firstLag += 16)
     {
         auto c0 = Float4::zero(), c1 = Float4::zero(), c2 = Float4::zero(), c3 = Float4::zero();
         for (int j = 0; j < windowLength; ++j)
         {
             const auto xj = Float4::broadcast (x[j]);
-            const auto* shifted = x + j + tau;
+            const auto* shifted = x + j + firstLag;
             c0 = c0 + xj * Float4::load (shifted);
             c1 = c1 + xj * Float4::load (shifted + 4);
             c2 = c2 + xj * Float4::load (shifted + 8);
             c3 = c3 + xj * Float4::load (shifted + 12);
         }
-        c0.store (correlations + tau);
-        c1.store (correlations + tau + 4);
-        c2.store (correlations + tau + 8);
-        c3.store (correlations + tau + 12);
+        c0.store (correlations + firstLag);
+        c1.store (correlations + firstLag + 4);
+        c2.store (correlations + firstLag + 8);
+        c3.store (correlations + firstLag + 12);
+    }
+    // The last eight lags or fewer in a pass of their own.
+    if (firstLag <= maxLag)
+    {
+        auto c0 = Float4::zero(), c1 = Float4::zero();
+        for (int j = 0; j < windowLength; ++j)
+        {
+            const auto xj = Float4::broadcast (x[j]);
+            const auto* shifted = x + j + firstLag;
+            c0 = c0 + xj * Float4::load (shifted);
+            c1 = c1 + xj * Float4::load (shifted + 4);
+        }
+        c0.store (correlations + firstLag);
+        c1.store (correlations + firstLag + 4);
     }
     auto shiftedEnergy = windowEnergy; // e(tau), updated as tau grows
     for (int lag = 1; lag <= maxLag; ++lag)
@@ -102,7 +129,6 @@ PitchTracker::Estimate PitchTracker::estimate() noexcept
     }
 
     // The first dip below the threshold, followed to its bottom; else the deepest dip.
-    const auto deepest = *std::min_element (difference.begin() + minLag, difference.begin() + maxLag + 1);
     auto best = -1;
     for (int tau = minLag; tau <= maxLag; ++tau)
         if (difference[static_cast<std::size_t> (tau)] < voicedThreshold)
@@ -113,7 +139,7 @@ PitchTracker::Estimate PitchTracker::estimate() noexcept
             break;
         }
     if (best < 0)
-        return { 0.0f, 1.0f - deepest };
+        return { 0.0f, 1.0f - *std::min_element (difference.begin() + minLag, difference.begin() + maxLag + 1) };
 
     // Parabolic interpolation around the dip.
     auto period = static_cast<float> (best);
@@ -130,7 +156,18 @@ PitchTracker::Estimate PitchTracker::estimate() noexcept
     const auto frequency = static_cast<float> (decimatedRate) / period;
     if (frequency < minFrequency * 0.97f || frequency > maxFrequency * 1.03f)
         return { 0.0f, 0.0f };
-    return { frequency, 1.0f - difference[static_cast<std::size_t> (best)] };
+
+    // A dip at a multiple of the period much deeper than the chosen one: the refinement checks
+    // at the input's rate whether the fundamental is lower.
+    const auto depth = difference[static_cast<std::size_t> (best)];
+    auto mayBeHarmonic = false;
+    for (int multiple = 2; multiple <= 4 && ! mayBeHarmonic; ++multiple)
+    {
+        const auto centre = static_cast<int> (std::lround (period * static_cast<float> (multiple)));
+        for (auto tau = std::max (minLag, centre - 1); tau <= std::min (maxLag, centre + 1); ++tau)
+            mayBeHarmonic = mayBeHarmonic || difference[static_cast<std::size_t> (tau)] < 0.5f * depth;
+    }
+    return { frequency, 1.0f - depth, mayBeHarmonic };
 }
 
 namespace
@@ -144,29 +181,23 @@ void copyFromRing (const float* ring, std::uint32_t mask, std::uint32_t start, i
 }
 } // namespace
 
-float PitchTracker::refineFrequency (const float* ring, std::uint32_t mask, std::int64_t end, float frequency) noexcept
+PitchTracker::Match PitchTracker::matchNear (const float* ring, std::uint32_t mask, std::int64_t end, int centre, int window) noexcept
 {
     using veltrane::simd::Float4;
-    if (frequency <= 0.0f)
-        return frequency;
-
-    // The newest `refineWindow` samples, and the stretch one period and the search's reach
-    // earlier, copied out of the ring so the comparisons run on plain arrays.
+    // The stretch one period and the search's reach before the newest samples, copied out of the
+    // ring so the comparisons run on plain arrays.
     const auto reach = decimation + 1;
-    const auto centre = std::max (reach + 2, static_cast<int> (std::lround (inputRate / static_cast<double> (frequency))));
-    const auto newestStart = static_cast<std::uint32_t> (end - refineWindow);
-    const auto olderStart = newestStart - static_cast<std::uint32_t> (centre + reach);
-    auto* newest = refineNewest.data();
+    const auto olderStart = static_cast<std::uint32_t> (end - window) - static_cast<std::uint32_t> (centre + reach);
     auto* older = refineOlder.data();
-    copyFromRing (ring, mask, newestStart, refineWindow, newest);
-    copyFromRing (ring, mask, olderStart, refineWindow + 2 * reach, older);
+    copyFromRing (ring, mask, olderStart, window + 2 * reach, older);
 
     // Lag centre + k compares newest[j] with older[reach - k + j].
+    const auto* newest = refineNewest.data() + (longestWindow - window);
     const auto errorAt = [&] (int k)
     {
         auto sum = Float4::zero();
         const auto* shifted = older + reach - k;
-        for (int j = 0; j < refineWindow; j += 4)
+        for (int j = 0; j < window; j += 4)
         {
             const auto d = Float4::load (newest + j) - Float4::load (shifted + j);
             sum = sum + d * d;
@@ -174,7 +205,7 @@ float PitchTracker::refineFrequency (const float* ring, std::uint32_t mask, std:
         return veltrane::simd::lane0 (sum) + veltrane::simd::lane1 (sum) + veltrane::simd::lane2 (sum) + veltrane::simd::lane3 (sum);
     };
 
-    // Downhill from the decimated period to the nearest minimum, within the reach.
+    // Downhill from the centre to the nearest minimum, within the reach.
     auto k = 0;
     auto here = errorAt (0), below = errorAt (-1), above = errorAt (1);
     while (below < here && k - 1 > -reach)
@@ -196,5 +227,81 @@ float PitchTracker::refineFrequency (const float* ring, std::uint32_t mask, std:
     const auto curvature = below - 2.0f * here + above;
     if (curvature > 0.0f)
         period += std::clamp (0.5f * (below - above) / curvature, -0.5f, 0.5f);
-    return static_cast<float> (inputRate) / period;
+    return { period, here };
+}
+
+PitchTracker::Match PitchTracker::bestOfLags (const float* ring, std::uint32_t mask, std::int64_t end, int firstLag, int count, int window) noexcept
+{
+    using veltrane::simd::Float4;
+    // Lag firstLag + k compares newest[j] with older[count - 1 - k + j].
+    auto* older = refineOlder.data();
+    copyFromRing (ring, mask, static_cast<std::uint32_t> (end - window - firstLag - (count - 1)), window + count - 1, older);
+    const auto* newest = refineNewest.data() + (longestWindow - window);
+    Match best { 0.0f, -1.0f };
+    float errors[3] {};
+    auto at = 0;
+    for (int k = 0; k < count; ++k)
+    {
+        auto sum = Float4::zero();
+        const auto* shifted = older + (count - 1 - k);
+        for (int j = 0; j < window; j += 4)
+        {
+            const auto d = Float4::load (newest + j) - Float4::load (shifted + j);
+            sum = sum + d * d;
+        }
+        errors[k] = veltrane::simd::lane0 (sum) + veltrane::simd::lane1 (sum) + veltrane::simd::lane2 (sum) + veltrane::simd::lane3 (sum);
+        if (best.error < 0.0f || errors[k] < best.error)
+        {
+            best = { static_cast<float> (firstLag + k), errors[k] };
+            at = k;
+        }
+    }
+    if (at > 0 && at < count - 1)
+    {
+        const auto curvature = errors[at - 1] - 2.0f * errors[at] + errors[at + 1];
+        if (curvature > 0.0f)
+            best.period += std::clamp (0.5f * (errors[at - 1] - errors[at + 1]) / curvature, -0.5f, 0.5f);
+    }
+    return best;
+}
+
+float PitchTracker::refineFrequency (const float* ring, std::uint32_t mask, std::int64_t end, const Estimate& estimate) noexcept
+{
+    // Low notes the decimated comparison resolves finely enough on its own.
+    if (! estimate.isVoiced() || (estimate.frequency < refineAbove && ! estimate.mayBeHarmonic))
+        return estimate.frequency;
+
+    // The newest samples at the end of refineNewest: those the refinement compares, and as many
+    // as the longest period when the multiples are checked.
+    const auto reach = decimation + 1;
+    copyFromRing (ring, mask, static_cast<std::uint32_t> (end - refineWindow), refineWindow, refineNewest.data() + (longestWindow - refineWindow));
+    auto best = matchNear (ring, mask, end, std::max (reach + 2, static_cast<int> (std::lround (inputRate / static_cast<double> (estimate.frequency)))), refineWindow);
+
+    // A period that matches only roughly may be that of a strong harmonic over a weak fundamental
+    // (a vowel whose first formant lies on its second, third or fourth harmonic): if two, three or
+    // four of it match far better, over as long as the multiple, the fundamental is that much
+    // lower. A true period's multiples match no better, as vibrato and noise grow with the lag.
+    // Only an estimate the decimated comparison found suspect is checked.
+    if (! estimate.mayBeHarmonic)
+        return static_cast<float> (inputRate) / best.period;
+    const auto* newest = refineNewest.data() + (longestWindow - refineWindow);
+    auto energy = 0.0f;
+    for (int j = 0; j < refineWindow; ++j)
+        energy += newest[j] * newest[j];
+    if (best.error <= roughMatch * energy)
+        return static_cast<float> (inputRate) / best.period;
+
+    copyFromRing (ring, mask, static_cast<std::uint32_t> (end - longestWindow), longestWindow - refineWindow, refineNewest.data());
+    const auto lag = static_cast<int> (best.period);
+    for (int multiple = 2; multiple <= 4; ++multiple)
+    {
+        const auto centre = static_cast<int> (std::lround (best.period * static_cast<float> (multiple)));
+        if (centre + 4 > longestWindow)
+            break;
+        const auto window = std::max (refineWindow, (centre + 3) / 4 * 4);
+        const auto candidate = matchNear (ring, mask, end, centre, window);
+        if (candidate.error < muchBetterMatch * bestOfLags (ring, mask, end, lag, 2, window).error)
+            return static_cast<float> (inputRate) / candidate.period;
+    }
+    return static_cast<float> (inputRate) / best.period;
 }

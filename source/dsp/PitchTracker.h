@@ -23,6 +23,9 @@ public:
         /** 1 minus the normalised difference at the period: near 1 for a clean periodic
             signal, low for noise and chords; 0 for silence. */
         float confidence = 0.0f;
+        /** Whether twice, three or four times the period matched much better in the decimated
+            comparison: the frequency may be a strong harmonic's over a weak fundamental. */
+        bool mayBeHarmonic = false;
 
         bool isVoiced() const noexcept { return frequency > 0.0f; }
         /** The pitch in MIDI note numbers with fractions (69 = A4 at 440 Hz). */
@@ -64,10 +67,21 @@ public:
 
     /** An estimate's frequency refined on the input at its own rate (the decimated copy resolves
         high notes coarsely): the difference function over the lags within a decimation step of
-        the estimate's period, followed downhill to its minimum. `ring` holds the input, sample t
-        at ring[t & mask]; `end` is one past the newest sample compared, and the samples a period
-        and a little more before the last 2.7 ms must be there too. */
-    float refineFrequency (const float* ring, std::uint32_t mask, std::int64_t end, float frequency) noexcept;
+        the estimate's period, followed downhill to its minimum. Where the estimate may be a
+        harmonic's and that minimum matches only roughly, two, three and four times the period are
+        tried too, and the first that matches far better is taken. `ring` holds the input, sample t at ring[t & mask]; `end` is one past the newest
+        sample compared, and the 1/60 s before it and 1/60 s and a little more before those must
+        be there too. */
+    float refineFrequency (const float* ring, std::uint32_t mask, std::int64_t end, const Estimate& estimate) noexcept;
+
+    /** Estimates below this frequency are left as the decimated comparison found them, unless
+        they may be a harmonic's. */
+    static constexpr float refineAbove = 300.0f;
+    /** Squared difference at a period, as a fraction of the compared samples' energy, above which
+        the refinement tries the period's multiples. */
+    static constexpr float roughMatch = 0.02f;
+    /** How much smaller a multiple's difference must be for the refinement to take it. */
+    static constexpr float muchBetterMatch = 0.15f;
 
     static constexpr int hopLength = 72;
 
@@ -83,6 +97,18 @@ private:
 
     Estimate estimate() noexcept;
 
+    struct Match
+    {
+        float period; // in input samples
+        float error; // squared difference over the refinement window
+    };
+    /** The best match within a decimation step of a period, followed downhill, over the newest
+        `window` samples (a multiple of four), which end refineNewest. */
+    Match matchNear (const float* ring, std::uint32_t mask, std::int64_t end, int centre, int window) noexcept;
+    /** The best of `count` (up to three) lags from firstLag, over the newest `window` samples (a
+        multiple of four), which end refineNewest; a minimum between two lags is interpolated. */
+    Match bestOfLags (const float* ring, std::uint32_t mask, std::int64_t end, int firstLag, int count, int window) noexcept;
+
     double decimatedRate = 6000.0;
     int decimation = 8, decimationPhase = 0;
     int minLag = 4, maxLag = 101, windowLength = 64, historyLength = 0, filled = 0;
@@ -91,6 +117,6 @@ private:
     std::vector<float> history, difference, correlationBuffer;
     // The refinement's copies of the input.
     std::vector<float> refineNewest, refineOlder;
-    int refineWindow = 128;
+    int refineWindow = 128, longestWindow = 800;
     double inputRate = 48000.0;
 };

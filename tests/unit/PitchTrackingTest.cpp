@@ -43,7 +43,7 @@ std::vector<PitchTracker::Estimate> track (const std::vector<float>& signal, dou
     for (std::size_t start = 0; start < signal.size(); start += 256)
         tracker.process (signal.data() + start, static_cast<int> (std::min<std::size_t> (256, signal.size() - start)), [&] (PitchTracker::Estimate e, int index)
                          {
-                             e.frequency = tracker.refineFrequency (ring.data(), mask, static_cast<std::int64_t> (start) + index + 1 - 256, e.frequency);
+                             e.frequency = tracker.refineFrequency (ring.data(), mask, static_cast<std::int64_t> (start) + index + 1 - 256, e);
                              estimates.push_back (e); });
     return estimates;
 }
@@ -76,6 +76,53 @@ TEST (PitchTracker, NamesTheFundamentalOfHarmonicTonesFrom60HzTo1500HzAtEveryRat
             }
             EXPECT_GE (close, 0.9 * counted) << rate << " Hz, " << frequency << " Hz";
         }
+}
+
+TEST (PitchTracker, NamesAWeakFundamentalUnderAStrongHarmonic)
+{
+    // An open vowel's first formant on one harmonic, 16 dB above the fundamental and the other
+    // harmonics, with a slight vibrato, in white noise 40 dB down; and with breath noise 26 dB
+    // down on a tone whose fundamental is strong (its period's double must not be taken).
+    struct Case
+    {
+        double fundamental;
+        int strongHarmonic;
+        double noise;
+    };
+    constexpr double rate = 48000.0;
+    for (const auto c : { Case { 220.0, 3, 0.003 }, Case { 330.0, 2, 0.003 }, Case { 147.0, 4, 0.003 }, Case { 880.0, 1, 0.015 }, Case { 523.0, 1, 0.015 } })
+    {
+        harmonymeasure::Noise noise;
+        std::vector<float> tone (static_cast<std::size_t> (0.5 * rate));
+        auto phase = 0.0;
+        for (std::size_t i = 0; i < tone.size(); ++i)
+        {
+            const auto t = static_cast<double> (i) / rate;
+            phase += 2.0 * harmonymeasure::pi * c.fundamental * std::pow (2.0, 0.1 / 12.0 * std::sin (2.0 * harmonymeasure::pi * 5.0 * t)) / rate;
+            auto x = 0.0;
+            for (int h = 1; h <= 6; ++h)
+                x += (h == c.strongHarmonic ? 1.0 : 0.16) * std::sin (h * phase);
+            tone[i] = static_cast<float> (0.2 * x + c.noise * static_cast<double> (noise.next()));
+        }
+        // Nine estimates in ten name the fundamental, and the note followed in Smooth is its note
+        // throughout.
+        auto right = 0, voiced = 0, followedWrong = 0;
+        const auto note = static_cast<int> (std::lround (69.0 + 12.0 * std::log2 (c.fundamental / 440.0)));
+        NoteFollower follower;
+        const auto estimates = track (tone, rate);
+        for (std::size_t k = 0; k < estimates.size(); ++k)
+        {
+            follower.update (estimates[k], NoteFollower::smooth);
+            if (k < 4 || ! estimates[k].isVoiced())
+                continue;
+            ++voiced;
+            right += std::abs (1200.0 * std::log2 (static_cast<double> (estimates[k].frequency) / c.fundamental)) < 50.0 ? 1 : 0;
+            followedWrong += follower.getNote() != note ? 1 : 0;
+        }
+        EXPECT_GE (voiced, static_cast<int> (estimates.size()) - 6) << c.fundamental;
+        EXPECT_GE (right, 0.9 * voiced) << c.fundamental << " Hz, harmonic " << c.strongHarmonic << " strong";
+        EXPECT_EQ (followedWrong, 0) << c.fundamental << " Hz, harmonic " << c.strongHarmonic << " strong";
+    }
 }
 
 TEST (PitchTracker, SilenceAndNoiseHaveNoConfidentPitch)
@@ -339,11 +386,9 @@ TEST (HarmonyTracking, SungMelodiesInFiveKeysGetThirdsAndFifthsInTheirKey)
     std::cout << "voice within 25 cents: " << within << " of " << notes << " notes; followed note wrong " << 100.0 * wrong / steady << " %, wrong but for the octave "
               << 100.0 * wrongClass / steady << " %\n";
     EXPECT_GE (within, 0.95 * notes);
-    // The intervals depend on the note's place in the scale: a note named an octave off still gets
-    // its interval. The sung vowel's strong formant on the third harmonic of some low notes still
-    // makes the tracker name the harmonic (6 % of the steady checks today); this bound keeps it
-    // from growing.
-    EXPECT_LE (wrongClass, 0.08 * steady);
+    // The vowel's first formant lies on the second or third harmonic of some of these notes, 16 dB
+    // above a weak fundamental: the tracker must still name the note, not the harmonic.
+    EXPECT_LE (wrong, 0.02 * steady);
 }
 
 TEST (HarmonyTracking, UnisonAndOctavesStayExactWhateverIsPlayed)
