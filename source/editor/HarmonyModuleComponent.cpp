@@ -13,6 +13,14 @@ HarmonyModuleComponent::HarmonyModuleComponent (juce::AudioProcessorValueTreeSta
                     { return item.replace ("Natural ", "Nat. ").replace ("Harmonic ", "Harm. ").replace ("Melodic ", "Mel. "); });
     addChoiceItems (voiceA, veltrane::Param::harmonyVoiceAInterval);
     addChoiceItems (voiceB, veltrane::Param::harmonyVoiceBInterval);
+    addChoiceItems (tracking, veltrane::Param::harmonyTrackingMode);
+    // The list's caption, drawn as the knobs draw theirs.
+    trackingCaption.setText ("TRACKING", juce::dontSendNotification);
+    trackingCaption.setFont (veltrane::fonts::make (9.5f));
+    trackingCaption.setJustificationType (juce::Justification::centred);
+    trackingCaption.setColour (juce::Label::textColourId, ThemeManager::darkColors().textDim);
+    trackingCaption.getProperties().set (paletteRoleProperty, "textDim");
+    trackingCaption.setInterceptsMouseClicks (false, false);
     trackedNote.setText (noteName (-1), juce::dontSendNotification);
     trackedNote.setFont (veltrane::fonts::make (9.0f));
     trackedNote.setJustificationType (juce::Justification::centredRight);
@@ -20,7 +28,7 @@ HarmonyModuleComponent::HarmonyModuleComponent (juce::AudioProcessorValueTreeSta
     trackedNote.getProperties().set (paletteRoleProperty, "textDim");
     trackedNote.setTooltip ("The note the harmony voices follow");
     trackedNote.setInterceptsMouseClicks (false, false);
-    show ({ &key, &scale, &voiceA, &voiceB, &levelA, &levelB, &spread, &humanize, &trackedNote });
+    show ({ &key, &scale, &voiceA, &voiceB, &levelA, &levelB, &spread, &humanize, &tracking, &trackingCaption, &formant, &trackedNote });
 
     bindings.toggle (enableSwitch, veltrane::Param::harmonyEnabled, "Enable / disable this module");
     bindings.comboBox (key, veltrane::Param::harmonyKey, "Key of the scale the harmony voices move in");
@@ -31,6 +39,8 @@ HarmonyModuleComponent::HarmonyModuleComponent (juce::AudioProcessorValueTreeSta
     bindings.knob (levelB, veltrane::Param::harmonyVoiceBLevel, "Level of harmony voice B");
     bindings.knob (spread, veltrane::Param::harmonySpread, "Stereo spread of the two voices");
     bindings.knob (humanize, veltrane::Param::harmonyHumanize, "Humanize: slight, slow pitch wandering of the voices");
+    bindings.comboBox (tracking, veltrane::Param::harmonyTrackingMode, "When a new played note counts: Fast at once, Smooth once it holds, Solo keeps bends on their note, Chord-Safe only on very clear pitches");
+    bindings.knob (formant, veltrane::Param::harmonyFormant, "Formant of the voices: the middle keeps the input's vowel, up makes it smaller and brighter, down larger and darker (an octave at the ends)");
 }
 
 void HarmonyModuleComponent::resized()
@@ -47,6 +57,9 @@ void HarmonyModuleComponent::resized()
     levelB.setBounds (layout.levelB);
     spread.setBounds (layout.spread);
     humanize.setBounds (layout.humanize);
+    tracking.setBounds (layout.tracking);
+    trackingCaption.setBounds (layout.trackingCaption);
+    formant.setBounds (layout.formant);
 }
 
 void HarmonyModuleComponent::setTrackedNote (int note)

@@ -29,6 +29,9 @@ public:
     RuzeKnob levelB { "VOL B" };
     RuzeSmallKnob spread { "SPREAD" };
     RuzeSmallKnob humanize { "HUMAN" };
+    RuzeComboBox tracking { "Tracking" };
+    juce::Label trackingCaption;
+    RuzeSmallKnob formant { "FORMANT" };
     juce::Label trackedNote;
 
 private:

@@ -70,6 +70,12 @@ Harmony harmony (int width, int height)
     rows.halves (70, h.levelA, h.levelB);
     rows.gap (4);
     rows.halves (50, h.spread, h.humanize);
+    rows.gap (4);
+    // The list takes the room its longest choice ("Chord-Safe") needs; FORMANT the rest.
+    h.formant = rows.row (50);
+    h.tracking = h.formant.removeFromLeft (std::min (h.formant.getWidth(), 90));
+    h.trackingCaption = h.tracking.removeFromBottom (std::min (h.tracking.getHeight(), smallCaptionHeight));
+    h.tracking = h.tracking.withSizeKeepingCentre (std::max (h.tracking.getWidth() - 4, 0), std::min (h.tracking.getHeight(), 18));
     return h;
 }
 

@@ -11,6 +11,8 @@ using Box = juce::Rectangle<int>;
 
 inline constexpr int upperInset = 6, lowerInset = 5;
 inline constexpr int headerHeight = 14, switchWidth = 46;
+/** The caption strip under a small knob (RuzeKnob::captionHeight), for a caption drawn apart. */
+inline constexpr int smallCaptionHeight = 12;
 
 /** Cuts a panel's content area into rows from the top. */
 class Rows
@@ -43,6 +45,8 @@ struct Filter
 struct Harmony
 {
     Box title, trackedNote, enable, key, scale, voiceA, voiceB, levelA, levelB, spread, humanize;
+    /** The tracking list where a small knob's dial would be, its caption below as a knob's is. */
+    Box tracking, trackingCaption, formant;
 };
 struct Mix
 {

@@ -44,6 +44,18 @@ for step in $(seq 1 12); do xdotool mousemove $((ex + 46)) $((ey + 150 - 5 * ste
 shot app-dragging-cutoff.png
 xdotool mouseup 1
 
+# HARMONY (at 165,80, 155 wide): choose Chord-Safe in the TRACKING list (centre 216,290) from its
+# pop-up with the keyboard, and turn FORMANT (dial centre 287,290) up.
+xdotool mousemove $((ex + 216)) $((ey + 290)) click 1
+sleep 0.5
+shot app-tracking-list.png
+xdotool key Down Down Return # from Smooth, the current choice, two down
+sleep 0.3
+xdotool mousemove $((ex + 287)) $((ey + 290)) mousedown 1
+for step in $(seq 1 12); do xdotool mousemove $((ex + 287)) $((ey + 290 - 5 * step)); sleep 0.02; done
+xdotool mouseup 1
+shot app-tracking-formant.png
+
 # The theme button sits left of the bypass switch at the right end of the top bar (1279..1313).
 xdotool mousemove $((ex + 1296)) $((ey + 38)) click 1
 shot app-light-1400x920.png
@@ -77,4 +89,10 @@ settings="$(find "$home" -name 'Veltrane!.settings' | head -n1)"
 cutoff="$(python3 "$here/read_state.py" "$settings" | awk '$1 == "filter.cutoff" { print $2 }')"
 echo "stored filter.cutoff: $cutoff (default 6000)"
 python3 -c "import sys; sys.exit(0 if float('$cutoff') > 6500 else 1)" || { echo "the knob drag did not raise the cutoff"; exit 1; }
+state="$(python3 "$here/read_state.py" "$settings")"
+tracking="$(echo "$state" | awk '$1 == "harmony.trackingMode" { print $2 }')"
+formant="$(echo "$state" | awk '$1 == "harmony.formant" { print $2 }')"
+echo "stored harmony.trackingMode: $tracking (Chord-Safe is 3), harmony.formant: $formant (default 0.5)"
+python3 -c "import sys; sys.exit(0 if float('$tracking') == 3 else 1)" || { echo "the TRACKING list did not choose Chord-Safe"; exit 1; }
+python3 -c "import sys; sys.exit(0 if float('$formant') > 0.6 else 1)" || { echo "the FORMANT drag did not raise the formant"; exit 1; }
 echo "editor end to end: OK"

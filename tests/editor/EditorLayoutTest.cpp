@@ -126,6 +126,10 @@ TEST (PanelLayoutTest, UpperRowPanelsAtTheDefaultSize)
     EXPECT_EQ (harmony.levelB, Box (77, 63, 72, 70));
     EXPECT_EQ (harmony.spread, Box (6, 137, 71, 50));
     EXPECT_EQ (harmony.humanize, Box (77, 137, 72, 50));
+    // The tracking list in the dial's place of a small knob, its caption level with FORMANT's.
+    EXPECT_EQ (harmony.tracking, Box (8, 201, 86, 18));
+    EXPECT_EQ (harmony.trackingCaption, Box (6, 229, 90, 12));
+    EXPECT_EQ (harmony.formant, Box (96, 191, 53, 50));
 
     const auto mix = panelLayout::mix (110, 497);
     EXPECT_EQ (mix.title, Box (6, 6, 98, 14));
