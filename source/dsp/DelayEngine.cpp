@@ -116,7 +116,7 @@ void DelayEngine::process (float* left, float* right, int numSamples, const Sett
 
     const auto timeMs = delayTimeMs (settings);
     const auto newDelayL = delayInSamples (timeMs);
-    const auto newDelayR = delayInSamples (settings.pingPong ? timeMs / 2.0f : timeMs);
+    const auto newDelayR = newDelayL;
     const auto feedbackBeforeMotion = settings.feedback + 0.6f * (settings.feedbackZ - 0.5f);
     const auto cutoff = toneCutoffHz (settings);
     const auto width = echoWidth (settings);
@@ -283,13 +283,14 @@ void DelayEngine::processGlidingStretch (float* left, float* right, int numSampl
             g = 1.0f - ducking * std::min (4.0f * duckEnvelope, 1.0f);
         }
 
-        // Ping-pong feeds each line from the other's echo; its switch crossfades the routing.
+        // Ping-pong feeds the left line the input summed to mono and each line the other's echo;
+        // its switch crossfades the routing.
         const auto route = routeValues[k];
         const auto sourceL = eL[i] + route * (eR[i] - eL[i]);
         const auto sourceR = eR[i] + route * (eL[i] - eR[i]);
         const auto inL = left[i], inRs = inR[i];
-        lineL[i] = inL + sourceL * feedbackValues[k] * g;
-        lineR[i] = inRs + sourceR * feedbackValues[k] * g;
+        lineL[i] = inL + route * (0.5f * (inL + inRs) - inL) + sourceL * feedbackValues[k] * g;
+        lineR[i] = inRs * (1.0f - route) + sourceR * feedbackValues[k] * g;
 
         const auto mid = (eL[i] + eR[i]) * 0.5f;
         const auto side = (eL[i] - eR[i]) * 0.5f * widthValues[k];
@@ -330,20 +331,28 @@ void DelayEngine::processStretch (float* left, float* right, int numSamples, con
         std::fill_n (g, numSamples, 1.0f);
     }
 
-    // With ping-pong each line is fed from the other's echo.
+    // With ping-pong the left line takes the input summed to mono and each line the other's echo:
+    // echoes one delay time apart, left, right, left...
     const auto* sourceL = values.pingPong ? eR : eL;
     const auto* sourceR = values.pingPong ? eL : eR;
     auto* lineL = delayLineL.data() + writePosL;
     auto* lineR = delayLineR.data() + writePosR;
 
     const auto fb = Float4::broadcast (values.feedback), width = Float4::broadcast (values.width), half = Float4::broadcast (0.5f);
+    const auto lineInputs = [&values, half] (Float4 inL, Float4 inRv, Float4& toL, Float4& toR)
+    {
+        toL = values.pingPong ? (inL + inRv) * half : inL;
+        toR = values.pingPong ? Float4::zero() : inRv;
+    };
     int i = 0;
     for (; i + 4 <= numSamples; i += 4)
     {
         const auto inL = Float4::load (left + i), inRv = Float4::load (inR + i), gain = Float4::load (g + i);
         const auto feedback = feedbackPerSample != nullptr ? Float4::load (feedbackPerSample + i) : fb;
-        (inL + Float4::load (sourceL + i) * feedback * gain).store (lineL + i);
-        (inRv + Float4::load (sourceR + i) * feedback * gain).store (lineR + i);
+        Float4 toL, toR;
+        lineInputs (inL, inRv, toL, toR);
+        (toL + Float4::load (sourceL + i) * feedback * gain).store (lineL + i);
+        (toR + Float4::load (sourceR + i) * feedback * gain).store (lineR + i);
 
         const auto l = Float4::load (eL + i), r = Float4::load (eR + i);
         const auto mid = (l + r) * half;
@@ -356,8 +365,8 @@ void DelayEngine::processStretch (float* left, float* right, int numSamples, con
     {
         const auto inL = left[i], inRs = inR[i];
         const auto feedback = feedbackPerSample != nullptr ? feedbackPerSample[i] : values.feedback;
-        lineL[i] = inL + sourceL[i] * feedback * g[i];
-        lineR[i] = inRs + sourceR[i] * feedback * g[i];
+        lineL[i] = (values.pingPong ? 0.5f * (inL + inRs) : inL) + sourceL[i] * feedback * g[i];
+        lineR[i] = (values.pingPong ? 0.0f : inRs) + sourceR[i] * feedback * g[i];
 
         const auto mid = (eL[i] + eR[i]) * 0.5f;
         const auto side = (eL[i] - eR[i]) * 0.5f * values.width;

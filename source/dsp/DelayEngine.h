@@ -12,7 +12,9 @@
 #include <vector>
 
 /** Stereo echo on the wet bus: two circular lines with a low-pass tone filter in the loop,
-    optional ping-pong cross feedback, a ducker that weakens only the repeats, and a mid/side
+    optional ping-pong (the input summed to mono into the left line, each line fed by the other's
+    echo: echoes one delay time apart, left, right, left...), a ducker that weakens only the
+    repeats, and a mid/side
     width on the echoes. The echoes are added to the bus; the input stays at full level.
     Feedback, tone, width and ducking glide to new values (the motion moves the feedback sample
     by sample); a new delay time crossfades from the old read position to the new one, and the

@@ -160,25 +160,54 @@ TEST (DelayEngine, ToneAndWidthFollowTheirCoordinates)
     EXPECT_FLOAT_EQ (DelayEngine::echoWidth (settings), 1.0f); // 1.7 limited
 }
 
-TEST (DelayEngine, PingPongAlternatesBetweenTheLines)
+TEST (DelayEngine, PingPongEchoesOneDelayTimeApartAlternatingFromTheLeft)
 {
-    // T = 500 ms at 48 kHz: left line 24000 samples, right line 12000, each feeding the other.
-    DelayEngine engine;
-    engine.prepare (48000.0);
-    auto settings = brightEchoes (500.0f);
-    settings.pingPong = true;
-    settings.feedback = 0.5f;
+    // An impulse in the centre, and one on the right alone, each with a 300 ms time and feedback
+    // 0.6 at WIDTH 1: echoes at 300, 600, 900 and 1200 ms, left, right, left, right, each side at
+    // least 15 dB over the other, and nothing in between. At 44.1 and 96 kHz too.
+    for (const auto rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        float firstEcho[2] {};
+        for (const auto centred : { true, false })
+        {
+            DelayEngine engine;
+            engine.prepare (rate);
+            auto settings = brightEchoes (300.0f);
+            settings.pingPong = true;
+            settings.feedback = 0.6f;
+            settings.width = 1.0f;
+            ASSERT_FLOAT_EQ (DelayEngine::echoWidth (settings), 1.0f);
 
-    Stereo input { std::vector<float> (80000), std::vector<float> (80000) };
-    input.left[0] = 1.0f; // left only
-    const auto out = runDelay (engine, input, settings);
+            const auto echo = static_cast<int> (std::lround (0.3 * rate));
+            Stereo input { std::vector<float> (static_cast<std::size_t> (5 * echo)), std::vector<float> (static_cast<std::size_t> (5 * echo)) };
+            input.right[0] = 1.0f;
+            if (centred)
+                input.left[0] = 1.0f;
+            const auto out = runDelay (engine, input, settings);
 
-    EXPECT_EQ (firstNonZeroAfterStart (out.left), 24000);
-    EXPECT_EQ (firstNonZeroAfterStart (out.right), 36000); // left echo crossed into the right line
-    EXPECT_GT (maxAbs (out.left, 24000, 24100), 0.1f);
-    EXPECT_GT (maxAbs (out.right, 36000, 36100), 0.04f);
-    EXPECT_LT (maxAbs (out.left, 37000, 60000), 1e-6f); // nothing on the left until the right echo returns
-    EXPECT_GT (maxAbs (out.left, 60000, 60100), 0.01f);
+            const auto within1ms = static_cast<int> (0.001 * rate);
+            for (int k = 1; k <= 4; ++k)
+            {
+                const auto& near = k % 2 == 1 ? out.left : out.right;
+                const auto& far = k % 2 == 1 ? out.right : out.left;
+                const auto at = k * echo;
+                const auto peak = maxAbs (near, at - within1ms, at + within1ms);
+                EXPECT_GT (peak, 0.02f) << rate << " Hz, echo " << k;
+                // Where it starts: the first sample above a thousandth of its peak (the tone
+                // filter, passed k times, rounds the impulse's rise by a sample or two).
+                auto onset = at - within1ms;
+                while (std::abs (near[static_cast<std::size_t> (onset)]) < 1.0e-3f * peak)
+                    ++onset;
+                EXPECT_GE (onset, at) << rate << " Hz, echo " << k;
+                EXPECT_LE (onset, at + 2) << rate << " Hz, echo " << k;
+                EXPECT_GT (20.0f * std::log10 (peak / std::max (maxAbs (far, at - within1ms, at + within1ms), 1.0e-9f)), 15.0f) << rate << " Hz, echo " << k;
+                EXPECT_LT (maxAbs (near, (k - 1) * echo + echo / 2, at - within1ms), 1.0e-3f * peak) << rate << " Hz, before echo " << k;
+            }
+            firstEcho[centred ? 0 : 1] = maxAbs (out.left, echo - within1ms, echo + within1ms);
+        }
+        // The first echo carries the input summed to mono: half of the right-only impulse.
+        EXPECT_NEAR (firstEcho[1] / firstEcho[0], 0.5f, 0.01f) << rate;
+    }
 }
 
 struct DuckingCase
@@ -249,7 +278,7 @@ void processOneSampleAtATime (DelayEngine& e, float* left, float* right, int num
     const auto tone = veltrane::designs::lowPass (e.sampleRate, cutoff, 0.707f);
     const auto width = DelayEngine::echoWidth (settings);
     const auto dL = e.delayInSamples (timeMs);
-    const auto dR = e.delayInSamples (settings.pingPong ? timeMs / 2.0f : timeMs);
+    const auto dR = dL;
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -271,8 +300,9 @@ void processOneSampleAtATime (DelayEngine& e, float* left, float* right, int num
         const auto eR = e.toneStates[0][1].process (tone, e.delayLineR[static_cast<std::size_t> (readR)]);
         const auto sourceL = settings.pingPong ? eR : eL;
         const auto sourceR = settings.pingPong ? eL : eR;
-        e.delayLineL[static_cast<std::size_t> (e.writePosL)] = inL + sourceL * fb * g;
-        e.delayLineR[static_cast<std::size_t> (e.writePosR)] = inR + sourceR * fb * g;
+        // Ping-pong: the input summed to mono into the left line only.
+        e.delayLineL[static_cast<std::size_t> (e.writePosL)] = (settings.pingPong ? 0.5f * (inL + inR) : inL) + sourceL * fb * g;
+        e.delayLineR[static_cast<std::size_t> (e.writePosR)] = (settings.pingPong ? 0.0f : inR) + sourceR * fb * g;
         if (++e.writePosL >= e.maxDelaySamples)
             e.writePosL = 0;
         if (++e.writePosR >= e.maxDelaySamples)
