@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <iostream>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace
@@ -245,6 +247,77 @@ TEST_P (PluginHostTest, ProgramsLoadThroughTheHostsProgramList)
     }
 }
 
+TEST_P (PluginHostTest, AMonoInputIsACentredSource)
+{
+    // A mono track in a host: noise on the one input channel, and whatever the host left in the
+    // second output channel. With the dry path on at the defaults, the two sides must be as
+    // balanced as they are for the same noise given on both channels, and bypassed they must be
+    // equal. LV2 offers its ports as they are: only the VST3 has a mono-in layout to choose.
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSize = 256;
+    const auto sidesDb = [&] (bool monoIn, bool bypassed)
+    {
+        auto instance = create (sampleRate, blockSize);
+        if (instance == nullptr)
+            return std::pair<double, double> { 0.0, 0.0 };
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (monoIn ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo());
+        layout.outputBuses.add (juce::AudioChannelSet::stereo());
+        if (! instance->setBusesLayout (layout))
+            return std::pair<double, double> { -1.0, -1.0 };
+        instance->setRateAndBufferSizeDetails (sampleRate, blockSize);
+        instance->prepareToPlay (sampleRate, blockSize);
+        if (bypassed)
+        {
+            auto* bypass = instance->getBypassParameter();
+            if (bypass == nullptr)
+                return std::pair<double, double> { -2.0, -2.0 };
+            bypass->setValueNotifyingHost (1.0f);
+        }
+
+        juce::Random random (7), garbage (99);
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        double left = 0.0, right = 0.0;
+        const int blocks = static_cast<int> (2.0 * sampleRate / blockSize);
+        for (int b = 0; b < blocks; ++b)
+        {
+            for (int i = 0; i < blockSize; ++i)
+            {
+                const auto x = 0.25f * (random.nextFloat() * 2.0f - 1.0f);
+                buffer.setSample (0, i, x);
+                buffer.setSample (1, i, monoIn ? 0.5f * (garbage.nextFloat() - 0.5f) : x);
+            }
+            instance->processBlock (buffer, midi);
+            if (b >= blocks / 2) // the second second, past the tails' build-up
+                for (int i = 0; i < blockSize; ++i)
+                {
+                    left += static_cast<double> (buffer.getSample (0, i)) * buffer.getSample (0, i);
+                    right += static_cast<double> (buffer.getSample (1, i)) * buffer.getSample (1, i);
+                }
+        }
+        instance->releaseResources();
+        return std::pair<double, double> { 10.0 * std::log10 (left + 1e-30), 10.0 * std::log10 (right + 1e-30) };
+    };
+
+    const auto [monoLeft, monoRight] = sidesDb (true, false);
+    if (monoLeft == -1.0)
+    {
+        ASSERT_STRNE (GetParam().name, "VST3") << "the VST3 takes a mono input";
+        GTEST_SKIP() << GetParam().name << " has no mono-in layout";
+    }
+    const auto [stereoLeft, stereoRight] = sidesDb (false, false);
+    std::cout << GetParam().name << ", defaults: mono in L " << monoLeft << " dB, R " << monoRight << " dB; the same noise on both channels L " << stereoLeft << " dB, R " << stereoRight << " dB\n";
+    EXPECT_NEAR (monoLeft - monoRight, stereoLeft - stereoRight, 0.5);
+    EXPECT_NEAR (monoLeft, stereoLeft, 0.5);
+
+    const auto [bypassLeft, bypassRight] = sidesDb (true, true);
+    ASSERT_NE (bypassLeft, -2.0) << "the plug-in offers its bypass";
+    std::cout << GetParam().name << ", bypassed: mono in L " << bypassLeft << " dB, R " << bypassRight << " dB\n";
+    EXPECT_NEAR (bypassLeft, bypassRight, 0.01);
+    EXPECT_NEAR (bypassLeft, stereoLeft, 20.0) << "the input passes through";
+}
+
 TEST_P (PluginHostTest, EditorOpensAndCloses)
 {
     auto instance = create (48000.0, 512);
@@ -275,4 +348,5 @@ TEST_P (PluginHostTest, EditorOpensAndCloses)
 INSTANTIATE_TEST_SUITE_P (Formats,
                           PluginHostTest,
                           ::testing::Values (HostedFormat { "VST3" }, HostedFormat { "LV2" }),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          [] (const auto& info)
+                          { return std::string (info.param.name); });
