@@ -64,6 +64,7 @@ void FilterDSP::prepare (double newSampleRate, int newBlockSize)
     frameCount = 0;
 
     const auto glide = veltrane::LinearSmoother::samplesFor (glideSeconds, sampleRate);
+    glideSamples = glide;
     for (auto* smoother : { &logCutoff, &logResonance, &drive })
         smoother->setRampLength (glide);
     typeChoice.setFadeLength (glide);
@@ -146,7 +147,15 @@ void FilterDSP::process (juce::AudioBuffer<float>& buffer, int numSamples, const
     }
     else
     {
-        logCutoff.setTarget (std::log2 (std::max (settings.cutoffHz, 1.0f)));
+        // A long jump glides at a limited speed: across the whole range in a quarter second, so
+        // no step of the coefficients on the way changes the sound by much.
+        const auto newLogCutoff = std::log2 (std::max (settings.cutoffHz, 1.0f));
+        if (newLogCutoff != logCutoff.getTarget())
+        {
+            const auto octaves = std::abs (newLogCutoff - logCutoff.getCurrent());
+            logCutoff.setRampLength (std::max (glideSamples, veltrane::LinearSmoother::samplesFor (static_cast<double> (octaves) / maxGlideOctavesPerSecond, sampleRate)));
+        }
+        logCutoff.setTarget (newLogCutoff);
         logResonance.setTarget (std::log2 (limitedQ (settings.resonance)));
         drive.setTarget (settings.drive);
 

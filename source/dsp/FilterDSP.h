@@ -58,6 +58,8 @@ public:
     static constexpr float sweepOctaves = 4.0f;
     /** How long a cutoff, resonance or drive change glides, and a change of type crossfades. */
     static constexpr double glideSeconds = 0.02;
+    /** A cutoff change longer than glideSeconds allows at this speed glides longer. */
+    static constexpr double maxGlideOctavesPerSecond = 40.0;
     /** While anything glides, the coefficients follow every this many samples. */
     static constexpr int controlStep = 8;
 
@@ -148,6 +150,7 @@ private:
     int frameCount = 0;
 
     veltrane::LinearSmoother logCutoff, logResonance, drive; // cutoff and Q glide in octaves
+    int glideSamples = 960;
     veltrane::CrossfadedChoice<int> typeChoice { -1 };
     bool snapPending = true;
     std::array<float, sweepPiece> fadeGains {}, driveValues {}, oldLeft {}, oldRight {};

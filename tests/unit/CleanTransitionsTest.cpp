@@ -87,6 +87,12 @@ std::vector<ClickCase> makeClickCases()
         { "compressor threshold -24 to -48 dB", changed (set (Param::compThreshold, -48.0f)) },
         { "saturate 0.4 to 1", changed (set (Param::masterSaturate, 1.0f)) },
         { "cutoff 6 kHz to 400 Hz", changed (set (Param::filterCutoff, 400.0f)) },
+        // Jumps of the whole range, down and up, and with the resonance at once, on a -10 dBFS sine.
+        { "cutoff 20 kHz to 20 Hz", changed (set (Param::filterCutoff, 20.0f), set (Param::filterCutoff, 20000.0f), {}, 0.316f) },
+        { "cutoff 20 Hz to 20 kHz", changed (set (Param::filterCutoff, 20000.0f), set (Param::filterCutoff, 20.0f), {}, 0.316f) },
+        { "cutoff 6 kHz to 400 Hz, -10 dBFS", changed (set (Param::filterCutoff, 400.0f), {}, {}, 0.316f) },
+        { "cutoff and resonance 18 to 0.1", changed (both (set (Param::filterCutoff, 300.0f), set (Param::filterResonance, 0.1f)), set (Param::filterResonance, 18.0f), {}, 0.316f) },
+        { "resonance 0.7 to 18 at 300 Hz", changed (set (Param::filterResonance, 18.0f), set (Param::filterCutoff, 300.0f), {}, 0.316f) },
         { "delay time 375 to 500 ms", changed (set (Param::delayTime, 500.0f)) },
         { "space size 0.72 to 0.1", changed (set (Param::spaceSize, 0.1f)) },
         { "freeze on", changed (set (Param::spaceFreeze, 1.0f)) },
