@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -339,28 +340,37 @@ void DelayEngine::processStretch (float* left, float* right, int numSamples, con
     auto* lineR = delayLineR.data() + writePosR;
 
     const auto fb = Float4::broadcast (values.feedback), width = Float4::broadcast (values.width), half = Float4::broadcast (0.5f);
-    const auto lineInputs = [&values, half] (Float4 inL, Float4 inRv, Float4& toL, Float4& toR)
+    // The routing is chosen once for the stretch, not per sample.
+    const auto run = [&] (auto pingPong, int& i)
     {
-        toL = values.pingPong ? (inL + inRv) * half : inL;
-        toR = values.pingPong ? Float4::zero() : inRv;
+        for (; i + 4 <= numSamples; i += 4)
+        {
+            const auto inL = Float4::load (left + i), inRv = Float4::load (inR + i), gain = Float4::load (g + i);
+            const auto feedback = feedbackPerSample != nullptr ? Float4::load (feedbackPerSample + i) : fb;
+            if constexpr (decltype (pingPong)::value)
+            {
+                ((inL + inRv) * half + Float4::load (sourceL + i) * feedback * gain).store (lineL + i);
+                (Float4::load (sourceR + i) * feedback * gain).store (lineR + i);
+            }
+            else
+            {
+                (inL + Float4::load (sourceL + i) * feedback * gain).store (lineL + i);
+                (inRv + Float4::load (sourceR + i) * feedback * gain).store (lineR + i);
+            }
+
+            const auto l = Float4::load (eL + i), r = Float4::load (eR + i);
+            const auto mid = (l + r) * half;
+            const auto side = (l - r) * half * width;
+            (inL + (mid + side)).store (left + i);
+            if (right != nullptr)
+                (inRv + (mid - side)).store (right + i);
+        }
     };
     int i = 0;
-    for (; i + 4 <= numSamples; i += 4)
-    {
-        const auto inL = Float4::load (left + i), inRv = Float4::load (inR + i), gain = Float4::load (g + i);
-        const auto feedback = feedbackPerSample != nullptr ? Float4::load (feedbackPerSample + i) : fb;
-        Float4 toL, toR;
-        lineInputs (inL, inRv, toL, toR);
-        (toL + Float4::load (sourceL + i) * feedback * gain).store (lineL + i);
-        (toR + Float4::load (sourceR + i) * feedback * gain).store (lineR + i);
-
-        const auto l = Float4::load (eL + i), r = Float4::load (eR + i);
-        const auto mid = (l + r) * half;
-        const auto side = (l - r) * half * width;
-        (inL + (mid + side)).store (left + i);
-        if (right != nullptr)
-            (inRv + (mid - side)).store (right + i);
-    }
+    if (values.pingPong)
+        run (std::true_type {}, i);
+    else
+        run (std::false_type {}, i);
     for (; i < numSamples; ++i)
     {
         const auto inL = left[i], inRs = inR[i];
