@@ -14,7 +14,7 @@ DelayModuleComponent::DelayModuleComponent (juce::AudioProcessorValueTreeState& 
     bindings.comboBox (mode, veltrane::Param::delayMode, "Delay mode: sets time and feedback for a style");
     bindings.knob (tone, veltrane::Param::delayTone, "Tone of the echoes: darker to brighter");
     bindings.knob (duck, veltrane::Param::delayDucking, "Ducking: echoes step back while you play");
-    bindings.toggle (pingPong, veltrane::Param::delayPingPong, "Ping pong: echoes bounce between left and right");
+    bindings.toggle (pingPong, veltrane::Param::delayPingPong, "Ping pong: echoes one delay time apart, from the left, then right, then left again");
 }
 
 void DelayModuleComponent::resized()
