@@ -148,12 +148,19 @@ void FilterDSP::process (juce::AudioBuffer<float>& buffer, int numSamples, const
     else
     {
         // A long jump glides at a limited speed: across the whole range in a quarter second, so
-        // no step of the coefficients on the way changes the sound by much.
+        // no step of the coefficients on the way changes the sound by much. A resonance
+        // change that comes with it glides as long, so the two move together.
         const auto newLogCutoff = std::log2 (std::max (settings.cutoffHz, 1.0f));
         if (newLogCutoff != logCutoff.getTarget())
         {
             const auto octaves = std::abs (newLogCutoff - logCutoff.getCurrent());
-            logCutoff.setRampLength (std::max (glideSamples, veltrane::LinearSmoother::samplesFor (static_cast<double> (octaves) / maxGlideOctavesPerSecond, sampleRate)));
+            const auto length = std::max (glideSamples, veltrane::LinearSmoother::samplesFor (static_cast<double> (octaves) / maxGlideOctavesPerSecond, sampleRate));
+            logCutoff.setRampLength (length);
+            logResonance.setRampLength (length);
+        }
+        else
+        {
+            logResonance.setRampLength (glideSamples);
         }
         logCutoff.setTarget (newLogCutoff);
         logResonance.setTarget (std::log2 (limitedQ (settings.resonance)));
