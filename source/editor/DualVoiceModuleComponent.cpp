@@ -5,13 +5,15 @@
 DualVoiceModuleComponent::DualVoiceModuleComponent (juce::AudioProcessorValueTreeState& parameters)
     : ModulePanel ("DUAL VOICE", true), bindings (parameters)
 {
-    show ({ &detune, &width, &drift, &delay });
+    show ({ &detune, &width, &drift, &delay, &tone, &humanize });
 
     bindings.toggle (enableSwitch, veltrane::Param::dualEnabled, "Enable / disable this module");
     bindings.knob (detune, veltrane::Param::dualDetune, "Detune of the doubled voice in cents");
     bindings.knob (width, veltrane::Param::dualWidth, "Stereo width of the doubler");
     bindings.knob (drift, veltrane::Param::dualDrift, "Drift: slow wandering of the doubled voice's pitch");
     bindings.knob (delay, veltrane::Param::dualDelayMs, "Delay of the doubled voice behind the original");
+    bindings.knob (tone, veltrane::Param::dualToneOffset, "Tone of the doubled voice: a tilt around 800 Hz, brighter to the right, darker to the left");
+    bindings.knob (humanize, veltrane::Param::dualHumanize, "Humanize: a slow random wander of the doubled voice's delay, above 0.2");
 }
 
 void DualVoiceModuleComponent::resized()
@@ -23,4 +25,6 @@ void DualVoiceModuleComponent::resized()
     width.setBounds (layout.width);
     drift.setBounds (layout.drift);
     delay.setBounds (layout.delay);
+    tone.setBounds (layout.tone);
+    humanize.setBounds (layout.humanize);
 }

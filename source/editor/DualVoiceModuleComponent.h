@@ -19,6 +19,8 @@ public:
     RuzeKnob width { "WIDTH" };
     RuzeSmallKnob drift { "DRIFT" };
     RuzeSmallKnob delay { "DELAY" };
+    RuzeSmallKnob tone { "TONE" };
+    RuzeSmallKnob humanize { "HUMAN" };
 
 private:
     ParameterBindings bindings;

@@ -19,6 +19,8 @@ public:
     RuzeKnob ratio { "RATIO" };
     RuzeSmallKnob attack { "ATTACK" };
     RuzeSmallKnob release { "RELEASE" };
+    RuzeSmallKnob gate { "GATE" };
+    RuzeSmallKnob makeup { "MAKEUP" };
 
 private:
     ParameterBindings bindings;

@@ -4,6 +4,7 @@
 #include "ParameterBindings.h"
 #include "ui/widgets/RuzeComboBox.h"
 #include "ui/widgets/RuzeKnob.h"
+#include "ui/widgets/RuzeSmallKnob.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -18,6 +19,8 @@ public:
     RuzeComboBox style { "Style" };
     RuzeKnob saturate { "SATURATE" };
     RuzeKnob width { "WIDTH" };
+    RuzeSmallKnob glue { "GLUE" };
+    RuzeSmallKnob depth { "DEPTH" };
 
 private:
     ParameterBindings bindings;

@@ -157,6 +157,8 @@ Dual dual (int width, int height)
     rows.halves (62, d.detune, d.width);
     rows.gap (4);
     rows.halves (48, d.drift, d.delay);
+    rows.gap (4);
+    rows.halves (48, d.tone, d.humanize);
     return d;
 }
 
@@ -183,6 +185,8 @@ Dynamics dynamics (int width, int height)
     rows.halves (62, d.threshold, d.ratio);
     rows.gap (4);
     rows.halves (48, d.attack, d.release);
+    rows.gap (4);
+    rows.halves (48, d.gate, d.makeup);
     return d;
 }
 
@@ -195,6 +199,8 @@ Master master (int width, int height)
     m.style = rows.row (17);
     rows.gap (6);
     rows.halves (65, m.saturate, m.width);
+    rows.gap (4);
+    rows.halves (48, m.glue, m.depth);
     return m;
 }
 } // namespace panelLayout

@@ -66,7 +66,7 @@ struct Delay
 };
 struct Dual
 {
-    Box title, enable, detune, width, drift, delay;
+    Box title, enable, detune, width, drift, delay, tone, humanize;
 };
 struct Motion
 {
@@ -74,11 +74,11 @@ struct Motion
 };
 struct Dynamics
 {
-    Box title, enable, threshold, ratio, attack, release;
+    Box title, enable, threshold, ratio, attack, release, gate, makeup;
 };
 struct Master
 {
-    Box title, enable, style, saturate, width;
+    Box title, enable, style, saturate, width, glue, depth;
 };
 
 Filter filter (int width, int height);

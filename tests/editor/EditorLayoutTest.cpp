@@ -189,6 +189,8 @@ TEST (PanelLayoutTest, LowerRowPanelsAtTheDefaultSize)
     EXPECT_EQ (dual.width, Box (137, 23, 132, 62));
     EXPECT_EQ (dual.drift, Box (5, 89, 132, 48));
     EXPECT_EQ (dual.delay, Box (137, 89, 132, 48));
+    EXPECT_EQ (dual.tone, Box (5, 141, 132, 48));
+    EXPECT_EQ (dual.humanize, Box (137, 141, 132, 48));
 
     const auto motion = panelLayout::motion (274, 297);
     EXPECT_EQ (motion.type, Box (5, 22, 264, 17));
@@ -199,11 +201,22 @@ TEST (PanelLayoutTest, LowerRowPanelsAtTheDefaultSize)
     const auto dynamics = panelLayout::dynamics (274, 297);
     EXPECT_EQ (dynamics.threshold, Box (5, 23, 132, 62));
     EXPECT_EQ (dynamics.release, Box (137, 89, 132, 48));
+    EXPECT_EQ (dynamics.gate, Box (5, 141, 132, 48));
+    EXPECT_EQ (dynamics.makeup, Box (137, 141, 132, 48));
 
     const auto master = panelLayout::master (274, 297);
     EXPECT_EQ (master.style, Box (5, 22, 264, 17));
     EXPECT_EQ (master.saturate, Box (5, 45, 132, 65));
     EXPECT_EQ (master.width, Box (137, 45, 132, 65));
+    EXPECT_EQ (master.glue, Box (5, 114, 132, 48));
+    EXPECT_EQ (master.depth, Box (137, 114, 132, 48));
+
+    // The third rows still fit the lower panels at the smallest window (204 x 210).
+    for (const auto& box : { panelLayout::dual (204, 210).humanize, panelLayout::dynamics (204, 210).makeup, panelLayout::master (204, 210).depth })
+    {
+        EXPECT_EQ (box.getHeight(), 48);
+        EXPECT_LE (box.getBottom(), 210 - 5);
+    }
 }
 
 TEST (PanelLayoutTest, OnAVeryNarrowPanelTheSwitchTakesWhatIsLeftOfTheHeader)
