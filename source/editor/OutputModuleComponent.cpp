@@ -14,7 +14,7 @@ OutputModuleComponent::OutputModuleComponent (juce::AudioProcessorValueTreeState
     gainReadout.setColour (juce::Label::textColourId, ThemeManager::darkColors().textDim);
     gainReadout.getProperties().set (paletteRoleProperty, "textDim");
     gainReadout.setInterceptsMouseClicks (false, false);
-    show ({ &inputMeter, &outputMeter, &gain, &limiter, &gainReadout });
+    show ({ &inputMeter, &outputMeter, &gain, &limiter, &input, &width, &gainReadout });
 
     // Set before the attachment, so the value it writes on creation (a restored state, a preset
     // loaded before the window opened) reaches the read-out too.
@@ -23,6 +23,8 @@ OutputModuleComponent::OutputModuleComponent (juce::AudioProcessorValueTreeState
 
     bindings.knob (gain, veltrane::Param::outputGain, "Output gain");
     bindings.toggle (limiter, veltrane::Param::outputLimiter, "Peak limiter on the output, so the signal cannot clip");
+    bindings.knob (input, veltrane::Param::inputGain, "Input gain, before every module");
+    bindings.knob (width, veltrane::Param::outputWidth, "Stereo width of the output: 0 mono, 1 as it is, 2 twice as wide");
     gainReadout.setText (readoutText (gain.slider.getValue()), juce::dontSendNotification);
 }
 
@@ -37,4 +39,6 @@ void OutputModuleComponent::resized()
     outputMeter.setBounds (layout.outputMeter);
     gain.setBounds (layout.gain);
     limiter.setBounds (layout.limiter);
+    input.setBounds (layout.input);
+    width.setBounds (layout.width);
 }

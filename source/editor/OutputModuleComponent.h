@@ -4,6 +4,7 @@
 #include "ModulePanel.h"
 #include "ParameterBindings.h"
 #include "ui/widgets/RuzeKnob.h"
+#include "ui/widgets/RuzeSmallKnob.h"
 #include "ui/widgets/RuzeSwitch.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -19,6 +20,8 @@ public:
     LevelMeterComponent inputMeter, outputMeter;
     RuzeKnob gain { "GAIN" };
     RuzeSwitch limiter { "LIMITER" };
+    RuzeSmallKnob input { "INPUT" };
+    RuzeSmallKnob width { "WIDTH" };
     /** Always shows the current output gain, e.g. "-3.2 dB". */
     juce::Label gainReadout;
 

@@ -129,6 +129,10 @@ Output output (int width, int height)
     o.gain = controls.removeFromTop (65);
     controls.removeFromTop (6);
     o.limiter = controls.removeFromTop (20);
+    controls.removeFromTop (6);
+    o.input = controls.removeFromTop (48);
+    controls.removeFromTop (4);
+    o.width = controls.removeFromTop (48);
     return o;
 }
 

@@ -58,7 +58,7 @@ struct EQ
 };
 struct Output
 {
-    Box title, readout, inputMeter, outputMeter, gain, limiter;
+    Box title, readout, inputMeter, outputMeter, gain, limiter, input, width;
 };
 struct Delay
 {

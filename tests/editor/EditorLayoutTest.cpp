@@ -164,6 +164,10 @@ TEST (PanelLayoutTest, TheOutputPanelPlacesItsMetersExactly)
         EXPECT_EQ (output.outputMeter, Box (e + s + 9, 24, std::max (d - s - 4, 0), rest)) << w;
         EXPECT_EQ (output.gain, Box (6, 24, std::max (e - 4, 0), 65)) << w;
         EXPECT_EQ (output.limiter, Box (6, 95, std::max (e - 4, 0), 20)) << w;
+        // INPUT and WIDTH under the limiter, in the same column (a panel as low as 200 clips
+        // the last).
+        EXPECT_EQ (output.input, Box (6, 121, std::max (e - 4, 0), 48)) << w;
+        EXPECT_EQ (output.width, Box (6, 173, std::max (e - 4, 0), std::min (48, h - 6 - 173))) << w;
         EXPECT_EQ (output.title, Box (6, 6, std::min (c, 55), 14)) << w;
     }
     const auto standard = panelLayout::output (160, 497);
