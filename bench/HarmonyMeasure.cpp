@@ -293,7 +293,10 @@ int main (int argc, char** argv)
         }
     }
     if (rate < 8000.0 || hours < 0.0 || noteSeconds <= 0.3)
+    {
+        std::fputs ("--rate needs at least 8000, --hours at least 0, --note-seconds more than 0.3\n", stderr);
         return 2;
+    }
 
     if (! melody.empty())
     {

@@ -47,7 +47,8 @@ bool NoteFollower::update (const PitchTracker::Estimate& estimate, int mode, int
     if (! estimate.isVoiced() || estimate.confidence < minConfidence)
     {
         // A confident estimate or two missing in a note is not a new note; a longer gap is.
-        if (mode != smooth || ++sinceConfident > 2)
+        sinceConfident = std::min (sinceConfident + 1, 3);
+        if (mode != smooth || sinceConfident > 2)
         {
             agreeing = 0;
             recentCount = 0;

@@ -230,39 +230,27 @@ PitchTracker::Match PitchTracker::matchNear (const float* ring, std::uint32_t ma
     return { period, here };
 }
 
-PitchTracker::Match PitchTracker::bestOfLags (const float* ring, std::uint32_t mask, std::int64_t end, int firstLag, int count, int window) noexcept
+float PitchTracker::differenceNear (const float* ring, std::uint32_t mask, std::int64_t end, int lag, int window) noexcept
 {
     using veltrane::simd::Float4;
-    // Lag firstLag + k compares newest[j] with older[count - 1 - k + j].
+    // Lag `lag` compares newest[j] with older[1 + j], lag + 1 with older[j].
     auto* older = refineOlder.data();
-    copyFromRing (ring, mask, static_cast<std::uint32_t> (end - window - firstLag - (count - 1)), window + count - 1, older);
+    copyFromRing (ring, mask, static_cast<std::uint32_t> (end - window - lag - 1), window + 1, older);
     const auto* newest = refineNewest.data() + (longestWindow - window);
-    Match best { 0.0f, -1.0f };
-    float errors[3] {};
-    auto at = 0;
-    for (int k = 0; k < count; ++k)
+    auto smallest = -1.0f;
+    for (int k = 0; k < 2; ++k)
     {
         auto sum = Float4::zero();
-        const auto* shifted = older + (count - 1 - k);
+        const auto* shifted = older + (1 - k);
         for (int j = 0; j < window; j += 4)
         {
             const auto d = Float4::load (newest + j) - Float4::load (shifted + j);
             sum = sum + d * d;
         }
-        errors[k] = veltrane::simd::lane0 (sum) + veltrane::simd::lane1 (sum) + veltrane::simd::lane2 (sum) + veltrane::simd::lane3 (sum);
-        if (best.error < 0.0f || errors[k] < best.error)
-        {
-            best = { static_cast<float> (firstLag + k), errors[k] };
-            at = k;
-        }
+        const auto error = veltrane::simd::lane0 (sum) + veltrane::simd::lane1 (sum) + veltrane::simd::lane2 (sum) + veltrane::simd::lane3 (sum);
+        smallest = k == 0 ? error : std::min (smallest, error);
     }
-    if (at > 0 && at < count - 1)
-    {
-        const auto curvature = errors[at - 1] - 2.0f * errors[at] + errors[at + 1];
-        if (curvature > 0.0f)
-            best.period += std::clamp (0.5f * (errors[at - 1] - errors[at + 1]) / curvature, -0.5f, 0.5f);
-    }
-    return best;
+    return smallest;
 }
 
 float PitchTracker::refineFrequency (const float* ring, std::uint32_t mask, std::int64_t end, const Estimate& estimate) noexcept
@@ -300,7 +288,7 @@ float PitchTracker::refineFrequency (const float* ring, std::uint32_t mask, std:
             break;
         const auto window = std::max (refineWindow, (centre + 3) / 4 * 4);
         const auto candidate = matchNear (ring, mask, end, centre, window);
-        if (candidate.error < muchBetterMatch * bestOfLags (ring, mask, end, lag, 2, window).error)
+        if (candidate.error < muchBetterMatch * differenceNear (ring, mask, end, lag, window))
             return static_cast<float> (inputRate) / candidate.period;
     }
     return static_cast<float> (inputRate) / best.period;

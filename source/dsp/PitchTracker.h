@@ -105,9 +105,9 @@ private:
     /** The best match within a decimation step of a period, followed downhill, over the newest
         `window` samples (a multiple of four), which end refineNewest. */
     Match matchNear (const float* ring, std::uint32_t mask, std::int64_t end, int centre, int window) noexcept;
-    /** The best of `count` (up to three) lags from firstLag, over the newest `window` samples (a
-        multiple of four), which end refineNewest; a minimum between two lags is interpolated. */
-    Match bestOfLags (const float* ring, std::uint32_t mask, std::int64_t end, int firstLag, int count, int window) noexcept;
+    /** The smaller squared difference at lags `lag` and `lag` + 1 (a period's whole samples either
+        side), over the newest `window` samples (a multiple of four), which end refineNewest. */
+    float differenceNear (const float* ring, std::uint32_t mask, std::int64_t end, int lag, int window) noexcept;
 
     double decimatedRate = 6000.0;
     int decimation = 8, decimationPhase = 0;

@@ -255,30 +255,34 @@ TEST_P (PluginHostTest, AMonoInputIsACentredSource)
     // equal. LV2 offers its ports as they are: only the VST3 has a mono-in layout to choose.
     constexpr double sampleRate = 48000.0;
     constexpr int blockSize = 256;
+    struct Levels
+    {
+        double left = 0.0, right = 0.0, input = 0.0; // energies over the second second, in dB
+    };
     const auto sidesDb = [&] (bool monoIn, bool bypassed)
     {
         auto instance = create (sampleRate, blockSize);
         if (instance == nullptr)
-            return std::pair<double, double> { 0.0, 0.0 };
+            return Levels {};
         juce::AudioProcessor::BusesLayout layout;
         layout.inputBuses.add (monoIn ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo());
         layout.outputBuses.add (juce::AudioChannelSet::stereo());
         if (! instance->setBusesLayout (layout))
-            return std::pair<double, double> { -1.0, -1.0 };
+            return Levels { -1.0, -1.0, 0.0 };
         instance->setRateAndBufferSizeDetails (sampleRate, blockSize);
         instance->prepareToPlay (sampleRate, blockSize);
         if (bypassed)
         {
             auto* bypass = instance->getBypassParameter();
             if (bypass == nullptr)
-                return std::pair<double, double> { -2.0, -2.0 };
+                return Levels { -2.0, -2.0, 0.0 };
             bypass->setValueNotifyingHost (1.0f);
         }
 
         juce::Random random (7), garbage (99);
         juce::AudioBuffer<float> buffer (2, blockSize);
         juce::MidiBuffer midi;
-        double left = 0.0, right = 0.0;
+        double left = 0.0, right = 0.0, in = 0.0;
         const int blocks = static_cast<int> (2.0 * sampleRate / blockSize);
         for (int b = 0; b < blocks; ++b)
         {
@@ -288,6 +292,9 @@ TEST_P (PluginHostTest, AMonoInputIsACentredSource)
                 buffer.setSample (0, i, x);
                 buffer.setSample (1, i, monoIn ? 0.5f * (garbage.nextFloat() - 0.5f) : x);
             }
+            if (b >= blocks / 2)
+                for (int i = 0; i < blockSize; ++i)
+                    in += static_cast<double> (buffer.getSample (0, i)) * buffer.getSample (0, i);
             instance->processBlock (buffer, midi);
             if (b >= blocks / 2) // the second second, past the tails' build-up
                 for (int i = 0; i < blockSize; ++i)
@@ -297,25 +304,28 @@ TEST_P (PluginHostTest, AMonoInputIsACentredSource)
                 }
         }
         instance->releaseResources();
-        return std::pair<double, double> { 10.0 * std::log10 (left + 1e-30), 10.0 * std::log10 (right + 1e-30) };
+        const auto db = [] (double energy)
+        { return 10.0 * std::log10 (energy + 1e-30); };
+        return Levels { db (left), db (right), db (in) };
     };
 
-    const auto [monoLeft, monoRight] = sidesDb (true, false);
+    const auto [monoLeft, monoRight, monoInput] = sidesDb (true, false);
     if (monoLeft == -1.0)
     {
         ASSERT_STRNE (GetParam().name, "VST3") << "the VST3 takes a mono input";
         GTEST_SKIP() << GetParam().name << " has no mono-in layout";
     }
-    const auto [stereoLeft, stereoRight] = sidesDb (false, false);
+    const auto [stereoLeft, stereoRight, stereoInput] = sidesDb (false, false);
     std::cout << GetParam().name << ", defaults: mono in L " << monoLeft << " dB, R " << monoRight << " dB; the same noise on both channels L " << stereoLeft << " dB, R " << stereoRight << " dB\n";
     EXPECT_NEAR (monoLeft - monoRight, stereoLeft - stereoRight, 0.5);
     EXPECT_NEAR (monoLeft, stereoLeft, 0.5);
 
-    const auto [bypassLeft, bypassRight] = sidesDb (true, true);
+    const auto [bypassLeft, bypassRight, bypassInput] = sidesDb (true, true);
     ASSERT_NE (bypassLeft, -2.0) << "the plug-in offers its bypass";
     std::cout << GetParam().name << ", bypassed: mono in L " << bypassLeft << " dB, R " << bypassRight << " dB\n";
     EXPECT_NEAR (bypassLeft, bypassRight, 0.01);
-    EXPECT_NEAR (bypassLeft, stereoLeft, 20.0) << "the input passes through";
+    EXPECT_NEAR (bypassLeft, bypassInput, 0.1) << "the input passes through unchanged";
+    EXPECT_NEAR (monoInput, stereoInput, 1e-9) << "the same noise in both runs";
 }
 
 TEST_P (PluginHostTest, EditorOpensAndCloses)
