@@ -16,6 +16,8 @@ public:
     explicit DelayModuleComponent (juce::AudioProcessorValueTreeState& parameters);
 
     void resized() override;
+    /** Dims the control that does not act: TIME while SYNC is on, the division list while off. */
+    void showWhichTimeActs();
 
     RuzeKnob time { "TIME" };
     RuzeKnob feedback { "FEEDBACK" };
@@ -23,6 +25,10 @@ public:
     RuzeSmallKnob tone { "TONE" };
     RuzeSmallKnob duck { "DUCK" };
     RuzeSwitch pingPong { "PING PONG" };
+    RuzeComboBox division { "Division" };
+    RuzeSmallKnob width { "WIDTH" };
+    RuzeSwitch sync { "SYNC" };
+    RuzeSwitch reverse { "REVERSE" };
 
 private:
     ParameterBindings bindings;

@@ -11,13 +11,14 @@ EQModuleComponent::EQModuleComponent (juce::AudioProcessorValueTreeState& parame
         bandGains[i] = parameters.getRawParameterValue (veltrane::parameterId (bands[i]));
 
     addChoiceItems (preset, veltrane::Param::eqPreset);
-    show ({ &preset, &graph, &low, &mid, &high });
+    show ({ &preset, &graph, &low, &mid, &high, &presence });
 
     bindings.toggle (enableSwitch, veltrane::Param::eqEnabled, "Enable / disable this module");
     bindings.comboBox (preset, veltrane::Param::eqPreset, "EQ preset: sets the four band gains at once");
     bindings.knob (low, veltrane::Param::eqLowGain, "Low shelf gain at 200 Hz");
     bindings.knob (mid, veltrane::Param::eqMidGain, "Mid peak gain at 2 kHz");
     bindings.knob (high, veltrane::Param::eqHighGain, "High shelf gain at 8 kHz");
+    bindings.knob (presence, veltrane::Param::eqPresenceGain, "Presence peak gain at 5 kHz");
 
     updateGraph();
     startTimer (66);
@@ -40,4 +41,5 @@ void EQModuleComponent::resized()
     low.setBounds (layout.low);
     mid.setBounds (layout.mid);
     high.setBounds (layout.high);
+    presence.setBounds (layout.presence);
 }

@@ -5,6 +5,7 @@
 #include "ParameterBindings.h"
 #include "ui/widgets/RuzeComboBox.h"
 #include "ui/widgets/RuzeKnob.h"
+#include "ui/widgets/RuzeSmallKnob.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -29,6 +30,7 @@ public:
     RuzeKnob low { "LOW" };
     RuzeKnob mid { "MID" };
     RuzeKnob high { "HIGH" };
+    RuzeSmallKnob presence { "PRESENCE" };
 
 private:
     void timerCallback() override { updateGraph(); }

@@ -1,5 +1,7 @@
 #include "EditorLayout.h"
 
+#include "PanelLayouts.h"
+
 #include <algorithm>
 
 using namespace veltrane::editorSize;
@@ -29,12 +31,32 @@ EditorLayout EditorLayout::compute (int width, int height)
     auto column = upper.removeFromLeft (std::max (width - 790, 0));
     layout.caption = column.removeFromTop (captionHeight);
     layout.zurovorez = column;
+    const auto corner = [&column] (bool right)
+    {
+        const auto w = std::min (cornerKnobWidth, std::max (column.getWidth() / 2 - cornerKnobInset, 0));
+        const auto h = std::min (cornerKnobHeight, std::max (column.getHeight() - cornerKnobInset, 0));
+        const auto x = right ? column.getRight() - cornerKnobInset - w : column.getX() + cornerKnobInset;
+        return juce::Rectangle<int> (x, column.getBottom() - cornerKnobInset - h, w, h);
+    };
+    layout.orbit = corner (false);
+    layout.motionAmount = corner (true);
     upper.removeFromLeft (5);
     layout.mix = upper.removeFromLeft (110);
     upper.removeFromLeft (5);
     layout.eq = upper.removeFromLeft (175);
     upper.removeFromLeft (5);
     layout.output = upper;
+
+    // The SPACE strip takes the foot of the mix and EQ columns, never what the EQ's controls need.
+    const auto spaceHeight = std::clamp (upperHeight - panelLayout::eqContentHeight - 5, 0, panelLayout::spaceMaxHeight);
+    if (spaceHeight > 0)
+    {
+        layout.space = layout.mix.getUnion (layout.eq).removeFromBottom (spaceHeight);
+        layout.mix.setBottom (layout.space.getY() - 5);
+        layout.eq.setBottom (layout.space.getY() - 5);
+    }
+    else
+        layout.space = { layout.mix.getX(), layout.mix.getBottom(), layout.eq.getRight() - layout.mix.getX(), 0 };
 
     // Lower row: five equal columns, the last taking the remainder, each narrowed by 2 a side.
     const auto lowerTop = main.getY() + upperHeight + 4;

@@ -11,6 +11,8 @@ inline constexpr int maxWidth = 2800, maxHeight = 1840;
 inline constexpr int topBarHeight = 76, topGap = 4, footerHeight = 38;
 inline constexpr int captionHeight = 16;
 inline constexpr double upperRowShare = 0.62;
+/** A knob in a corner of the sphere view, and its distance from the view's edges. */
+inline constexpr int cornerKnobWidth = 46, cornerKnobHeight = 52, cornerKnobInset = 6;
 } // namespace veltrane::editorSize
 
 /** Where every child of the editor goes for a window of a given size. */
@@ -18,6 +20,10 @@ struct EditorLayout
 {
     juce::Rectangle<int> topBar;
     juce::Rectangle<int> filter, harmony, caption, zurovorez, mix, eq, output;
+    /** The reverb's strip under the mix and EQ panels, as wide as both. */
+    juce::Rectangle<int> space;
+    /** The sphere view's ORBIT and MOTION knobs, in its lower left and right corners. */
+    juce::Rectangle<int> orbit, motionAmount;
     juce::Rectangle<int> delay, dual, motion, dynamics, master;
     juce::Rectangle<int> footerBand, footerLabel;
     juce::Rectangle<int> tour;

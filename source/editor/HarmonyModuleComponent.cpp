@@ -14,13 +14,7 @@ HarmonyModuleComponent::HarmonyModuleComponent (juce::AudioProcessorValueTreeSta
     addChoiceItems (voiceA, veltrane::Param::harmonyVoiceAInterval);
     addChoiceItems (voiceB, veltrane::Param::harmonyVoiceBInterval);
     addChoiceItems (tracking, veltrane::Param::harmonyTrackingMode);
-    // The list's caption, drawn as the knobs draw theirs.
-    trackingCaption.setText ("TRACKING", juce::dontSendNotification);
-    trackingCaption.setFont (veltrane::fonts::make (9.5f));
-    trackingCaption.setJustificationType (juce::Justification::centred);
-    trackingCaption.setColour (juce::Label::textColourId, ThemeManager::darkColors().textDim);
-    trackingCaption.getProperties().set (paletteRoleProperty, "textDim");
-    trackingCaption.setInterceptsMouseClicks (false, false);
+    makeListCaption (trackingCaption, "TRACKING");
     trackedNote.setText (noteName (-1), juce::dontSendNotification);
     trackedNote.setFont (veltrane::fonts::make (9.0f));
     trackedNote.setJustificationType (juce::Justification::centredRight);

@@ -17,6 +17,16 @@ ModulePanel::ModulePanel (const juce::String& titleText, bool hasEnableSwitch)
         addAndMakeVisible (enableSwitch);
 }
 
+void ModulePanel::makeListCaption (juce::Label& caption, const juce::String& text)
+{
+    caption.setText (text, juce::dontSendNotification);
+    caption.setFont (veltrane::fonts::make (9.5f));
+    caption.setJustificationType (juce::Justification::centred);
+    caption.setColour (juce::Label::textColourId, ThemeManager::darkColors().textDim);
+    caption.getProperties().set (paletteRoleProperty, "textDim");
+    caption.setInterceptsMouseClicks (false, false);
+}
+
 void ModulePanel::show (std::initializer_list<juce::Component*> widgets)
 {
     for (auto* widget : widgets)

@@ -19,12 +19,16 @@ public:
 
     /** The palette role a label keeps across theme switches (see the editor's applyTheme). */
     static constexpr const char* paletteRoleProperty = "paletteRole";
+    /** The opacity of a control that does not act at present (TIME while the delay is synced). */
+    static constexpr float idleAlpha = 0.4f;
 
     juce::Label title;
     RuzeSwitch enableSwitch { "ON" };
     const bool hasEnable;
 
 protected:
+    /** A list's caption below it, drawn as a small knob draws its own. */
+    static void makeListCaption (juce::Label& caption, const juce::String& text);
     /** Makes each widget a visible child. */
     void show (std::initializer_list<juce::Component*> widgets);
 };

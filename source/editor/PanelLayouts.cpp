@@ -104,6 +104,9 @@ EQ eq (int width, int height)
     e.graph = rows.row (55);
     rows.gap (4);
     rows.thirds (65, e.low, e.mid, e.high);
+    rows.gap (4);
+    const auto third = rows.contentWidth() / 3;
+    e.presence = rows.row (48).withX (rows.x() + 2 * third - third / 2).withWidth (third);
     return e;
 }
 
@@ -142,13 +145,20 @@ Delay delay (int width, int height)
     Delay d;
     rows.header (d.title, &d.enable);
     rows.gap (3);
-    d.mode = rows.row (17);
+    // The division list needs room for "1/8D"; the mode list keeps the rest for "Shimmer Echo".
+    auto lists = rows.row (17);
+    const auto c = rows.contentWidth();
+    d.division = lists.removeFromRight (std::min (c, 60));
+    lists.removeFromRight (std::min (lists.getWidth(), 4));
+    d.mode = lists;
     rows.gap (4);
     rows.halves (62, d.time, d.feedback);
     rows.gap (4);
-    rows.halves (45, d.tone, d.duck);
+    rows.thirds (45, d.tone, d.duck, d.width);
     rows.gap (4);
-    d.pingPong = rows.row (18);
+    rows.halves (18, d.pingPong, d.sync);
+    rows.gap (4);
+    d.reverse = rows.row (18).withWidth (c / 2);
     return d;
 }
 
@@ -173,10 +183,18 @@ Motion motion (int width, int height)
     rows.header (m.title, &m.enable);
     rows.gap (3);
     m.type = rows.row (17);
+    // SYNC's switch and caption need 64 pixels; the type list keeps the rest.
+    m.sync = m.type.removeFromRight (std::min (m.type.getWidth(), 64));
+    m.type.removeFromRight (std::min (m.type.getWidth(), 4));
     rows.gap (4);
     m.scope = rows.row (28);
     rows.gap (4);
     rows.halves (62, m.rate, m.depth);
+    rows.gap (4);
+    m.target = rows.row (48);
+    m.shape = m.target.removeFromLeft (rows.contentWidth() / 3);
+    m.targetCaption = m.target.removeFromBottom (std::min (m.target.getHeight(), smallCaptionHeight));
+    m.target = m.target.withSizeKeepingCentre (std::max (m.target.getWidth() - 4, 0), std::min (m.target.getHeight(), 18));
     return m;
 }
 
@@ -192,6 +210,23 @@ Dynamics dynamics (int width, int height)
     rows.gap (4);
     rows.halves (48, d.gate, d.makeup);
     return d;
+}
+
+Space space (int width, int height)
+{
+    Rows rows (width, height, upperInset);
+    Space s;
+    rows.header (s.title, &s.enable);
+    rows.gap (4);
+    // Five knobs side by side, the last taking the remainder.
+    auto knobs = rows.row (58);
+    const auto fifth = rows.contentWidth() / 5;
+    for (auto* box : { &s.decay, &s.size, &s.diffusion, &s.shimmer })
+        *box = knobs.removeFromLeft (fifth);
+    s.mod = knobs;
+    rows.gap (4);
+    s.freeze = rows.row (18).withWidth (std::min (rows.contentWidth(), 100));
+    return s;
 }
 
 Master master (int width, int height)

@@ -13,6 +13,11 @@ inline constexpr int upperInset = 6, lowerInset = 5;
 inline constexpr int headerHeight = 14, switchWidth = 46;
 /** The caption strip under a small knob (RuzeKnob::captionHeight), for a caption drawn apart. */
 inline constexpr int smallCaptionHeight = 12;
+/** The height the EQ panel's controls need, PRESENCE included: the panels above the SPACE strip
+    are never cut shorter. */
+inline constexpr int eqContentHeight = 226;
+/** What the SPACE strip needs, and the most it takes when the window has room to spare. */
+inline constexpr int spaceMinHeight = 110, spaceMaxHeight = 130;
 
 /** Cuts a panel's content area into rows from the top. */
 class Rows
@@ -55,6 +60,8 @@ struct Mix
 struct EQ
 {
     Box title, enable, preset, graph, low, mid, high;
+    /** Under the line between MID and HIGH, as its band lies between theirs on the curve. */
+    Box presence;
 };
 struct Output
 {
@@ -63,6 +70,7 @@ struct Output
 struct Delay
 {
     Box title, enable, mode, time, feedback, tone, duck, pingPong;
+    Box division, width, sync, reverse;
 };
 struct Dual
 {
@@ -71,10 +79,16 @@ struct Dual
 struct Motion
 {
     Box title, enable, type, scope, rate, depth;
+    /** SYNC beside the type list; the target list where a knob's dial would be, its caption below. */
+    Box sync, shape, target, targetCaption;
 };
 struct Dynamics
 {
     Box title, enable, threshold, ratio, attack, release, gate, makeup;
+};
+struct Space
+{
+    Box title, enable, decay, size, diffusion, shimmer, mod, freeze;
 };
 struct Master
 {
@@ -90,5 +104,6 @@ Delay delay (int width, int height);
 Dual dual (int width, int height);
 Motion motion (int width, int height);
 Dynamics dynamics (int width, int height);
+Space space (int width, int height);
 Master master (int width, int height);
 } // namespace panelLayout

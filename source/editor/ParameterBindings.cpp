@@ -15,6 +15,7 @@ void ParameterBindings::knob (RuzeKnob& knob, veltrane::Param parameter, const j
     knob.slider.setTooltip (tooltip);
     knob.slider.setTitle (accessibleTitle (id));
     knob.slider.setDescription (tooltip);
+    knob.getProperties().set (parameterIdProperty, id);
     sliders.push_back (std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (apvts, id, knob.slider));
 }
 
@@ -24,6 +25,7 @@ void ParameterBindings::comboBox (juce::ComboBox& box, veltrane::Param parameter
     box.setTooltip (tooltip);
     box.setTitle (accessibleTitle (id));
     box.setDescription (tooltip);
+    box.getProperties().set (parameterIdProperty, id);
     boxes.push_back (std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (apvts, id, box));
 }
 
@@ -33,5 +35,6 @@ void ParameterBindings::toggle (juce::Button& button, veltrane::Param parameter,
     button.setTooltip (tooltip);
     button.setTitle (accessibleTitle (id));
     button.setDescription (tooltip);
+    button.getProperties().set (parameterIdProperty, id);
     buttons.push_back (std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (apvts, id, button));
 }

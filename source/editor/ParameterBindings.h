@@ -24,6 +24,10 @@ public:
 
     int size() const noexcept { return static_cast<int> (sliders.size() + boxes.size() + buttons.size()); }
 
+    /** The property naming the parameter a widget is bound to (on the knob, box or button), so
+        the window can be asked which widget sets what. */
+    static constexpr const char* parameterIdProperty = "parameterId";
+
 private:
     juce::String accessibleTitle (const juce::String& parameterId) const;
 

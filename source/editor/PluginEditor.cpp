@@ -53,6 +53,8 @@ VeltraneEditor::VeltraneEditor (VeltraneProcessor& p)
     , motionPanel (p.apvts)
     , dynamicsPanel (p.apvts)
     , masterPanel (p.apvts)
+    , spacePanel (p.apvts)
+    , sphereBindings (p.apvts)
 {
     spaceCaption.setText ("SPACE", juce::dontSendNotification);
     spaceCaption.setFont (veltrane::fonts::make (10.0f, juce::Font::bold));
@@ -80,6 +82,9 @@ VeltraneEditor::VeltraneEditor (VeltraneProcessor& p)
         { &motionPanel, "motionPanel" },
         { &dynamicsPanel, "dynamicsPanel" },
         { &masterPanel, "masterPanel" },
+        { &spacePanel, "spacePanel" },
+        { &orbitKnob, "orbitKnob" },
+        { &motionAmountKnob, "motionAmountKnob" },
         { &spaceCaption, "spaceCaption" },
         { &footerCredit, "footerCredit" },
     };
@@ -90,6 +95,12 @@ VeltraneEditor::VeltraneEditor (VeltraneProcessor& p)
     }
     tour.setComponentID ("tour");
     addChildComponent (tour);
+
+    sphereLookAndFeel.setTheme (ThemeManager::Mode::dark);
+    for (auto* knob : { &orbitKnob, &motionAmountKnob })
+        knob->setLookAndFeel (&sphereLookAndFeel);
+    sphereBindings.knob (orbitKnob, veltrane::Param::orbitSpeed, "Orbit: how fast the galaxy behind the spheres turns");
+    sphereBindings.knob (motionAmountKnob, veltrane::Param::motionAmount, "Motion: how far the spheres sway while RUZE MOTION is on");
 
     motionEnabled = apvts.getRawParameterValue (veltrane::parameterId (veltrane::Param::motionEnabled));
     motionPanel.scope.setSource (&veltraneProcessor.getChain().getScopeRing());
@@ -116,6 +127,8 @@ VeltraneEditor::VeltraneEditor (VeltraneProcessor& p)
 VeltraneEditor::~VeltraneEditor()
 {
     stopTimer();
+    for (auto* knob : { &orbitKnob, &motionAmountKnob })
+        knob->setLookAndFeel (nullptr);
     setLookAndFeel (nullptr);
 }
 
@@ -191,6 +204,9 @@ void VeltraneEditor::resized()
     motionPanel.setBounds (layout.motion);
     dynamicsPanel.setBounds (layout.dynamics);
     masterPanel.setBounds (layout.master);
+    spacePanel.setBounds (layout.space);
+    orbitKnob.setBounds (layout.orbit);
+    motionAmountKnob.setBounds (layout.motionAmount);
     footerCredit.setBounds (layout.footerLabel);
     tour.setBounds (layout.tour);
     rescaleLogo();
@@ -237,8 +253,8 @@ void VeltraneEditor::applyThemeTo (juce::Component& component)
     }
 
     for (auto* child : component.getChildren())
-        // The sphere view always draws dark, and the tour card keeps its own fixed colours.
-        if (child != &zurovorez && child != &tour)
+        // The sphere view and its knobs always draw dark, and the tour card keeps its own colours.
+        if (child != &zurovorez && child != &tour && child != &orbitKnob && child != &motionAmountKnob)
             applyThemeTo (*child);
 }
 

@@ -10,17 +10,20 @@
 #include "MixModuleComponent.h"
 #include "MotionModuleComponent.h"
 #include "OutputModuleComponent.h"
+#include "ParameterBindings.h"
+#include "SpaceModuleComponent.h"
 #include "topbar/TopBarComponent.h"
 #include "tour/TourOverlay.h"
 #include "ui/ThemeManager.h"
 #include "ui/VeltraneLookAndFeel.h"
+#include "ui/widgets/RuzeSmallKnob.h"
 #include "zurovorez/ZurovorezComponent.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 class VeltraneProcessor;
 
-/** The one window: top bar, ten module panels, the sphere view, the footer and the tour. */
+/** The one window: top bar, eleven module panels, the sphere view, the footer and the tour. */
 class VeltraneEditor : public juce::AudioProcessorEditor, private juce::Timer
 {
 public:
@@ -54,6 +57,8 @@ private:
 public:
     // Members in construction order; destroyed in reverse.
     VeltraneLookAndFeel lookAndFeel;
+    /** The sphere view draws dark in both themes, and so do the knobs on it. */
+    VeltraneLookAndFeel sphereLookAndFeel;
     juce::TooltipWindow tooltipWindow { this, 600 };
     TopBarComponent topBar;
     FilterModuleComponent filterPanel;
@@ -67,6 +72,9 @@ public:
     MotionModuleComponent motionPanel;
     DynamicsModuleComponent dynamicsPanel;
     MasterModuleComponent masterPanel;
+    SpaceModuleComponent spacePanel;
+    RuzeSmallKnob orbitKnob { "ORBIT" };
+    RuzeSmallKnob motionAmountKnob { "MOTION" };
     juce::Label spaceCaption;
     juce::Image logo, lightThemeLogo;
     juce::Label footerCredit;
@@ -76,6 +84,7 @@ private:
     juce::Image scaledLogo; // the logo of the current theme at its drawn size, made on resize
     juce::Rectangle<int> logoBox;
     const std::atomic<float>* motionEnabled = nullptr;
+    ParameterBindings sphereBindings;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VeltraneEditor)
 };

@@ -2,6 +2,7 @@
 
 #include "Randomizer.h"
 #include "StandaloneSettings.h"
+#include "editor/ParameterBindings.h"
 #include "processor/PluginProcessor.h"
 #include "tour/TourOverlay.h"
 #include "ui/VeltraneLookAndFeel.h"
@@ -65,6 +66,9 @@ TopBarComponent::TopBarComponent (VeltraneProcessor& p, juce::AudioProcessorValu
 
     bypassAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (apvts, "bypass", bypassButton);
     bypassButton.setClickingTogglesState (true);
+    bypassButton.getProperties().set (ParameterBindings::parameterIdProperty, "bypass");
+    if (auto* bypass = apvts.getParameter ("bypass"))
+        bypassButton.setTitle (bypass->getName (64));
 
     prevButton.setTooltip ("Previous preset");
     nextButton.setTooltip ("Next preset");

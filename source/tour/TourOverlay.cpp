@@ -143,6 +143,11 @@ std::vector<TourOverlay::Step> TourOverlay::buildSteps (const juce::Component& e
         { "EQ - 4-Band Parametric",
           "Pick a preset (Warm Ruze, Bright Lead, Air Lift...) or sculpt your own with Low / Mid / High / Presence.",
           boundsOf (editor, "eqPanel") },
+        { "SPACE - the reverb",
+          "The room around your sound. DECAY sets how long the tail rings, SIZE how big the room is, DIFFUSION how smooth the "
+          "echoes blend, SHIMMER adds an octave rising through the tail, MOD gently moves it. FREEZE holds the tail for as long "
+          "as it is on - play over it. The SPACE knob in MIX sets how much of it you hear.",
+          boundsOf (editor, "spacePanel") },
         { "LEVELS - IN / OUT Meters",
           "Watch your input signal arriving and the processed output leaving. Output gain + a peak limiter live here so the "
           "plugin can't clip your DAW.",

@@ -39,7 +39,7 @@ public:
     /** Writes "seen" into the flag file; a flag that cannot be written leaves the tour unseen. */
     void markSeen();
 
-    /** The eleven steps with their targets taken from `editor`'s children as they are now. */
+    /** The twelve steps with their targets taken from `editor`'s children as they are now. */
     static std::vector<Step> buildSteps (const juce::Component& editor);
 
     /** Where the 360 x 160 card goes in a `width` x `height` overlay: under the middle of the
@@ -52,7 +52,7 @@ public:
     const std::vector<Step>& getSteps() const noexcept { return steps; }
     int getCurrentStep() const noexcept { return current; }
     juce::Rectangle<int> getCard() const noexcept { return card; }
-    /** The counter under the card's text, e.g. "Step 3 of 11". */
+    /** The counter under the card's text, e.g. "Step 3 of 12". */
     const juce::String& getCounterText() const noexcept { return counterText; }
 
     void paint (juce::Graphics&) override;
@@ -79,7 +79,8 @@ private:
     class LaunchTimer : private juce::Timer
     {
     public:
-        explicit LaunchTimer (TourOverlay& overlayToLaunch) : overlay (overlayToLaunch) {}
+        explicit LaunchTimer (TourOverlay& overlayToLaunch)
+            : overlay (overlayToLaunch) {}
         ~LaunchTimer() override { stopTimer(); }
         void schedule (juce::Component& editorToCover, int delayMs);
 

@@ -17,7 +17,8 @@ bool ZurovorezBackdrop::nebulaeCurrentFor (const Inputs& in) const noexcept
 bool ZurovorezBackdrop::isCurrentFor (const Inputs& in) const noexcept
 {
     return rendered && nebulaeCurrentFor (in) && near (in.coreX, renderedFor.coreX) && near (in.coreY, renderedFor.coreY)
-           && near (in.coreZ, renderedFor.coreZ) && in.clock >= renderedFor.clock && in.clock - renderedFor.clock < armRefreshSeconds;
+           && near (in.coreZ, renderedFor.coreZ) && in.clock >= renderedFor.clock && in.clock - renderedFor.clock < armRefreshSeconds
+           && std::abs (in.armAngle - renderedFor.armAngle) < armRefreshRadians;
 }
 
 void ZurovorezBackdrop::render (const Inputs& in)
@@ -95,7 +96,7 @@ void ZurovorezBackdrop::paintArmsAndFloor (juce::Graphics& g, const Inputs& in)
     clipShape.clear();
     clipShape.addRoundedRectangle (1.0f, 1.0f, w, h, 10.0f);
     g.reduceClipRegion (clipShape);
-    paintArms (g, w, h, in.clock, in.coreX, in.coreZ);
+    paintArms (g, w, h, in.armAngle, in.coreX, in.coreZ);
     paintFloor (g, w, h, in.coreY);
 }
 
@@ -123,7 +124,7 @@ void ZurovorezBackdrop::paintNebulae (juce::Graphics& g, float w, float h, doubl
     }
 }
 
-void ZurovorezBackdrop::paintArms (juce::Graphics& g, float w, float h, double clock, float coreX, float coreZ)
+void ZurovorezBackdrop::paintArms (juce::Graphics& g, float w, float h, double armAngle, float coreX, float coreZ)
 {
     const auto cx = w * 0.5f + 1.0f + 0.1f * w * (0.5f - coreX);
     const auto cy = h * 0.5f + 1.0f;
@@ -140,7 +141,7 @@ void ZurovorezBackdrop::paintArms (juce::Graphics& g, float w, float h, double c
         for (int k = 1; k <= numPoints; ++k)
         {
             const auto theta = 0.05f * (float) k;
-            const auto a = 0.03 * clock + (double) theta + (arm == 1 ? juce::MathConstants<double>::pi : 0.0);
+            const auto a = armAngle + (double) theta + (arm == 1 ? juce::MathConstants<double>::pi : 0.0);
             const auto rho = theta / fiveTurns * extent;
             const juce::Point<float> p (cx + rho * (float) std::cos (a), cy + 0.5f * rho * (float) std::sin (a));
             if (k == 1)

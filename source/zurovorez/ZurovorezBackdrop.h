@@ -5,8 +5,8 @@
 /** The slow layers of the sphere view (space gradient, nebulae, galaxy arms, perspective floor)
     drawn into an image and blitted every frame. Two stages: the space gradient with the nebulae
     (the costly radial fills, drifting at most 1.2 pixels a second) is drawn again every
-    nebulaRefreshSeconds; the arms and the floor go on a copy of it every armRefreshSeconds (the
-    arms turn 0.03 radians a second). A change of size, scale or a CORE coordinate redraws what
+    nebulaRefreshSeconds; the arms and the floor go on a copy of it every armRefreshSeconds, or
+    sooner once the arms turned armRefreshRadians (they turn at the orbit speed). A change of size, scale or a CORE coordinate redraws what
     depends on it at once. */
 class ZurovorezBackdrop
 {
@@ -17,9 +17,10 @@ public:
         float scale = 1.0f; // physical pixels per component pixel
         float coreX = 0.5f, coreY = 0.5f, coreZ = 0.5f;
         double clock = 0.0;
+        double armAngle = 0.0; // how far the galaxy arms have turned, radians
     };
 
-    static constexpr double nebulaRefreshSeconds = 2.0, armRefreshSeconds = 1.0 / 3.0;
+    static constexpr double nebulaRefreshSeconds = 2.0, armRefreshSeconds = 1.0 / 3.0, armRefreshRadians = 0.01;
 
     /** Whether the image still stands for these inputs. */
     bool isCurrentFor (const Inputs& inputs) const noexcept;
@@ -39,7 +40,7 @@ public:
 private:
     void paintSpace (juce::Graphics& g, float w, float h) const;
     void paintNebulae (juce::Graphics& g, float w, float h, double clock, float coreY);
-    void paintArms (juce::Graphics& g, float w, float h, double clock, float coreX, float coreZ);
+    void paintArms (juce::Graphics& g, float w, float h, double armAngle, float coreX, float coreZ);
     void paintFloor (juce::Graphics& g, float w, float h, float coreY) const;
 
     bool nebulaeCurrentFor (const Inputs& inputs) const noexcept;

@@ -75,6 +75,7 @@ ZurovorezBinding::ZurovorezBinding (juce::AudioProcessorValueTreeState& apvts, Z
     coreZ = apvts.getRawParameterValue (veltrane::parameterId (Param::coreZ));
     delayFeedback = apvts.getRawParameterValue (veltrane::parameterId (Param::delayFeedback));
     motionAmount = apvts.getRawParameterValue (veltrane::parameterId (Param::motionAmount));
+    orbitSpeed = apvts.getRawParameterValue (veltrane::parameterId (Param::orbitSpeed));
 }
 
 ZurovorezBinding::~ZurovorezBinding() { endDragGestures(); }

@@ -39,6 +39,7 @@ public:
         space.coreZ = rawValue (coreZ, 0.5f);
         space.delayFeedback = rawValue (delayFeedback, 0.0f);
         space.motionAmount = rawValue (motionAmount, 0.0f);
+        space.orbitSpeed = rawValue (orbitSpeed, 0.3f);
         return space;
     }
 
@@ -83,7 +84,7 @@ private:
     ZurovorezScene& scene;
     std::array<NodeParameters, zurovorez::numNodes> nodeParameters;
     std::atomic<float>*spaceShimmer = nullptr, *coreX = nullptr, *coreY = nullptr, *coreZ = nullptr;
-    std::atomic<float>*delayFeedback = nullptr, *motionAmount = nullptr;
+    std::atomic<float>*delayFeedback = nullptr, *motionAmount = nullptr, *orbitSpeed = nullptr;
 
     int dragged = -1;
     bool dragArmed = false, dragGesturesOpen = false;

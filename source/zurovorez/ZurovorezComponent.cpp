@@ -88,6 +88,7 @@ void ZurovorezComponent::paintScene (juce::Graphics& g)
     inputs.coreY = space.coreY;
     inputs.coreZ = space.coreZ;
     inputs.clock = clock;
+    inputs.armAngle = scene.getArmAngle();
     if (! backdrop.isCurrentFor (inputs))
         backdrop.render (inputs);
 

@@ -40,6 +40,9 @@ float shimmerInterval (float spaceShimmer, float coreZ) noexcept;
 /** Where shimmer particles start: the sphere's place with an 8-pixel margin instead of 1. */
 juce::Point<float> shimmerEmitPoint (float x, float y, float width, float height) noexcept;
 
+/** How fast the galaxy arms turn, in radians a second: 0.1 x orbit speed (0.03 at its default). */
+inline double armTurnRate (float orbitSpeed) noexcept { return 0.1 * (double) orbitSpeed; }
+
 /** The motion wobble of sphere i on top of its parameter x; never written back. */
 float wobbledX (float x, double clock, int index, float motionAmount) noexcept;
 

@@ -44,6 +44,7 @@ void ZurovorezScene::select (int nodeIndex) noexcept
 void ZurovorezScene::tick (const Readings& readings)
 {
     clock += (double) zurovorez::tickSeconds;
+    armAngle += zurovorez::armTurnRate (readings.space.orbitSpeed) * (double) zurovorez::tickSeconds;
 
     for (size_t i = 0; i < nodes.size(); ++i)
     {

@@ -31,6 +31,7 @@ public:
         float coreX = 0.5f, coreY = 0.5f, coreZ = 0.5f;
         float delayFeedback = 0.0f; // the reach of the echo rings
         float motionAmount = 0.0f; // the sideways wobble while the motion module is on
+        float orbitSpeed = 0.3f; // how fast the galaxy arms turn
     };
 
     struct Readings
@@ -54,7 +55,8 @@ public:
     void setMotionActive (bool active) noexcept { motionActive = active; }
 
     /** One 33 ms step: the spheres take their readings, particles drift and age, glow and fades
-        move on, the signal lights DRY and CORE, SHIMMER emits, and motion wobbles the spheres. */
+        move on, the signal lights DRY and CORE, SHIMMER emits, motion wobbles the spheres and the
+        galaxy arms turn at the orbit speed. */
     void tick (const Readings& readings);
 
     /** Sphere under a point in view pixels, -1 for none. */
@@ -76,6 +78,8 @@ public:
     const ParticleField& getParticles() const noexcept { return particles; }
     const StarField& getStars() const noexcept { return stars; }
     double getClock() const noexcept { return clock; }
+    /** How far the galaxy arms have turned, in radians. */
+    double getArmAngle() const noexcept { return armAngle; }
 
 private:
     std::array<RuzeNode, zurovorez::numNodes> nodes;
@@ -86,5 +90,5 @@ private:
     float inputLevel = 0, outputLevelL = 0, outputLevelR = 0;
     float emissionTimer = 0;
     bool motionActive = false;
-    double clock = 0;
+    double clock = 0, armAngle = 0;
 };

@@ -232,11 +232,11 @@ assert not different, different
 print("the kept state equals Live.xml in all %d values" % len(saved))
 EOF
 
-# 11. After the re-launch the tour is back; clicks outside the card walk it to step 11, DONE ends it.
+# 11. After the re-launch the tour is back; clicks outside the card walk it to its last step, DONE ends it.
 start_app
 wait_for '[ "$(pixel 525 460)" = "$card_body" ]'
 for _ in $(seq 1 12); do click 1300 860; done
-# Step 11 is centred like step 1; its right button reads DONE.
+# The last step is centred like step 1; its right button reads DONE.
 [ "$(pixel 525 460)" = "$card_body" ] || fail "the last step is not centred"
 shot topbar-19-tour-last-step.png
 click 825 514

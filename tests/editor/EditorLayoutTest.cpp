@@ -31,8 +31,11 @@ TEST (EditorLayoutTest, EveryChildHasItsPlaceAtTheDefaultSize)
                       { "harmony", &EditorLayout::harmony, { 165, 80, 155, 497 } },
                       { "caption", &EditorLayout::caption, { 325, 80, 610, 16 } },
                       { "zurovorez", &EditorLayout::zurovorez, { 325, 96, 610, 481 } },
-                      { "mix", &EditorLayout::mix, { 940, 80, 110, 497 } },
-                      { "eq", &EditorLayout::eq, { 1055, 80, 175, 497 } },
+                      { "orbit", &EditorLayout::orbit, { 331, 519, 46, 52 } },
+                      { "motion amount", &EditorLayout::motionAmount, { 883, 519, 46, 52 } },
+                      { "mix", &EditorLayout::mix, { 940, 80, 110, 362 } },
+                      { "eq", &EditorLayout::eq, { 1055, 80, 175, 362 } },
+                      { "space", &EditorLayout::space, { 940, 447, 290, 130 } },
                       { "output", &EditorLayout::output, { 1235, 80, 160, 497 } },
                       { "delay", &EditorLayout::delay, { 7, 581, 274, 297 } },
                       { "dual", &EditorLayout::dual, { 285, 581, 274, 297 } },
@@ -45,9 +48,10 @@ TEST (EditorLayoutTest, EveryChildHasItsPlaceAtTheDefaultSize)
                   });
 }
 
-TEST (EditorLayoutTest, AtTheMinimumSizeOnlyTheSphereColumnAndTheLowerRowShrink)
+TEST (EditorLayoutTest, AtTheMinimumSizeOnlyTheSphereColumnTheSpaceStripAndTheLowerRowShrink)
 {
     // Main area 690 - 118 = 572; upper row int (572 x 0.62) = 354; lower row 572 - 354 - 8 = 210.
+    // The SPACE strip gets 354 - 226 - 5 = 123 under the mix and EQ panels.
     const auto layout = EditorLayout::compute (1050, 690);
     expectLayout (layout,
                   {
@@ -56,8 +60,11 @@ TEST (EditorLayoutTest, AtTheMinimumSizeOnlyTheSphereColumnAndTheLowerRowShrink)
                       { "harmony", &EditorLayout::harmony, { 165, 80, 155, 354 } },
                       { "caption", &EditorLayout::caption, { 325, 80, 260, 16 } },
                       { "zurovorez", &EditorLayout::zurovorez, { 325, 96, 260, 338 } },
-                      { "mix", &EditorLayout::mix, { 590, 80, 110, 354 } },
-                      { "eq", &EditorLayout::eq, { 705, 80, 175, 354 } },
+                      { "orbit", &EditorLayout::orbit, { 331, 376, 46, 52 } },
+                      { "motion amount", &EditorLayout::motionAmount, { 533, 376, 46, 52 } },
+                      { "mix", &EditorLayout::mix, { 590, 80, 110, 226 } },
+                      { "eq", &EditorLayout::eq, { 705, 80, 175, 226 } },
+                      { "space", &EditorLayout::space, { 590, 311, 290, 123 } },
                       { "output", &EditorLayout::output, { 885, 80, 160, 354 } },
                       { "delay", &EditorLayout::delay, { 7, 438, 204, 210 } },
                       { "dual", &EditorLayout::dual, { 215, 438, 204, 210 } },
@@ -81,7 +88,7 @@ TEST (EditorLayoutTest, AWindowLowerThanTheTopBarGivesEveryOtherChildZeroHeight)
 {
     const auto layout = EditorLayout::compute (1400, 50);
     EXPECT_EQ (layout.topBar, Box (0, 0, 1400, 50));
-    for (const auto& box : { layout.filter, layout.harmony, layout.caption, layout.zurovorez, layout.mix, layout.eq, layout.output, layout.delay, layout.dual, layout.motion, layout.dynamics, layout.master, layout.footerLabel })
+    for (const auto& box : { layout.filter, layout.harmony, layout.caption, layout.zurovorez, layout.orbit, layout.motionAmount, layout.mix, layout.eq, layout.space, layout.output, layout.delay, layout.dual, layout.motion, layout.dynamics, layout.master, layout.footerLabel })
     {
         EXPECT_EQ (box.getHeight(), 0) << box.toString();
         EXPECT_GE (box.getWidth(), 0) << box.toString();
@@ -94,7 +101,7 @@ TEST (EditorLayoutTest, NothingGoesNegativeAtAnySize)
         for (int w : { 0, 10, 300, 789, 1050 })
         {
             const auto layout = EditorLayout::compute (w, h);
-            for (const auto& box : { layout.topBar, layout.filter, layout.harmony, layout.caption, layout.zurovorez, layout.mix, layout.eq, layout.output, layout.delay, layout.dual, layout.motion, layout.dynamics, layout.master })
+            for (const auto& box : { layout.topBar, layout.filter, layout.harmony, layout.caption, layout.zurovorez, layout.orbit, layout.motionAmount, layout.mix, layout.eq, layout.space, layout.output, layout.delay, layout.dual, layout.motion, layout.dynamics, layout.master })
             {
                 EXPECT_GE (box.getWidth(), 0) << w << "x" << h;
                 EXPECT_GE (box.getHeight(), 0) << w << "x" << h;
@@ -147,6 +154,23 @@ TEST (PanelLayoutTest, UpperRowPanelsAtTheDefaultSize)
     EXPECT_EQ (eq.low, Box (6, 103, 54, 65));
     EXPECT_EQ (eq.mid, Box (60, 103, 54, 65));
     EXPECT_EQ (eq.high, Box (114, 103, 55, 65));
+    // Centred under the line between MID and HIGH; the panel's height is all the row needs.
+    EXPECT_EQ (eq.presence, Box (87, 172, 54, 48));
+    EXPECT_EQ (eq.presence.getBottom() + panelLayout::upperInset, panelLayout::eqContentHeight);
+}
+
+TEST (PanelLayoutTest, TheSpaceStripPutsItsFiveKnobsInARowAndFreezeBelow)
+{
+    const auto space = panelLayout::space (290, 123);
+    EXPECT_EQ (space.title, Box (6, 6, 232, 14));
+    EXPECT_EQ (space.enable, Box (238, 6, 46, 14));
+    EXPECT_EQ (space.decay, Box (6, 24, 55, 58));
+    EXPECT_EQ (space.size, Box (61, 24, 55, 58));
+    EXPECT_EQ (space.diffusion, Box (116, 24, 55, 58));
+    EXPECT_EQ (space.shimmer, Box (171, 24, 55, 58));
+    EXPECT_EQ (space.mod, Box (226, 24, 58, 58));
+    EXPECT_EQ (space.freeze, Box (6, 86, 100, 18));
+    EXPECT_EQ (space.freeze.getBottom() + panelLayout::upperInset, panelLayout::spaceMinHeight);
 }
 
 TEST (PanelLayoutTest, TheOutputPanelPlacesItsMetersExactly)
@@ -181,12 +205,16 @@ TEST (PanelLayoutTest, LowerRowPanelsAtTheDefaultSize)
     const auto delay = panelLayout::delay (274, 297);
     EXPECT_EQ (delay.title, Box (5, 5, 218, 14));
     EXPECT_EQ (delay.enable, Box (223, 5, 46, 14));
-    EXPECT_EQ (delay.mode, Box (5, 22, 264, 17));
+    EXPECT_EQ (delay.mode, Box (5, 22, 200, 17));
+    EXPECT_EQ (delay.division, Box (209, 22, 60, 17));
     EXPECT_EQ (delay.time, Box (5, 43, 132, 62));
     EXPECT_EQ (delay.feedback, Box (137, 43, 132, 62));
-    EXPECT_EQ (delay.tone, Box (5, 109, 132, 45));
-    EXPECT_EQ (delay.duck, Box (137, 109, 132, 45));
-    EXPECT_EQ (delay.pingPong, Box (5, 158, 264, 18));
+    EXPECT_EQ (delay.tone, Box (5, 109, 88, 45));
+    EXPECT_EQ (delay.duck, Box (93, 109, 88, 45));
+    EXPECT_EQ (delay.width, Box (181, 109, 88, 45));
+    EXPECT_EQ (delay.pingPong, Box (5, 158, 132, 18));
+    EXPECT_EQ (delay.sync, Box (137, 158, 132, 18));
+    EXPECT_EQ (delay.reverse, Box (5, 180, 132, 18));
 
     const auto dual = panelLayout::dual (274, 297);
     EXPECT_EQ (dual.detune, Box (5, 23, 132, 62));
@@ -197,10 +225,14 @@ TEST (PanelLayoutTest, LowerRowPanelsAtTheDefaultSize)
     EXPECT_EQ (dual.humanize, Box (137, 141, 132, 48));
 
     const auto motion = panelLayout::motion (274, 297);
-    EXPECT_EQ (motion.type, Box (5, 22, 264, 17));
+    EXPECT_EQ (motion.type, Box (5, 22, 196, 17));
+    EXPECT_EQ (motion.sync, Box (205, 22, 64, 17));
     EXPECT_EQ (motion.scope, Box (5, 43, 264, 28));
     EXPECT_EQ (motion.rate, Box (5, 75, 132, 62));
     EXPECT_EQ (motion.depth, Box (137, 75, 132, 62));
+    EXPECT_EQ (motion.shape, Box (5, 141, 88, 48));
+    EXPECT_EQ (motion.target, Box (95, 150, 172, 18));
+    EXPECT_EQ (motion.targetCaption, Box (93, 177, 176, 12));
 
     const auto dynamics = panelLayout::dynamics (274, 297);
     EXPECT_EQ (dynamics.threshold, Box (5, 23, 132, 62));
@@ -215,10 +247,10 @@ TEST (PanelLayoutTest, LowerRowPanelsAtTheDefaultSize)
     EXPECT_EQ (master.glue, Box (5, 114, 132, 48));
     EXPECT_EQ (master.depth, Box (137, 114, 132, 48));
 
-    // The third rows still fit the lower panels at the smallest window (204 x 210).
-    for (const auto& box : { panelLayout::dual (204, 210).humanize, panelLayout::dynamics (204, 210).makeup, panelLayout::master (204, 210).depth })
+    // The last rows still fit the lower panels at the smallest window (204 x 210), whole.
+    for (const auto& [box, height] : { std::pair { panelLayout::dual (204, 210).humanize, 48 }, std::pair { panelLayout::dynamics (204, 210).makeup, 48 }, std::pair { panelLayout::master (204, 210).depth, 48 }, std::pair { panelLayout::delay (204, 210).reverse, 18 }, std::pair { panelLayout::motion (204, 210).shape, 48 } })
     {
-        EXPECT_EQ (box.getHeight(), 48);
+        EXPECT_EQ (box.getHeight(), height);
         EXPECT_LE (box.getBottom(), 210 - 5);
     }
 }
@@ -233,4 +265,6 @@ TEST (PanelLayoutTest, OnAVeryNarrowPanelTheSwitchTakesWhatIsLeftOfTheHeader)
     const auto shortDelay = panelLayout::delay (274, 60);
     EXPECT_LE (shortDelay.pingPong.getBottom(), 55);
     EXPECT_GE (shortDelay.pingPong.getHeight(), 0);
+    EXPECT_LE (shortDelay.reverse.getBottom(), 55);
+    EXPECT_GE (shortDelay.reverse.getHeight(), 0);
 }

@@ -3,76 +3,156 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <variant>
 
 namespace
 {
-struct Binding
+enum class Kind
+{
+    knob,
+    list,
+    toggle
+};
+
+/** What the window must offer for a parameter: its kind of widget and the caption a user reads
+    (for a list, the label under it; "" for a list without one). */
+struct Expected
 {
     const char* parameterId;
+    Kind kind;
+    const char* caption;
+};
+
+// Every parameter but the 21 sphere coordinates, which the spheres themselves set.
+const std::vector<Expected> everyControl {
+    { "input.gain", Kind::knob, "INPUT" },
+    { "filter.enabled", Kind::toggle, "ON" },
+    { "filter.type", Kind::list, "" },
+    { "filter.cutoff", Kind::knob, "CUTOFF" },
+    { "filter.resonance", Kind::knob, "RESONANCE" },
+    { "filter.drive", Kind::knob, "DRIVE" },
+    { "filter.envAmount", Kind::knob, "ENV" },
+    { "filter.series", Kind::toggle, "SERIES" },
+    { "harmony.enabled", Kind::toggle, "ON" },
+    { "harmony.key", Kind::list, "" },
+    { "harmony.scale", Kind::list, "" },
+    { "harmony.voiceA.interval", Kind::list, "" },
+    { "harmony.voiceA.level", Kind::knob, "VOL A" },
+    { "harmony.voiceB.interval", Kind::list, "" },
+    { "harmony.voiceB.level", Kind::knob, "VOL B" },
+    { "harmony.spread", Kind::knob, "SPREAD" },
+    { "harmony.humanize", Kind::knob, "HUMAN" },
+    { "harmony.formant", Kind::knob, "FORMANT" },
+    { "harmony.trackingMode", Kind::list, "TRACKING" },
+    { "zurovorez.motionAmount", Kind::knob, "MOTION" },
+    { "zurovorez.orbitSpeed", Kind::knob, "ORBIT" },
+    { "mix.wet", Kind::knob, "WET" },
+    { "mix.dry", Kind::knob, "DRY" },
+    { "mix.harmony", Kind::knob, "HARM" },
+    { "mix.space", Kind::knob, "SPACE" },
+    { "mix.killDry", Kind::toggle, "KILL DRY" },
+    { "eq.enabled", Kind::toggle, "ON" },
+    { "eq.preset", Kind::list, "" },
+    { "eq.lowGain", Kind::knob, "LOW" },
+    { "eq.midGain", Kind::knob, "MID" },
+    { "eq.highGain", Kind::knob, "HIGH" },
+    { "eq.presenceGain", Kind::knob, "PRESENCE" },
+    { "delay.enabled", Kind::toggle, "ON" },
+    { "delay.mode", Kind::list, "" },
+    { "delay.time", Kind::knob, "TIME" },
+    { "delay.sync", Kind::toggle, "SYNC" },
+    { "delay.division", Kind::list, "" },
+    { "delay.feedback", Kind::knob, "FEEDBACK" },
+    { "delay.pingPong", Kind::toggle, "PING PONG" },
+    { "delay.reverse", Kind::toggle, "REVERSE" },
+    { "delay.ducking", Kind::knob, "DUCK" },
+    { "delay.tone", Kind::knob, "TONE" },
+    { "delay.width", Kind::knob, "WIDTH" },
+    { "dual.enabled", Kind::toggle, "ON" },
+    { "dual.detune", Kind::knob, "DETUNE" },
+    { "dual.drift", Kind::knob, "DRIFT" },
+    { "dual.delayMs", Kind::knob, "DELAY" },
+    { "dual.humanize", Kind::knob, "HUMAN" },
+    { "dual.width", Kind::knob, "WIDTH" },
+    { "dual.toneOffset", Kind::knob, "TONE" },
+    { "motion.enabled", Kind::toggle, "ON" },
+    { "motion.type", Kind::list, "" },
+    { "motion.rate", Kind::knob, "RATE" },
+    { "motion.depth", Kind::knob, "DEPTH" },
+    { "motion.shape", Kind::knob, "SHAPE" },
+    { "motion.target", Kind::list, "TARGET" },
+    { "motion.sync", Kind::toggle, "SYNC" },
+    { "dynamics.gateThreshold", Kind::knob, "GATE" },
+    { "dynamics.enabled", Kind::toggle, "ON" },
+    { "dynamics.compThreshold", Kind::knob, "THRESHOLD" },
+    { "dynamics.ratio", Kind::knob, "RATIO" },
+    { "dynamics.attack", Kind::knob, "ATTACK" },
+    { "dynamics.release", Kind::knob, "RELEASE" },
+    { "dynamics.makeup", Kind::knob, "MAKEUP" },
+    { "space.enabled", Kind::toggle, "ON" },
+    { "space.decay", Kind::knob, "DECAY" },
+    { "space.size", Kind::knob, "SIZE" },
+    { "space.diffusion", Kind::knob, "DIFFUSION" },
+    { "space.shimmer", Kind::knob, "SHIMMER" },
+    { "space.freeze", Kind::toggle, "FREEZE" },
+    { "space.modDepth", Kind::knob, "MOD" },
+    { "master.enabled", Kind::toggle, "ON" },
+    { "master.saturate", Kind::knob, "SATURATE" },
+    { "master.glue", Kind::knob, "GLUE" },
+    { "master.width", Kind::knob, "WIDTH" },
+    { "master.depth", Kind::knob, "DEPTH" },
+    { "master.style", Kind::list, "" },
+    { "output.gain", Kind::knob, "GAIN" },
+    { "output.limiter", Kind::toggle, "LIMITER" },
+    { "output.width", Kind::knob, "WIDTH" },
+    { "bypass", Kind::toggle, "BYPASS" },
+};
+
+struct Binding
+{
+    juce::String parameterId;
     std::variant<RuzeKnob*, juce::ComboBox*, juce::Button*> widget;
 };
 
-std::vector<Binding> everyBinding (VeltraneEditor& e)
+/** Every widget in the window that says which parameter it is bound to, in tree order. */
+void collectBindings (juce::Component& component, std::vector<Binding>& found)
 {
-    return {
-        { "filter.type", &e.filterPanel.type },
-        { "filter.cutoff", &e.filterPanel.cutoff },
-        { "filter.resonance", &e.filterPanel.resonance },
-        { "filter.drive", &e.filterPanel.drive },
-        { "filter.envAmount", &e.filterPanel.env },
-        { "filter.series", &e.filterPanel.series },
-        { "filter.enabled", &e.filterPanel.enableSwitch },
-        { "harmony.enabled", &e.harmonyPanel.enableSwitch },
-        { "harmony.key", &e.harmonyPanel.key },
-        { "harmony.scale", &e.harmonyPanel.scale },
-        { "harmony.voiceA.interval", &e.harmonyPanel.voiceA },
-        { "harmony.voiceB.interval", &e.harmonyPanel.voiceB },
-        { "harmony.voiceA.level", &e.harmonyPanel.levelA },
-        { "harmony.voiceB.level", &e.harmonyPanel.levelB },
-        { "harmony.spread", &e.harmonyPanel.spread },
-        { "harmony.humanize", &e.harmonyPanel.humanize },
-        { "mix.wet", &e.mixPanel.wet },
-        { "mix.dry", &e.mixPanel.dry },
-        { "mix.harmony", &e.mixPanel.harmony },
-        { "mix.space", &e.mixPanel.space },
-        { "mix.killDry", &e.mixPanel.killDry },
-        { "eq.enabled", &e.eqPanel.enableSwitch },
-        { "eq.preset", &e.eqPanel.preset },
-        { "eq.lowGain", &e.eqPanel.low },
-        { "eq.midGain", &e.eqPanel.mid },
-        { "eq.highGain", &e.eqPanel.high },
-        { "output.gain", &e.outputPanel.gain },
-        { "output.limiter", &e.outputPanel.limiter },
-        { "delay.enabled", &e.delayPanel.enableSwitch },
-        { "delay.time", &e.delayPanel.time },
-        { "delay.feedback", &e.delayPanel.feedback },
-        { "delay.mode", &e.delayPanel.mode },
-        { "delay.tone", &e.delayPanel.tone },
-        { "delay.ducking", &e.delayPanel.duck },
-        { "delay.pingPong", &e.delayPanel.pingPong },
-        { "dual.enabled", &e.dualPanel.enableSwitch },
-        { "dual.detune", &e.dualPanel.detune },
-        { "dual.width", &e.dualPanel.width },
-        { "dual.drift", &e.dualPanel.drift },
-        { "dual.delayMs", &e.dualPanel.delay },
-        { "motion.enabled", &e.motionPanel.enableSwitch },
-        { "motion.type", &e.motionPanel.type },
-        { "motion.rate", &e.motionPanel.rate },
-        { "motion.depth", &e.motionPanel.depth },
-        { "dynamics.enabled", &e.dynamicsPanel.enableSwitch },
-        { "dynamics.compThreshold", &e.dynamicsPanel.threshold },
-        { "dynamics.ratio", &e.dynamicsPanel.ratio },
-        { "dynamics.attack", &e.dynamicsPanel.attack },
-        { "dynamics.release", &e.dynamicsPanel.release },
-        { "master.enabled", &e.masterPanel.enableSwitch },
-        { "master.style", &e.masterPanel.style },
-        { "master.saturate", &e.masterPanel.saturate },
-        { "master.width", &e.masterPanel.width },
-    };
+    const auto id = component.getProperties()[ParameterBindings::parameterIdProperty].toString();
+    if (id.isNotEmpty())
+    {
+        if (auto* knob = dynamic_cast<RuzeKnob*> (&component))
+            found.push_back ({ id, knob });
+        else if (auto* box = dynamic_cast<juce::ComboBox*> (&component))
+            found.push_back ({ id, box });
+        else if (auto* button = dynamic_cast<juce::Button*> (&component))
+            found.push_back ({ id, button });
+    }
+    for (auto* child : component.getChildren())
+        collectBindings (*child, found);
 }
 
-float plainValue (VeltraneProcessor& p, const char* id) { return p.apvts.getRawParameterValue (id)->load(); }
+std::vector<Binding> everyBinding (VeltraneEditor& e)
+{
+    std::vector<Binding> found;
+    collectBindings (e, found);
+    return found;
+}
+
+/** The caption drawn for a list: a sibling label just under it, overlapping it sideways. */
+juce::String captionUnder (const juce::ComboBox& box)
+{
+    for (auto* sibling : box.getParentComponent()->getChildren())
+        if (auto* label = dynamic_cast<juce::Label*> (sibling))
+        {
+            const auto b = label->getBounds();
+            if (b.getY() >= box.getBottom() && b.getY() <= box.getBottom() + 12 && b.getX() < box.getRight() && b.getRight() > box.getX())
+                return label->getText();
+        }
+    return {};
+}
+
+float plainValue (VeltraneProcessor& p, const juce::String& id) { return p.apvts.getRawParameterValue (id)->load(); }
 
 // Choice and toggle parameters jump to another item; float parameters move to 30 % / 80 % of
 // their normalised range. Macro choices may write other parameters, which is fine here.
@@ -92,10 +172,51 @@ protected:
     std::unique_ptr<VeltraneEditor> editor { static_cast<VeltraneEditor*> (processor.createEditor()) };
 };
 
+TEST_F (PanelBindingsTest, EveryParameterButTheSphereCoordinatesHasExactlyOneWidgetOfItsKindAndCaption)
+{
+    ASSERT_EQ (everyControl.size(), veltrane::numParameters - 21);
+    const auto bindings = everyBinding (*editor);
+
+    for (const auto& expected : everyControl)
+    {
+        SCOPED_TRACE (expected.parameterId);
+        const auto matches = std::count_if (bindings.begin(), bindings.end(), [&] (const Binding& b)
+                                            { return b.parameterId == expected.parameterId; });
+        ASSERT_EQ (matches, 1);
+        const auto& binding = *std::find_if (bindings.begin(), bindings.end(), [&] (const Binding& b)
+                                             { return b.parameterId == expected.parameterId; });
+
+        // The kind follows the parameter's: a knob for a range, a list for choices, a switch for on/off.
+        const auto index = veltrane::findParameterIndex (expected.parameterId);
+        ASSERT_GE (index, 0);
+        const auto kind = veltrane::parameterTable[static_cast<size_t> (index)].kind;
+        switch (expected.kind)
+        {
+            case Kind::knob:
+                EXPECT_EQ (kind, veltrane::ParameterKind::floating);
+                ASSERT_TRUE (std::holds_alternative<RuzeKnob*> (binding.widget));
+                EXPECT_EQ (std::get<RuzeKnob*> (binding.widget)->label.getText(), expected.caption);
+                break;
+            case Kind::list:
+                EXPECT_EQ (kind, veltrane::ParameterKind::choice);
+                ASSERT_TRUE (std::holds_alternative<juce::ComboBox*> (binding.widget));
+                EXPECT_EQ (captionUnder (*std::get<juce::ComboBox*> (binding.widget)), expected.caption);
+                break;
+            case Kind::toggle:
+                EXPECT_EQ (kind, veltrane::ParameterKind::toggle);
+                ASSERT_TRUE (std::holds_alternative<juce::Button*> (binding.widget));
+                EXPECT_EQ (std::get<juce::Button*> (binding.widget)->getButtonText(), expected.caption);
+                break;
+        }
+    }
+    // Nothing else is bound: no parameter twice, no coordinate.
+    EXPECT_EQ (bindings.size(), everyControl.size());
+}
+
 TEST_F (PanelBindingsTest, EveryWidgetMovesItsParameterAndFollowsItBack)
 {
     const auto bindings = everyBinding (*editor);
-    EXPECT_EQ (bindings.size(), 53u);
+    EXPECT_EQ (bindings.size(), everyControl.size());
 
     for (const auto& binding : bindings)
     {
@@ -209,4 +330,28 @@ TEST_F (PanelBindingsTest, TheGainReadOutAlwaysShowsTheCurrentOutputGain)
     processor.setCurrentProgram (1);
     const auto loaded = processor.apvts.getRawParameterValue ("output.gain")->load();
     EXPECT_EQ (editor->outputPanel.gainReadout.getText(), juce::String (loaded, 1) + " dB");
+}
+
+TEST_F (PanelBindingsTest, TheTimeControlThatDoesNotActIsDimmedWhateverMovesSync)
+{
+    auto& delay = editor->delayPanel;
+    auto& motion = editor->motionPanel;
+    // Free running: TIME and RATE act, the division list waits.
+    EXPECT_EQ (delay.time.getAlpha(), 1.0f);
+    EXPECT_EQ (delay.division.getAlpha(), ModulePanel::idleAlpha);
+    EXPECT_EQ (motion.rate.getAlpha(), 1.0f);
+
+    // A click on the delay's SYNC.
+    delay.sync.triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_GT (plainValue (processor, "delay.sync"), 0.5f);
+    EXPECT_EQ (delay.time.getAlpha(), ModulePanel::idleAlpha);
+    EXPECT_EQ (delay.division.getAlpha(), 1.0f);
+
+    // The host or a preset: motion sync on, delay sync off.
+    processor.apvts.getParameter ("motion.sync")->setValueNotifyingHost (1.0f);
+    processor.apvts.getParameter ("delay.sync")->setValueNotifyingHost (0.0f);
+    EXPECT_EQ (motion.rate.getAlpha(), ModulePanel::idleAlpha);
+    EXPECT_EQ (delay.time.getAlpha(), 1.0f);
+    EXPECT_EQ (delay.division.getAlpha(), ModulePanel::idleAlpha);
 }

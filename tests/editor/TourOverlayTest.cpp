@@ -21,8 +21,9 @@ struct FakeEditor : juce::Component
             { "filterPanel", { 5, 80, 155, 497 } },
             { "harmonyPanel", { 165, 80, 155, 497 } },
             { "zurovorez", { 325, 96, 610, 481 } },
-            { "mixPanel", { 940, 80, 110, 497 } },
-            { "eqPanel", { 1055, 80, 175, 497 } },
+            { "mixPanel", { 940, 80, 110, 362 } },
+            { "eqPanel", { 1055, 80, 175, 362 } },
+            { "spacePanel", { 940, 447, 290, 130 } },
             { "outputPanel", { 1235, 80, 160, 497 } },
             { "delayPanel", { 7, 581, 274, 297 } },
             { "dualPanel", { 285, 581, 274, 297 } },
@@ -101,7 +102,7 @@ TEST (TourOverlayTest, TheCardSitsUnderItsTargetOrInTheMiddleForTheWorkedExample
         EXPECT_EQ (TourOverlay::cardBounds (c.target, c.width, c.height), c.card) << c.target.toString() << " in " << c.width << "x" << c.height;
 }
 
-TEST (TourOverlayTest, LaunchCoversTheEditorWithElevenStepsAndTheirTargets)
+TEST (TourOverlayTest, LaunchCoversTheEditorWithTwelveStepsAndTheirTargets)
 {
     TemporaryHome home;
     FakeEditor editor;
@@ -110,7 +111,7 @@ TEST (TourOverlayTest, LaunchCoversTheEditorWithElevenStepsAndTheirTargets)
     auto& tour = editor.tour;
     EXPECT_TRUE (tour.isVisible());
     EXPECT_EQ (tour.getBounds(), Box (0, 0, 1400, 920));
-    ASSERT_EQ (tour.getSteps().size(), 11u);
+    ASSERT_EQ (tour.getSteps().size(), 12u);
     EXPECT_EQ (tour.getCurrentStep(), 0);
 
     const std::pair<const char*, Box> expected[] {
@@ -119,28 +120,32 @@ TEST (TourOverlayTest, LaunchCoversTheEditorWithElevenStepsAndTheirTargets)
         { "Filter", { 5, 80, 155, 497 } },
         { "Harmony Engine", { 165, 80, 155, 497 } },
         { "Zurovorez - the heart of Veltrane", { 325, 96, 610, 481 } },
-        { "Mix", { 940, 80, 110, 497 } },
-        { "EQ - 4-Band Parametric", { 1055, 80, 175, 497 } },
+        { "Mix", { 940, 80, 110, 362 } },
+        { "EQ - 4-Band Parametric", { 1055, 80, 175, 362 } },
+        { "SPACE - the reverb", { 940, 447, 290, 130 } },
         { "LEVELS - IN / OUT Meters", { 1235, 80, 160, 497 } },
         { "Bottom row - your effects toolkit", { 7, 581, 1386, 297 } },
         { "MIDI Sync - your DAW-locked delays", { 7, 581, 274, 297 } },
         { "You're all set!", {} },
     };
-    for (std::size_t i = 0; i < 11; ++i)
+    for (std::size_t i = 0; i < 12; ++i)
     {
         EXPECT_EQ (tour.getSteps()[i].title, expected[i].first);
         EXPECT_EQ (tour.getSteps()[i].target, expected[i].second) << i;
         EXPECT_TRUE (tour.getSteps()[i].text.isNotEmpty());
     }
     EXPECT_TRUE (tour.getSteps()[1].text.contains ("MENU"));
-    EXPECT_TRUE (tour.getSteps()[10].text.startsWith ("Click the violet moon button anytime for a new sound. "));
-    EXPECT_TRUE (tour.getSteps()[10].text.contains ("MENU"));
-    EXPECT_TRUE (tour.getSteps()[10].text.endsWith (" Click DONE to start playing."));
+    // The reverb's step names every control of its strip.
+    for (const auto* caption : { "DECAY", "SIZE", "DIFFUSION", "SHIMMER", "MOD", "FREEZE" })
+        EXPECT_TRUE (tour.getSteps()[7].text.contains (caption)) << caption;
+    EXPECT_TRUE (tour.getSteps()[11].text.startsWith ("Click the violet moon button anytime for a new sound. "));
+    EXPECT_TRUE (tour.getSteps()[11].text.contains ("MENU"));
+    EXPECT_TRUE (tour.getSteps()[11].text.endsWith (" Click DONE to start playing."));
 
     // Without the delay panel the lower-row step outlines the master panel alone.
     editor.findChildWithID ("delayPanel")->setBounds ({});
     editor.tour.launch (editor);
-    EXPECT_EQ (tour.getSteps()[8].target, Box (1119, 581, 274, 297));
+    EXPECT_EQ (tour.getSteps()[9].target, Box (1119, 581, 274, 297));
 }
 
 TEST (TourOverlayTest, StepOneHasBackDisabledAndTheLastStepReadsDone)
@@ -154,7 +159,7 @@ TEST (TourOverlayTest, StepOneHasBackDisabledAndTheLastStepReadsDone)
     auto& next = button (tour, "NEXT");
     auto& skip = button (tour, "SKIP TOUR");
     EXPECT_FALSE (back.isEnabled());
-    EXPECT_EQ (tour.getCounterText(), "Step 1 of 11");
+    EXPECT_EQ (tour.getCounterText(), "Step 1 of 12");
     EXPECT_EQ (next.getButtonText(), "NEXT");
     EXPECT_EQ (tour.getCard(), Box (520, 380, 360, 160));
     EXPECT_EQ (skip.getBounds(), Box (532, 500, 86, 28));
@@ -173,10 +178,10 @@ TEST (TourOverlayTest, StepOneHasBackDisabledAndTheLastStepReadsDone)
     back.onClick();
     EXPECT_EQ (tour.getCurrentStep(), 0);
 
-    for (int i = 0; i < 10; ++i)
+    for (int i = 0; i < 11; ++i)
         next.onClick();
-    EXPECT_EQ (tour.getCurrentStep(), 10);
-    EXPECT_EQ (tour.getCounterText(), "Step 11 of 11");
+    EXPECT_EQ (tour.getCurrentStep(), 11);
+    EXPECT_EQ (tour.getCounterText(), "Step 12 of 12");
     EXPECT_EQ (next.getButtonText(), "DONE");
     EXPECT_FALSE (home.flagFile().exists());
 
@@ -201,7 +206,7 @@ TEST (TourOverlayTest, AClickInsideTheCardDoesNothingAndOneOutsideStepsOnExceptO
 
     for (int i = 0; i < 20; ++i)
         clickAt (tour, { 1300, 20 });
-    EXPECT_EQ (tour.getCurrentStep(), 10);
+    EXPECT_EQ (tour.getCurrentStep(), 11);
     EXPECT_TRUE (tour.isVisible());
     EXPECT_FALSE (home.flagFile().exists());
 }
@@ -384,7 +389,7 @@ TEST (TourOverlayTest, TheWindowShowsItsTourAfterTheWaitAndAWindowClosedEarlyIsL
 
     ASSERT_TRUE (editor->tour.isVisible());
     EXPECT_EQ (editor->tour.getBounds(), Box (0, 0, 1400, 920));
-    ASSERT_EQ (editor->tour.getSteps().size(), 11u);
+    ASSERT_EQ (editor->tour.getSteps().size(), 12u);
     EXPECT_EQ (editor->tour.getSteps()[1].target, Box (0, 0, 1400, 76));
     button (editor->tour, "NEXT").onClick();
     EXPECT_EQ (editor->tour.getCard(), Box (520, 92, 360, 160));
@@ -396,7 +401,7 @@ TEST (TourOverlayTest, AfterTheWindowIsResizedTheStepsOutlineTheRegionsWhereThey
     VeltraneProcessor processor;
     auto editor = std::unique_ptr<VeltraneEditor> (static_cast<VeltraneEditor*> (processor.createEditor()));
     editor->tour.launch (*editor);
-    ASSERT_EQ (editor->tour.getSteps().size(), 11u);
+    ASSERT_EQ (editor->tour.getSteps().size(), 12u);
     button (editor->tour, "NEXT").onClick(); // on the top bar's step
 
     for (const auto& [width, height] : { std::pair { 1050, 690 }, std::pair { 2100, 1380 } })
@@ -407,7 +412,8 @@ TEST (TourOverlayTest, AfterTheWindowIsResizedTheStepsOutlineTheRegionsWhereThey
         EXPECT_EQ (steps[1].target, editor->topBar.getBounds()) << width;
         EXPECT_EQ (steps[2].target, editor->filterPanel.getBounds()) << width;
         EXPECT_EQ (steps[4].target, editor->zurovorez.getBounds()) << width;
-        EXPECT_EQ (steps[9].target, editor->delayPanel.getBounds()) << width;
+        EXPECT_EQ (steps[7].target, editor->spacePanel.getBounds()) << width;
+        EXPECT_EQ (steps[10].target, editor->delayPanel.getBounds()) << width;
         // The card stays with its step's target.
         EXPECT_EQ (editor->tour.getCard(), TourOverlay::cardBounds (steps[1].target, width, height)) << width;
     }

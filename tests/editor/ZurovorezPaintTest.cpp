@@ -154,6 +154,15 @@ TEST (ZurovorezBackdropTest, TheKeptImageIsPixelForPixelTheLayersDrawnDirectly)
     EXPECT_FALSE (backdrop.isCurrentFor (inputs));
     backdrop.render (inputs);
     EXPECT_EQ (backdrop.getNumNebulaRenders(), 3);
+    // Arms turned by a hundredth of a radian (a fast ORBIT) are drawn again before a third of a
+    // second is out; less than that waits.
+    const auto drawn = backdrop.getNumRenders();
+    inputs.armAngle += 0.005;
+    EXPECT_TRUE (backdrop.isCurrentFor (inputs));
+    inputs.armAngle += 0.006;
+    EXPECT_FALSE (backdrop.isCurrentFor (inputs));
+    backdrop.render (inputs);
+    EXPECT_EQ (backdrop.getNumRenders(), drawn + 1);
     // The galaxy centre is brighter than the space at the frame.
     EXPECT_GT (kept.getPixelAt (150 - 9, 100).getBrightness(), kept.getPixelAt (5, 100).getBrightness());
 }

@@ -90,3 +90,19 @@ TEST (ZurovorezSceneTest, TheStarsAreLaidOutAgainOnlyForANewSize)
     EXPECT_NEAR (scene.getStars()[5].x - 1.0f, (first.x - 1.0f) * 298.0f / 608.0f, 1.0e-3f);
     EXPECT_NEAR (scene.getStars()[5].y - 1.0f, (first.y - 1.0f) * 198.0f / 479.0f, 1.0e-3f);
 }
+
+TEST (ZurovorezSceneTest, TheGalaxyArmsTurnAtTheOrbitSpeedAndStandStillAtZero)
+{
+    // ORBIT at its default 0.3 turns the arms 0.03 radians a second, at 1 0.1, at 0 not at all.
+    for (const auto& [orbit, radiansPerSecond] : { std::pair { 0.3f, 0.03 }, std::pair { 1.0f, 0.1 }, std::pair { 0.0f, 0.0 } })
+    {
+        SCOPED_TRACE (orbit);
+        ZurovorezScene scene;
+        scene.setSize (300, 200);
+        auto readings = plainReadings();
+        readings.space.orbitSpeed = orbit;
+        for (int i = 0; i < 300; ++i) // ten seconds
+            scene.tick (readings);
+        EXPECT_NEAR (scene.getArmAngle(), 10.0 * radiansPerSecond, 1.0e-6);
+    }
+}
