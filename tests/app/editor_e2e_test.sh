@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The editor as a user meets it: start the app in a virtual X server with a fresh HOME, turn the
-# CUTOFF knob with the mouse, switch the theme, resize the window by its corner, close it, and
+# CUTOFF, FORMANT and DECAY knobs with the mouse, choose from the TRACKING and division lists,
+# switch FREEZE and the delay's SYNC on, switch the theme, resize the window by its corner, close it, and
 # check the state the app saved. Screenshots of both themes at both sizes land in SHOTS.
 # Usage: editor_e2e_test.sh APP SHOTS_DIR
 set -euo pipefail
@@ -56,6 +57,26 @@ for step in $(seq 1 12); do xdotool mousemove $((ex + 287)) $((ey + 290 - 5 * st
 xdotool mouseup 1
 shot app-tracking-formant.png
 
+# SPACE (the strip at 940,447): turn DECAY (dial centre 973,494) up and switch FREEZE (track at
+# 946..976, 533..551) on.
+xdotool mousemove $((ex + 973)) $((ey + 494)) mousedown 1
+for step in $(seq 1 12); do xdotool mousemove $((ex + 973)) $((ey + 494 - 5 * step)); sleep 0.02; done
+xdotool mouseup 1
+xdotool mousemove $((ex + 960)) $((ey + 542)) click 1
+sleep 0.3
+
+# DELAY (at 7,581): SYNC on (track at 144..174, 739..757), then 1/8D from the division list
+# (209..269, 603..620), one above the current 1/4.
+xdotool mousemove $((ex + 158)) $((ey + 748)) click 1
+sleep 0.3
+xdotool mousemove $((ex + 246)) $((ey + 611)) click 1
+sleep 0.5
+shot app-division-list.png
+xdotool key Up Return
+sleep 0.3
+xdotool mousemove $((ex + 700)) $((ey + 900)) # out of the way
+shot app-space-and-sync.png
+
 # The theme button sits left of the bypass switch at the right end of the top bar (1279..1313).
 xdotool mousemove $((ex + 1296)) $((ey + 38)) click 1
 shot app-light-1400x920.png
@@ -95,4 +116,13 @@ formant="$(echo "$state" | awk '$1 == "harmony.formant" { print $2 }')"
 echo "stored harmony.trackingMode: $tracking (Chord-Safe is 3), harmony.formant: $formant (default 0.5)"
 python3 -c "import sys; sys.exit(0 if float('$tracking') == 3 else 1)" || { echo "the TRACKING list did not choose Chord-Safe"; exit 1; }
 python3 -c "import sys; sys.exit(0 if float('$formant') > 0.6 else 1)" || { echo "the FORMANT drag did not raise the formant"; exit 1; }
+decay="$(echo "$state" | awk '$1 == "space.decay" { print $2 }')"
+freeze="$(echo "$state" | awk '$1 == "space.freeze" { print $2 }')"
+sync="$(echo "$state" | awk '$1 == "delay.sync" { print $2 }')"
+division="$(echo "$state" | awk '$1 == "delay.division" { print $2 }')"
+echo "stored space.decay: $decay (default 3.5), space.freeze: $freeze, delay.sync: $sync, delay.division: $division (1/8D is 4)"
+python3 -c "import sys; sys.exit(0 if float('$decay') > 4.0 else 1)" || { echo "the DECAY drag did not lengthen the decay"; exit 1; }
+python3 -c "import sys; sys.exit(0 if float('$freeze') == 1 else 1)" || { echo "the FREEZE click did not freeze"; exit 1; }
+python3 -c "import sys; sys.exit(0 if float('$sync') == 1 else 1)" || { echo "the SYNC click did not sync the delay"; exit 1; }
+python3 -c "import sys; sys.exit(0 if float('$division') == 4 else 1)" || { echo "the division list did not choose 1/8D"; exit 1; }
 echo "editor end to end: OK"

@@ -161,7 +161,7 @@ TEST (EditorTest, TwoThemeSwitchesBringTheWindowBackPixelForPixel)
     VeltraneProcessor processor;
     auto editor = openEditor (processor);
 
-    for (const auto& [w, h] : { std::pair { 1400, 920 }, std::pair { 1050, 690 } })
+    for (const auto& [w, h] : { std::pair { 1400, 920 }, std::pair { 1050, 690 }, std::pair { 2800, 1840 } })
     {
         editor->setSize (w, h);
         const auto dark = snapshot (*editor);
@@ -179,6 +179,10 @@ TEST (EditorTest, TwoThemeSwitchesBringTheWindowBackPixelForPixel)
         for (auto* title : { &editor->filterPanel.title, &editor->outputPanel.title, &editor->masterPanel.title })
             EXPECT_EQ (title->findColour (juce::Label::textColourId), lightColours.accent);
         EXPECT_EQ (editor->filterPanel.cutoff.label.findColour (juce::Label::textColourId), lightColours.textDim);
+        EXPECT_EQ (editor->spacePanel.decay.label.findColour (juce::Label::textColourId), lightColours.textDim);
+        // The knobs on the sphere view stay dark with it.
+        EXPECT_EQ (editor->orbitKnob.label.findColour (juce::Label::textColourId), ThemeManager::darkColors().textDim);
+        EXPECT_EQ (editor->motionAmountKnob.accent, ThemeManager::darkColors().accent);
         EXPECT_EQ (editor->outputPanel.gainReadout.findColour (juce::Label::textColourId), lightColours.textDim);
         EXPECT_EQ (editor->filterPanel.type.findColour (juce::ComboBox::backgroundColourId), lightColours.surface);
         EXPECT_EQ (editor->lookAndFeel.findColour (juce::PopupMenu::backgroundColourId), lightColours.panel);
