@@ -3,7 +3,7 @@
 # private JACK server (dummy backend, 48 kHz, 512) with a tone-burst source on its input.
 #   scripts/measure-app-cpu.sh [APP] [SECONDS]     (default: the build folder's app, 30 s)
 # Prints utime + stime of the app's process over the interval as a percentage of one core, read
-# from /proc/PID/stat, after a 5 s settling time. VELTRANE_CPU_SILENT=1 leaves the input idle.
+# from /proc/PID/stat, after a 5 s settling time, and of its message thread (the window's share). VELTRANE_CPU_SILENT=1 leaves the input idle.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 app="${1:-${VELTRANE_BUILD_DIR:-$root/build}/Veltrane_artefacts/Release/Standalone/veltrane}"
@@ -49,12 +49,15 @@ source "$root/tests/app/window_common.sh"
 wait_for_main_window "$app_pid"
 sleep 5
 
-ticks() { awk '{ print $14 + $15 }' "/proc/$app_pid/stat"; }
+# The whole process, and its main thread alone: the message thread, which paints the window.
+ticks() { awk '{ print $14 + $15 }' "$1"; }
 hz="$(getconf CLK_TCK)"
-start_ticks="$(ticks)"
+start_ticks="$(ticks "/proc/$app_pid/stat")"
+start_main="$(ticks "/proc/$app_pid/task/$app_pid/stat")"
 start_time="$(date +%s.%N)"
 sleep "$seconds"
-end_ticks="$(ticks)"
+end_ticks="$(ticks "/proc/$app_pid/stat")"
+end_main="$(ticks "/proc/$app_pid/task/$app_pid/stat")"
 end_time="$(date +%s.%N)"
-awk -v t0="$start_ticks" -v t1="$end_ticks" -v s0="$start_time" -v s1="$end_time" -v hz="$hz" -v w="$WIDTH" -v h="$HEIGHT" \
-    'BEGIN { printf "app window %dx%d: %.1f %% of one core over %.1f s (utime+stime from /proc)\n", w, h, 100 * (t1 - t0) / hz / (s1 - s0), s1 - s0 }'
+awk -v t0="$start_ticks" -v t1="$end_ticks" -v m0="$start_main" -v m1="$end_main" -v s0="$start_time" -v s1="$end_time" -v hz="$hz" -v w="$WIDTH" -v h="$HEIGHT" \
+    'BEGIN { printf "app window %dx%d: %.1f %% of one core over %.1f s (utime+stime from /proc), of which the message thread %.1f %%\n", w, h, 100 * (t1 - t0) / hz / (s1 - s0), s1 - s0, 100 * (m1 - m0) / hz / (s1 - s0) }'
