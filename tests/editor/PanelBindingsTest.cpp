@@ -355,3 +355,22 @@ TEST_F (PanelBindingsTest, TheTimeControlThatDoesNotActIsDimmedWhateverMovesSync
     EXPECT_EQ (delay.time.getAlpha(), 1.0f);
     EXPECT_EQ (delay.division.getAlpha(), ModulePanel::idleAlpha);
 }
+
+TEST_F (PanelBindingsTest, EveryKnobsPopUpShowsItsParametersTextWithItsUnit)
+{
+    for (const auto& binding : everyBinding (*editor))
+        if (auto* knob = std::get_if<RuzeKnob*> (&binding.widget))
+        {
+            SCOPED_TRACE (binding.parameterId);
+            auto& parameter = *processor.apvts.getParameter (binding.parameterId);
+            const auto value = parameter.convertFrom0to1 (0.3f);
+            EXPECT_EQ ((*knob)->slider.getTextFromValue (value), parameter.getText (0.3f, 0));
+        }
+
+    const auto shown = [this] (RuzeKnob& knob, double value)
+    { return knob.slider.getTextFromValue (value); };
+    EXPECT_TRUE (shown (editor->spacePanel.decay, 3.5).endsWith (" s")) << shown (editor->spacePanel.decay, 3.5);
+    EXPECT_TRUE (shown (editor->eqPanel.presence, 3.0).endsWith (" dB")) << shown (editor->eqPanel.presence, 3.0);
+    EXPECT_TRUE (shown (editor->delayPanel.width, 0.7).endsWith ("%")) << shown (editor->delayPanel.width, 0.7);
+    EXPECT_TRUE (shown (editor->orbitKnob, 0.3).endsWith ("%")) << shown (editor->orbitKnob, 0.3);
+}
