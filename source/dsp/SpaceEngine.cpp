@@ -69,6 +69,7 @@ void SpaceEngine::prepare (double newSampleRate)
 void SpaceEngine::reset() noexcept
 {
     snapPending = true;
+    heldWithoutOffset = false;
     for (auto* bank : { &combsL, &combsR })
         for (auto& comb : *bank)
         {
@@ -93,7 +94,8 @@ void SpaceEngine::reset() noexcept
 
 SpaceEngine::Base SpaceEngine::baseOf (const Settings& s) noexcept
 {
-    return { (11.2f * s.coreY + 0.8f) * s.decay / 3.5f,
+    // The CORE sphere's height scales the decay from 0.125x to 1.875x, 1x at its middle.
+    return { (11.2f * s.coreY + 0.8f) * s.decay / 6.4f,
              std::clamp (s.size + 0.6f * (s.shimmerY - 0.5f), 0.0f, 1.0f),
              s.modDepth + 0.6f * (s.shimmerX - 0.5f) + 0.4f * (s.coreZ - 0.5f),
              s.shimmer + 0.6f * (s.shimmerZ - 0.5f) + 0.3f * s.coreZ,
@@ -101,9 +103,29 @@ SpaceEngine::Base SpaceEngine::baseOf (const Settings& s) noexcept
              s.freeze ? 1.0f : 0.0f };
 }
 
+float SpaceEngine::dampingPoleFor (float voicedPole, double rt60) noexcept
+{
+    const auto a0 = static_cast<double> (std::clamp (voicedPole, 0.0f, 0.99f));
+    if (rt60 <= dampingVoicedAt || a0 <= 0.0)
+        return static_cast<float> (a0);
+
+    // |H|^2 = (1 - a)^2 / (1 - 2 a cos w + a^2). The pole whose loss at 4 kHz over its loss at
+    // mid-band, R = |H(mid)|^2 / |H(4k)|^2, is the voiced pole's taken to the power
+    // dampingVoicedAt / rt60, solves a^2 - 2 p a + 1 = 0 with p = (R cos w_mid - cos w_4k) / (R - 1).
+    constexpr auto twoPi = 2.0 * 3.141592653589793;
+    const auto cMid = std::cos (twoPi * midBandHz / veltrane::referenceSampleRate);
+    const auto cHigh = std::cos (twoPi * 4000.0 / veltrane::referenceSampleRate);
+    const auto voicedRatio = (1.0 - 2.0 * a0 * cHigh + a0 * a0) / (1.0 - 2.0 * a0 * cMid + a0 * a0);
+    const auto ratio = std::pow (voicedRatio, dampingVoicedAt / rt60);
+    if (ratio <= 1.0 + 1.0e-9)
+        return 0.0f;
+    const auto p = (ratio * cMid - cHigh) / (ratio - 1.0);
+    return static_cast<float> (std::clamp (p - std::sqrt (std::max (p * p - 1.0, 0.0)), 0.0, a0));
+}
+
 SpaceEngine::Controls SpaceEngine::controlsFor (const Base& base, veltrane::MotionState motion, double rate) noexcept
 {
-    auto decay = base.decayTime;
+    auto decay = std::clamp (base.decayTime, 0.1f, 20.0f);
     auto modulation = base.modulation;
     auto shimmer = base.shimmer;
 
@@ -121,18 +143,28 @@ SpaceEngine::Controls SpaceEngine::controlsFor (const Base& base, veltrane::Moti
     shimmer = std::clamp (shimmer, 0.0f, 1.0f);
     modulation = std::clamp (modulation, 0.0f, 1.0f);
 
-    // The feedback for a decay is taken at the reference rate whatever the rate: the combs hold
-    // the same time at every rate, so the same gain per pass gives the same decay. Without a
-    // sample rate yet there is no feedback.
-    const auto rateTimesDecay = static_cast<float> (veltrane::referenceSampleRate) * decay;
-    const auto f0 = rate > 0.0 && rateTimesDecay > 0.0f ? std::clamp (1.0f - 1000.0f / rateTimesDecay, 0.0f, 0.98f) : 0.0f;
-    const auto normal = f0 * (0.6f + 0.4f * base.roomSize);
-    const auto combFeedback = base.freeze >= 1.0f  ? freezeFeedback
-                              : base.freeze > 0.0f ? normal + base.freeze * (freezeFeedback - normal)
-                                                   : normal;
-    const auto damping = veltrane::onePolePoleFor (base.damping, rate);
+    // Each comb loses 60 dB over the decay time, whatever its length, and makes up what its
+    // damping low-pass takes at mid-band (at the reference rate: the corner is the same at
+    // every rate). Without a sample rate yet there is no feedback.
+    const auto rt60 = static_cast<double> (decay) * (0.7 + 0.3 * static_cast<double> (base.roomSize) / static_cast<double> (defaultRoomSize));
+    const auto pole = static_cast<double> (dampingPoleFor (base.damping, rt60));
+    const auto w = 2.0 * 3.141592653589793 * midBandHz / veltrane::referenceSampleRate;
+    const auto dampingGain = (1.0 - pole) / std::sqrt (1.0 - 2.0 * pole * std::cos (w) + pole * pole);
+    const auto frozen = std::clamp (base.freeze, 0.0f, 1.0f);
 
-    return { decay, base.roomSize, modulation, shimmer, combFeedback, damping };
+    Controls controls { decay, base.roomSize, modulation * (1.0f - frozen), shimmer, {}, 0.0f, 1.0f - frozen, 0.0f };
+    auto mostKept = 0.0f;
+    for (std::size_t k = 0; k < numCombs; ++k)
+    {
+        const auto normal = rate > 0.0 && rt60 > 0.0 ? std::min (static_cast<float> (std::pow (10.0, -3.0 * combSeconds (combTunings[k]) / rt60) / dampingGain), maxCombFeedback) : 0.0f;
+        controls.combFeedback[k] = normal + frozen * (1.0f - normal);
+        mostKept = std::max (mostKept, normal);
+    }
+    // A comb's lows build up by 1 / (1 - feedback), and the coupling passes them on from comb to
+    // comb: past feedback 0.98 it shrinks with 1 - feedback, so that the chain never amplifies.
+    controls.coupling = 0.005f * controls.modulation * std::min (1.0f, (1.0f - mostKept) / 0.02f);
+    controls.damping = veltrane::onePolePoleFor (static_cast<float> (pole), rate) * (1.0f - frozen);
+    return controls;
 }
 
 SpaceEngine::Controls SpaceEngine::computeControls (const Settings& s, double rate) noexcept
@@ -170,6 +202,16 @@ void SpaceEngine::process (float* left, float* right, int numSamples, const Sett
     const auto gliding = decayTime.isRamping() || roomSize.isRamping() || modulationBase.isRamping() || shimmerBase.isRamping()
                          || dampingBase.isRamping() || freezeAmount.isRamping() || ! settings.motion.isSteadyFor (veltrane::MotionTarget::spaceDepth)
                          || ! settings.motion.isSteadyFor (veltrane::MotionTarget::shimmer);
+    // Once fully frozen, each comb's memory loses its mean: the loop repeats it unchanged, and
+    // a mean caught in it would be a steady offset for as long as the freeze lasts.
+    if (base.freeze < 1.0f)
+        heldWithoutOffset = false;
+    else if (! gliding && ! heldWithoutOffset)
+    {
+        removeHeldOffset();
+        heldWithoutOffset = true;
+    }
+
     if (gliding)
     {
         processGliding (left, right, numSamples, settings);
@@ -179,19 +221,34 @@ void SpaceEngine::process (float* left, float* right, int numSamples, const Sett
     const auto controls = controlsFor (base, settings.motion.end, sampleRate);
     lastControls = controls;
     for (auto* bank : { &combsL, &combsR })
-        for (auto& comb : *bank)
+        for (std::size_t k = 0; k < numCombs; ++k)
         {
-            comb.feedback = controls.combFeedback;
-            comb.damping = controls.damping;
+            (*bank)[k].feedback = controls.combFeedback[k];
+            (*bank)[k].damping = controls.damping;
         }
 
     const ChunkControls chunkControls { pi / static_cast<float> (sampleRate),
-                                        controls.modulation * 0.005f,
+                                        controls.coupling,
                                         0.4f * controls.shimmer,
+                                        controls.inputScale,
                                         controls.shimmer > 0.001f };
 
     for (int start = 0; start < numSamples; start += maxChunk)
         processChunk (left + start, right != nullptr ? right + start : nullptr, std::min (maxChunk, numSamples - start), chunkControls);
+}
+
+void SpaceEngine::removeHeldOffset() noexcept
+{
+    for (auto* bank : { &combsL, &combsR })
+        for (auto& comb : *bank)
+        {
+            auto sum = 0.0;
+            for (const auto v : comb.buffer)
+                sum += static_cast<double> (v);
+            const auto mean = static_cast<float> (sum / static_cast<double> (comb.buffer.size()));
+            for (auto& v : comb.buffer)
+                v -= mean;
+        }
 }
 
 void SpaceEngine::processGliding (float* left, float* right, int numSamples, const Settings& settings) noexcept
@@ -224,17 +281,20 @@ void SpaceEngine::processGliding (float* left, float* right, int numSamples, con
         {
             const auto k = static_cast<std::size_t> (i);
             const auto t = static_cast<float> (i + 1) / static_cast<float> (length);
-            stepFeedback[k] = lastControls.combFeedback + t * (controls.combFeedback - lastControls.combFeedback);
+            for (std::size_t c = 0; c < numCombs; ++c)
+                stepFeedback[k * numCombs + c] = lastControls.combFeedback[c] + t * (controls.combFeedback[c] - lastControls.combFeedback[c]);
             stepDamping[k] = lastControls.damping + t * (controls.damping - lastControls.damping);
-            stepModScale[k] = 0.005f * (lastControls.modulation + t * (controls.modulation - lastControls.modulation));
+            stepInputScale[k] = lastControls.inputScale + t * (controls.inputScale - lastControls.inputScale);
+            stepModScale[k] = lastControls.coupling + t * (controls.coupling - lastControls.coupling);
             stepShimmerGain[k] = 0.4f * (lastControls.shimmer + t * (controls.shimmer - lastControls.shimmer));
         }
 
         const ChunkControls chunkControls { pi / static_cast<float> (sampleRate),
-                                            0.005f * controls.modulation,
+                                            controls.coupling,
                                             0.4f * controls.shimmer,
+                                            controls.inputScale,
                                             controls.shimmer > 0.001f || lastControls.shimmer > 0.001f };
-        const GlidingControls glidingControls { stepFeedback.data(), stepDamping.data(), stepModScale.data(), stepShimmerGain.data() };
+        const GlidingControls glidingControls { stepFeedback.data(), stepInputScale.data(), stepDamping.data(), stepModScale.data(), stepShimmerGain.data() };
         processChunk (left + done, right != nullptr ? right + done : nullptr, length, chunkControls, &glidingControls);
 
         lastControls = controls;
@@ -242,10 +302,10 @@ void SpaceEngine::processGliding (float* left, float* right, int numSamples, con
     }
 
     for (auto* bank : { &combsL, &combsR })
-        for (auto& comb : *bank)
+        for (std::size_t k = 0; k < numCombs; ++k)
         {
-            comb.feedback = lastControls.combFeedback;
-            comb.damping = lastControls.damping;
+            (*bank)[k].feedback = lastControls.combFeedback[k];
+            (*bank)[k].damping = lastControls.damping;
         }
 }
 
@@ -258,8 +318,15 @@ void SpaceEngine::processChunk (float* left, float* right, int numSamples, const
     // Both sides get the same mono input; the oscillator phase moves exactly as one sample at a
     // time would move it, and the sines of the phases are then taken together.
     const auto* inR = right != nullptr ? right : left;
-    for (int i = 0; i < numSamples; ++i)
-        x[i] = inputGain * (left[i] + inR[i]);
+    if (gliding != nullptr)
+        for (int i = 0; i < numSamples; ++i)
+            x[i] = inputGain * gliding->inputScale[i] * (left[i] + inR[i]);
+    else
+    {
+        const auto gain = inputGain * controls.inputScale;
+        for (int i = 0; i < numSamples; ++i)
+            x[i] = gain * (left[i] + inR[i]);
+    }
     for (int i = 0; i < numSamples; ++i)
     {
         modPhase += controls.phaseStep;
@@ -449,8 +516,9 @@ inline void combQuad (float* a0, float* a1, float* a2, float* a3, Float4 x, Floa
                                 return in + store * feedback; });
 }
 
-/** combQuadWith with a feedback and a damping of its own for each of the four samples (the same
-    for every comb), as while they glide. */
+/** combQuadWith with a feedback (per comb: `feedback` holds numCombs values per sample, from
+    the quad's first comb on) and a damping of its own for each of the four samples, as while
+    they glide. */
 template <bool subtract>
 inline void combQuadGliding (float* a0, float* a1, float* a2, float* a3, Float4 x, Float4 m, Float4& sum, Float4& store, const float* feedback, const float* damping) noexcept
 {
@@ -458,7 +526,7 @@ inline void combQuadGliding (float* a0, float* a1, float* a2, float* a3, Float4 
                             {
                                 const auto d = Float4::broadcast (damping[j]);
                                 store = o * Float4::broadcast (1.0f - damping[j]) + store * d;
-                                return in + store * Float4::broadcast (feedback[j]); });
+                                return in + store * Float4::load (feedback + j * SpaceEngine::numCombs); });
 }
 
 /** The comb bank over a chunk; while `glide`, feedback and damping come per sample from the
@@ -505,10 +573,10 @@ void runCombBank (std::array<SpaceEngine::CombFilter, numCombs>& bank, const flo
             auto s = Float4::zero();
             if constexpr (glide)
             {
-                const auto* fbAt = feedbackValues + done + i;
+                const auto* fbAt = feedbackValues + (done + i) * static_cast<int> (numCombs);
                 const auto* dAt = dampingValues + done + i;
                 combQuadGliding<subtract> (p0 + i, p1 + i, p2 + i, p3 + i, xv, mv, s, storeLow, fbAt, dAt);
-                combQuadGliding<subtract> (p4 + i, p5 + i, p6 + i, p7 + i, xv, mv, s, storeHigh, fbAt, dAt);
+                combQuadGliding<subtract> (p4 + i, p5 + i, p6 + i, p7 + i, xv, mv, s, storeHigh, fbAt + 4, dAt);
             }
             else
             {
@@ -533,7 +601,7 @@ void runCombBank (std::array<SpaceEngine::CombFilter, numCombs>& bank, const flo
                 {
                     const auto d = dampingValues[done + i];
                     stores[k] = out * (1.0f - d) + stores[k] * d;
-                    at[k][i] = in + stores[k] * feedbackValues[done + i];
+                    at[k][i] = in + stores[k] * feedbackValues[(done + i) * static_cast<int> (numCombs) + static_cast<int> (k)];
                 }
                 else
                 {

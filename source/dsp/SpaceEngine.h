@@ -10,7 +10,9 @@
     all-passes in series, a slow modulation that couples each comb to the ones before it, a
     freeze that holds the tail, and an octave-up shimmer read from the reverb output. When on,
     its output replaces the bus. Decay, damping and the comb lengths are set in time, so the
-    reverb sounds the same at every sample rate. Its settings (and the freeze) glide to new
+    reverb sounds the same at every sample rate. The decay is the mid-band RT60: each comb's
+    feedback loses 60 dB over it, its damping's loss at 750 Hz made up. Frozen, the combs take
+    no input and circulate what they hold with a gain of exactly one: no damping, no coupling. Its settings (and the freeze) glide to new
     values, the comb feedback and damping sample by sample, and the motion moves them within
     the block. */
 class SpaceEngine
@@ -66,10 +68,16 @@ public:
         veltrane::MotionSpan motion;
     };
 
+    static constexpr int numCombs = 8, numAllPasses = 4;
+
     /** Values derived once per block from the settings. */
     struct Controls
     {
-        float decayTime, roomSize, modulation, shimmer, combFeedback, damping;
+        float decayTime, roomSize, modulation, shimmer;
+        std::array<float, numCombs> combFeedback; // per comb: the shorter ones keep more per pass
+        float damping;
+        float inputScale; // 1, down to 0 while frozen
+        float coupling; // how much of the combs before it each comb hears, at the modulation's peak
     };
 
     /** The settings as they are before the motion acts: what glides when they change. */
@@ -78,12 +86,24 @@ public:
         float decayTime, roomSize, modulation, shimmer, damping, freeze;
     };
 
-    static constexpr int numCombs = 8, numAllPasses = 4;
     static constexpr std::array<int, numCombs> combTunings { 1116, 1188, 1277, 1356, 1422, 1491, 1557, 1617 };
     static constexpr std::array<int, numAllPasses> allPassTunings { 556, 441, 341, 225 };
     static constexpr float combSpread = 23.0f, allPassSpread = 17.0f;
     static constexpr float inputGain = 0.015f;
-    static constexpr float freezeFeedback = 0.999f;
+    /** The decay time at the product's default SIZE (its 0.72 with the SHIMMER sphere's default
+        height) is DECAY itself; SIZE scales it from 0.7x (0) to 1.03x (1). */
+    static constexpr float defaultRoomSize = 0.912f;
+    /** The frequency at which the damping's loss is made up, and the most a comb keeps per pass
+        (the lows of a long decay then ring at most about 100 s). */
+    static constexpr double midBandHz = 750.0;
+    /** The decay at which DIFFUSION's damping pole is voiced. Longer decays lose their highs
+        that much less per pass, so the highs' decay time keeps the same share of the decay. */
+    static constexpr double dampingVoicedAt = 3.5;
+    /** The damping pole (at the reference rate) for a decay time. */
+    static float dampingPoleFor (float voicedPole, double rt60) noexcept;
+    static constexpr float maxCombFeedback = 0.998f;
+    /** How long a comb's memory is, in seconds, at any rate. */
+    static double combSeconds (int tuning) noexcept { return static_cast<double> (tuning) / 44100.0; }
     /** How long a setting glides, and the step at which the gliding controls are worked out. */
     static constexpr double glideSeconds = 0.02;
     static constexpr int controlStep = 32;
@@ -120,14 +140,15 @@ private:
 
     struct ChunkControls
     {
-        float phaseStep, modScale, shimmerGain;
+        float phaseStep, modScale, shimmerGain, inputScale;
         bool shimmerOn;
     };
 
     /** Per-sample controls of a gliding step (null arrays hold still at ChunkControls). */
     struct GlidingControls
     {
-        const float* combFeedback;
+        const float* combFeedback; // numCombs per sample
+        const float* inputScale;
         const float* damping;
         const float* modScale;
         const float* shimmerGain;
@@ -135,6 +156,8 @@ private:
 
     void processChunk (float* left, float* right, int numSamples, const ChunkControls& controls, const GlidingControls* gliding = nullptr) noexcept;
     void processGliding (float* left, float* right, int numSamples, const Settings& settings) noexcept;
+    /** Takes each comb memory's mean out of it (once the freeze holds them). */
+    void removeHeldOffset() noexcept;
     /** Writes both sides' chunk into the shimmer rings and adds the octave-up read to them. */
     void addShimmer (int numSamples, float gain) noexcept;
     void addShimmerGliding (int numSamples, const float* gains) noexcept;
@@ -154,5 +177,7 @@ private:
     veltrane::LinearSmoother decayTime, roomSize, modulationBase, shimmerBase, dampingBase, freezeAmount;
     Controls lastControls {};
     bool snapPending = true;
-    std::array<float, controlStep> stepFeedback {}, stepDamping {}, stepModScale {}, stepShimmerGain {};
+    bool heldWithoutOffset = false;
+    std::array<float, controlStep * numCombs> stepFeedback {};
+    std::array<float, controlStep> stepDamping {}, stepModScale {}, stepShimmerGain {}, stepInputScale {};
 };

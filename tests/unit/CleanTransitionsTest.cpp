@@ -71,7 +71,7 @@ Run switchedOff (Param enabled, Action base = {})
 std::vector<ClickCase> makeClickCases()
 {
     // The limiter only acts on a signal that reaches its threshold.
-    const auto loud = set (Param::outputGain, 9.0f);
+    const auto loud = set (Param::outputGain, 6.0f);
     // A quiet signal made loud after the gate, so that what the gate does is heard.
     const auto makeup = set (Param::compMakeup, 24.0f);
     // The wet bus through a low filter too, so that the series pass is heard.

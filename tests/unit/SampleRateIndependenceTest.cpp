@@ -22,13 +22,14 @@ namespace
 constexpr double pi = 3.141592653589793;
 
 /** The reverb's answer to an impulse on both sides (each channel), with the product's defaults
-    but Decay 0.3 and no shimmer or modulation, so that the answer is a plain decay. */
-std::array<std::vector<float>, 2> reverbImpulseResponses (double rate)
+    but the given Decay (0.3 s unless said) and no shimmer or modulation, so that the answer is a
+    plain decay. */
+std::array<std::vector<float>, 2> reverbImpulseResponses (double rate, float decay = 0.3f)
 {
     SpaceEngine engine;
     engine.prepare (rate);
     SpaceEngine::Settings settings;
-    settings.decay = 0.3f;
+    settings.decay = decay;
     settings.size = 0.72f;
     settings.diffusion = 0.5f;
     settings.shimmer = 0.0f;
@@ -37,7 +38,8 @@ std::array<std::vector<float>, 2> reverbImpulseResponses (double rate)
     settings.shimmerX = 0.32f;
     settings.shimmerY = 0.82f;
 
-    const auto length = static_cast<int> (4.0 * rate);
+    // Long enough for the energy to fall well past -25 dB.
+    const auto length = static_cast<int> (std::max (4.0, 1.2 * static_cast<double> (decay)) * rate);
     std::vector<float> left (static_cast<std::size_t> (length), 0.0f), right (left);
     left[0] = right[0] = 1.0f;
     for (int start = 0; start < length; start += 512)
@@ -47,8 +49,8 @@ std::array<std::vector<float>, 2> reverbImpulseResponses (double rate)
 
 /** An octave band around `centre`: fourth-order Butterworth high- and low-passes at its edges
     (centre / sqrt 2 and centre x sqrt 2), their corners pre-warped to the same frequencies at
-    every rate. */
-std::vector<double> band (const std::vector<float>& x, double rate, double centre)
+    every rate. With `lowPassOnly`, everything below the upper edge. */
+std::vector<double> band (const std::vector<float>& x, double rate, double centre, bool lowPassOnly = false)
 {
     struct Section
     {
@@ -67,6 +69,8 @@ std::vector<double> band (const std::vector<float>& x, double rate, double centr
     for (const auto highPass : { true, false })
         for (const auto q : { 0.5411961, 1.3065630 }) // the two pole pairs of a fourth-order Butterworth
         {
+            if (highPass && lowPassOnly)
+                continue;
             const auto k = std::tan (pi * (highPass ? centre / std::sqrt (2.0) : centre * std::sqrt (2.0)) / rate);
             const auto norm = 1.0 / (1.0 + k / q + k * k);
             const auto a1 = 2.0 * (k * k - 1.0) * norm, a2 = (1.0 - k / q + k * k) * norm;
@@ -114,10 +118,18 @@ double reverbTime (const std::vector<double>& ir, double rate)
 }
 
 /** The reverb time in an octave band, the mean over both channels. */
-double bandReverbTime (double rate, double centre)
+double bandReverbTime (double rate, double centre, float decay = 0.3f)
 {
-    const auto responses = reverbImpulseResponses (rate);
+    const auto responses = reverbImpulseResponses (rate, decay);
     return 0.5 * (reverbTime (band (responses[0], rate, centre), rate) + reverbTime (band (responses[1], rate, centre), rate));
+}
+
+/** The reverb time of everything below 16 kHz, the mean over both channels. */
+double broadReverbTime (double rate, float decay)
+{
+    const auto responses = reverbImpulseResponses (rate, decay);
+    const auto below16k = 16000.0 / std::sqrt (2.0);
+    return 0.5 * (reverbTime (band (responses[0], rate, below16k, true), rate) + reverbTime (band (responses[1], rate, below16k, true), rate));
 }
 
 double midReverbTime (double rate) { return 0.5 * (bandReverbTime (rate, 500.0) + bandReverbTime (rate, 1000.0)); }
@@ -233,3 +245,21 @@ std::string measureName (const testing::TestParamInfo<int>& param)
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P (ReverbTiltAndDucker, SampleRates, testing::Range (0, static_cast<int> (std::size (measures))), measureName);
+
+TEST (ReverbDecay, DecayIsTheReverbTimeFromAThirdOfASecondToTwentySeconds)
+{
+    // At the default SIZE and DIFFUSION: the time of everything below 16 kHz and the mid-band
+    // time (the 500 Hz and 1 kHz octaves) within 20 % of DECAY, and rising with it.
+    double lastBroad = 0.0;
+    for (const auto decay : { 0.3f, 1.0f, 3.5f, 10.0f, 20.0f })
+    {
+        const auto broad = broadReverbTime (48000.0, decay);
+        const auto mid = 0.5 * (bandReverbTime (48000.0, 500.0, decay) + bandReverbTime (48000.0, 1000.0, decay));
+        if (std::getenv ("VELTRANE_PRINT_RATES") != nullptr)
+            std::printf ("[ decay ] DECAY %5.1f s: below 16 kHz %.3f s, mid-band %.3f s\n", static_cast<double> (decay), broad, mid);
+        EXPECT_NEAR (broad / static_cast<double> (decay), 1.0, 0.2) << decay;
+        EXPECT_NEAR (mid / static_cast<double> (decay), 1.0, 0.2) << decay;
+        EXPECT_GT (broad, lastBroad) << decay;
+        lastBroad = broad;
+    }
+}

@@ -3,7 +3,9 @@
 #include "dsp/FastMath.h"
 
 #include <gtest/gtest.h>
+#include <juce_core/juce_core.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <vector>
@@ -110,6 +112,19 @@ TEST (SpaceEngine, FirstCombOutputArrivesAfterItsLength)
     }
 }
 
+namespace
+{
+/** What a comb keeps per pass for a decay: 60 dB lost over `rt60`, the damping low-pass's loss
+    at 750 Hz (its pole taken at 48 kHz) made up, at most 0.998. */
+float expectedFeedback (std::size_t comb, double rt60, double pole)
+{
+    const auto seconds = SpaceEngine::combTunings[comb] / 44100.0;
+    const auto w = 2.0 * 3.141592653589793 * 750.0 / 48000.0;
+    const auto dampingGain = (1.0 - pole) / std::sqrt (1.0 - 2.0 * pole * std::cos (w) + pole * pole);
+    return static_cast<float> (std::min (std::pow (10.0, -3.0 * seconds / rt60) / dampingGain, 0.998));
+}
+} // namespace
+
 TEST (SpaceEngine, ControlValuesFollowParametersCoordinatesAndMotion)
 {
     SpaceEngine::Settings settings; // decay 1 s by default here; the product defaults below
@@ -117,12 +132,31 @@ TEST (SpaceEngine, ControlValuesFollowParametersCoordinatesAndMotion)
     settings.size = 0.72f;
     settings.shimmerY = 0.82f;
     auto c = SpaceEngine::computeControls (settings, 48000.0);
-    EXPECT_FLOAT_EQ (c.decayTime, 6.4f);
+    EXPECT_FLOAT_EQ (c.decayTime, 3.5f); // the CORE at its middle height leaves DECAY as it is
     EXPECT_FLOAT_EQ (c.roomSize, 0.912f);
-    EXPECT_NEAR (c.combFeedback, 0.945504f, 1e-6f); // 0.98 (limited) x (0.6 + 0.4 x 0.912)
+    EXPECT_FLOAT_EQ (c.inputScale, 1.0f);
+    for (std::size_t k = 0; k < SpaceEngine::numCombs; ++k)
+        EXPECT_NEAR (c.combFeedback[k], expectedFeedback (k, 3.5, 0.5), 1e-6f) << k;
+    // The longer a comb, the less it keeps per pass: all lose 60 dB in the same time.
+    EXPECT_GT (c.combFeedback[0], c.combFeedback[7]);
 
+    // SIZE scales the time: at 0 (room 0.6 with the sphere's lift taken off) by 0.7 + 0.3 x 0.6 / 0.912.
+    settings.size = 0.72f - 0.312f;
+    c = SpaceEngine::computeControls (settings, 48000.0);
+    EXPECT_NEAR (c.combFeedback[3], expectedFeedback (3, 3.5 * (0.7 + 0.3 * 0.6 / 0.912), 0.5), 1e-6f);
+    settings.size = 0.72f;
+
+    // Frozen: every comb keeps all it holds, with no damping, no input and no coupling.
     settings.freeze = true;
-    EXPECT_FLOAT_EQ (SpaceEngine::computeControls (settings, 48000.0).combFeedback, 0.999f);
+    settings.modDepth = 1.0f;
+    c = SpaceEngine::computeControls (settings, 48000.0);
+    for (const auto feedback : c.combFeedback)
+        EXPECT_EQ (feedback, 1.0f);
+    EXPECT_EQ (c.damping, 0.0f);
+    EXPECT_EQ (c.inputScale, 0.0f);
+    EXPECT_EQ (c.modulation, 0.0f);
+    settings.freeze = false;
+    settings.modDepth = 0.0f;
 
     settings.diffusion = 0.0f;
     EXPECT_FLOAT_EQ (SpaceEngine::computeControls (settings, 48000.0).damping, 0.8f);
@@ -133,18 +167,18 @@ TEST (SpaceEngine, ControlValuesFollowParametersCoordinatesAndMotion)
     settings.decay = 20.0f;
     settings.motion = veltrane::MotionSpan::steady ({ veltrane::MotionTarget::spaceDepth, 1.0f });
     c = SpaceEngine::computeControls (settings, 48000.0);
-    EXPECT_FLOAT_EQ (c.decayTime, 20.0f); // 36.6 x 1.3, limited
+    EXPECT_FLOAT_EQ (c.decayTime, 20.0f); // 20 x 1.3, limited
     EXPECT_FLOAT_EQ (c.modulation, 0.1f);
+    // The longest decay keeps every comb below one.
+    for (const auto feedback : c.combFeedback)
+        EXPECT_LE (feedback, 0.998f);
 
-    // 0.914 s: below the limit, the decay sets the feedback, as at 48 kHz at every rate (the
-    // combs hold the same time at every rate).
+    // The feedback is the same at every rate: the combs hold the same time at every rate.
     settings = {};
     settings.decay = 0.5f;
-    for (const auto rate : { 44100.0, 48000.0, 96000.0 })
-    {
-        c = SpaceEngine::computeControls (settings, rate);
-        EXPECT_NEAR (c.combFeedback, (1.0f - 1000.0f / (48000.0f * 6.4f / 7.0f)) * 0.8f, 1e-6f) << rate;
-    }
+    const auto at48 = SpaceEngine::computeControls (settings, 48000.0).combFeedback;
+    for (const auto rate : { 44100.0, 96000.0 })
+        EXPECT_EQ (SpaceEngine::computeControls (settings, rate).combFeedback, at48) << rate;
 
     settings.shimmer = 0.5f;
     settings.coreZ = 1.0f; // H = 0.5 + 0.3, M = 0.2
@@ -154,33 +188,59 @@ TEST (SpaceEngine, ControlValuesFollowParametersCoordinatesAndMotion)
     EXPECT_FLOAT_EQ (c.modulation, 0.24f);
 }
 
-TEST (SpaceEngine, FreezeHoldsTheTail)
+TEST (SpaceEngine, FreezeHoldsWhatItCaughtForAMinuteAndTakesNothingNew)
 {
+    // A second of noise, frozen a second later; then a minute with a second, louder burst in it.
     constexpr double rate = 48000.0;
-    const auto burst = wetbus::sine (static_cast<int> (0.5 * rate), 200.0, rate, 0.5f);
+    constexpr int second = 48000;
+    SpaceEngine engine;
+    engine.prepare (rate);
+    auto settings = plainReverb();
+    settings.decay = 3.5f;
+    settings.size = 0.72f;
+    settings.shimmerY = 0.82f;
+    settings.modDepth = 0.5f;
+    settings.coreZ = 0.5f; // modulation on, so freeze has to take it out of the loop
 
-    auto tailRatio = [&] (bool freeze)
+    juce::Random random (7);
+    const auto noise = [&random] (int length, float level)
     {
-        SpaceEngine engine;
-        engine.prepare (rate);
-        auto settings = plainReverb();
-        settings.decay = 0.5f;
-        settings.size = 0.5f;
-        settings.freeze = freeze;
-
-        Stereo bus { std::vector<float> (static_cast<std::size_t> (6.0 * rate)), {} };
-        std::copy (burst.begin(), burst.end(), bus.left.begin());
-        bus.right = bus.left;
-        const auto out = runSpace (engine, bus, settings);
-        // Two-second windows: the modes of the eight combs beat against each other.
-        const auto early = rms (out.left, 48000, 144000);
-        return early > 0.0 ? rms (out.left, 192000, 288000) / early : 0.0;
+        std::vector<float> samples (static_cast<std::size_t> (length));
+        for (auto& s : samples)
+            s = level * (2.0f * random.nextFloat() - 1.0f);
+        return samples;
     };
+    Stereo caught { noise (second, 0.3f), {} };
+    caught.right = noise (second, 0.3f);
+    caught.left.resize (2 * second);
+    caught.right.resize (2 * second);
+    runSpace (engine, caught, settings);
 
-    // Feedback 0.999 with the damping low-pass nearly transparent at 200 Hz (0.9983 per pass,
-    // about 32 passes a second): three seconds later the tail keeps about 0.85 of its level.
-    EXPECT_GT (tailRatio (true), 0.6);
-    EXPECT_LT (tailRatio (false), 1e-3); // without freeze the short decay has died away
+    settings.freeze = true;
+    std::vector<double> levels; // dB of each second
+    double dc = 0.0;
+    for (int s = 0; s < 62; ++s)
+    {
+        // Seconds 30 and 31 bring a burst 10 dB louder than the one caught.
+        Stereo bus = s == 30 || s == 31 ? Stereo { noise (second, 0.95f), noise (second, 0.95f) } : Stereo { std::vector<float> (second), std::vector<float> (second) };
+        const auto out = runSpace (engine, bus, settings);
+        levels.push_back (20.0 * std::log10 (rms (out.left, 0, second)));
+        for (const auto v : out.left)
+            dc += static_cast<double> (v);
+    }
+    // From the second after the switch (the 20 ms glide is over) to the end.
+    const auto [lowest, highest] = std::minmax_element (levels.begin() + 1, levels.end());
+    EXPECT_LT (*highest - *lowest, 1.0) << "from " << *lowest << " to " << *highest << " dB";
+    EXPECT_NEAR (levels[32], levels[29], 1.0); // the louder burst did not get in
+    EXPECT_GT (levels[1], -60.0); // and there is something held
+    const auto mean = dc / (61.0 * second);
+    EXPECT_LT (std::abs (mean), std::pow (10.0, -80.0 / 20.0));
+
+    // Let go, it decays again.
+    settings.freeze = false;
+    Stereo silence { std::vector<float> (static_cast<std::size_t> (8 * second)), std::vector<float> (static_cast<std::size_t> (8 * second)) };
+    const auto after = runSpace (engine, silence, settings);
+    EXPECT_LT (20.0 * std::log10 (rms (after.left, 7 * second, 8 * second)), levels.back() - 40.0);
 }
 
 TEST (SpaceEngine, ShimmerAddsTheReverbAnOctaveUp)
@@ -225,10 +285,10 @@ void processOneSampleAtATime (SpaceEngine& e, float* left, float* right, int num
 {
     const auto controls = SpaceEngine::computeControls (settings, e.sampleRate);
     for (auto* bank : { &e.combsL, &e.combsR })
-        for (auto& comb : *bank)
+        for (std::size_t k = 0; k < SpaceEngine::numCombs; ++k)
         {
-            comb.feedback = controls.combFeedback;
-            comb.damping = controls.damping;
+            (*bank)[k].feedback = controls.combFeedback[k];
+            (*bank)[k].damping = controls.damping;
         }
 
     constexpr auto twoPi = 6.283185307179586f;
@@ -242,9 +302,9 @@ void processOneSampleAtATime (SpaceEngine& e, float* left, float* right, int num
             e.modPhase -= twoPi;
         float sine;
         veltrane::fastmath::preciseSin (&e.modPhase, &sine, 1);
-        const auto m = sine * (controls.modulation * 0.005f);
+        const auto m = sine * controls.coupling;
 
-        const auto x = SpaceEngine::inputGain * (inL + inR);
+        const auto x = SpaceEngine::inputGain * controls.inputScale * (inL + inR);
         auto accL = 0.0f, accR = 0.0f;
         for (std::size_t k = 0; k < SpaceEngine::numCombs; ++k)
         {

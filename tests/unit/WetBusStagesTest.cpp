@@ -132,7 +132,7 @@ TEST_P (ExtremeSettings, RenderStaysFiniteAndBounded)
     rig.set (Param::shimmerZ, 1.0f);
     rig.set (Param::coreZ, 1.0f);
     rig.set (Param::coreY, 1.0f);
-    rig.set (Param::spaceFreeze, GetParam().freeze ? 1.0f : 0.0f);
+    rig.set (Param::spaceFreeze, 0.0f);
 
     rig.set (Param::eqEnabled, 1.0f);
     for (auto band : { Param::eqLowGain, Param::eqMidGain, Param::eqHighGain })
@@ -146,15 +146,28 @@ TEST_P (ExtremeSettings, RenderStaysFiniteAndBounded)
     for (int i = 0; i < input; ++i)
         noise[static_cast<std::size_t> (i)] = random.nextFloat() - 0.5f;
 
-    const auto out = rig.render (noise);
+    // A freeze holds what the reverb holds when it is switched on, and takes nothing new: it
+    // goes on as the noise ends.
+    juce::AudioBuffer<float> out (2, total);
+    const auto played = rig.render (std::vector<float> (noise.begin(), noise.begin() + input));
+    rig.set (Param::spaceFreeze, GetParam().freeze ? 1.0f : 0.0f);
+    const auto after = rig.render (std::vector<float> (static_cast<std::size_t> (total - input), 0.0f));
+    for (int c = 0; c < 2; ++c)
+    {
+        out.copyFrom (c, 0, played, c, 0, input);
+        out.copyFrom (c, input, after, c, 0, total - input);
+    }
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < total; ++i)
             ASSERT_TRUE (std::isfinite (out.getSample (c, i))) << "channel " << c << " sample " << i;
 
     // Every loop gain stays below 1 (delay 0.92 through a unity-gain low-pass, combs at most
-    // 0.999): the tail never rises above what the input built up, and it decays unless frozen.
+    // 0.998, exactly 1 frozen): the tail never rises above what the input built up, and it
+    // decays unless frozen.
+    // Frozen, the held sound's peaks may meet in other phases than while it played (and the
+    // shimmer keeps adding to it), but within 2 dB.
     const auto peakWhilePlaying = out.getMagnitude (0, input);
-    EXPECT_LE (out.getMagnitude (input, total - input), peakWhilePlaying);
+    EXPECT_LE (out.getMagnitude (input, total - input), (GetParam().freeze ? 1.26f : 1.0f) * peakWhilePlaying);
     EXPECT_LT (peakWhilePlaying, 32.0f); // +12 dB in every band, yet far from running away
 
     const auto afterInput = rms (out, input, input + 96000);
@@ -162,8 +175,7 @@ TEST_P (ExtremeSettings, RenderStaysFiniteAndBounded)
     EXPECT_GT (afterInput, 0.1);
     if (GetParam().freeze)
     {
-        EXPECT_LE (atEnd, afterInput); // held, not growing
-        EXPECT_GT (atEnd, 0.5 * afterInput);
+        EXPECT_NEAR (atEnd / afterInput, 1.0, 0.06); // held, within half a decibel
     }
     else
     {
