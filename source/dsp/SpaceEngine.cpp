@@ -187,6 +187,7 @@ void SpaceEngine::process (float* left, float* right, int numSamples, const Sett
         dampingBase.snapTo (base.damping);
         freezeAmount.snapTo (base.freeze);
         lastControls = controlsFor (base, settings.motion.start, sampleRate);
+        controlsCurrent = false;
         snapPending = false;
     }
     else
@@ -218,8 +219,23 @@ void SpaceEngine::process (float* left, float* right, int numSamples, const Sett
         return;
     }
 
-    const auto controls = controlsFor (base, settings.motion.end, sampleRate);
-    lastControls = controls;
+    // The controls take a few powers and cosines: worked out again only when what they follow
+    // moved. Only a motion on the space's depth or its shimmer moves them.
+    const auto motionActs = settings.motion.end.target == veltrane::MotionTarget::spaceDepth || settings.motion.end.target == veltrane::MotionTarget::shimmer;
+    const auto motion = motionActs ? settings.motion.end : veltrane::MotionState {};
+    const auto same = [] (const Base& a, const Base& b)
+    {
+        return a.decayTime == b.decayTime && a.roomSize == b.roomSize && a.modulation == b.modulation && a.shimmer == b.shimmer
+               && a.damping == b.damping && a.freeze == b.freeze;
+    };
+    if (! (controlsCurrent && same (base, controlsBase) && motion.target == controlsMotion.target && motion.value == controlsMotion.value))
+    {
+        lastControls = controlsFor (base, motion, sampleRate);
+        controlsBase = base;
+        controlsMotion = motion;
+        controlsCurrent = true;
+    }
+    const auto& controls = lastControls;
     for (auto* bank : { &combsL, &combsR })
         for (std::size_t k = 0; k < numCombs; ++k)
         {
@@ -298,6 +314,7 @@ void SpaceEngine::processGliding (float* left, float* right, int numSamples, con
         processChunk (left + done, right != nullptr ? right + done : nullptr, length, chunkControls, &glidingControls);
 
         lastControls = controls;
+        controlsCurrent = false;
         done += length;
     }
 

@@ -176,6 +176,10 @@ private:
     // Gliding: the base settings and the per-sample controls of one step.
     veltrane::LinearSmoother decayTime, roomSize, modulationBase, shimmerBase, dampingBase, freezeAmount;
     Controls lastControls {};
+    // What lastControls were worked out for, when they stand for a steady block's settings.
+    Base controlsBase {};
+    veltrane::MotionState controlsMotion {};
+    bool controlsCurrent = false;
     bool snapPending = true;
     bool heldWithoutOffset = false;
     std::array<float, controlStep * numCombs> stepFeedback {};
