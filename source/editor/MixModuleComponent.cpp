@@ -10,7 +10,7 @@ MixModuleComponent::MixModuleComponent (juce::AudioProcessorValueTreeState& para
     bindings.knob (wet, veltrane::Param::mixWet, "Wet: level of the processed signal");
     bindings.knob (dry, veltrane::Param::mixDry, "Dry: level of the original signal");
     bindings.knob (harmony, veltrane::Param::mixHarmony, "Harmony send: how much of the harmony voices reaches the wet bus");
-    bindings.knob (space, veltrane::Param::mixSpace, "Space send: changes nothing in the sound. The factory presets were voiced without it, so a reverb return here would upset their balance; set the reverb with the SPACE panel and the sphere view");
+    bindings.knob (space, veltrane::Param::mixSpace, "Reverb return: how loud the SPACE reverb is; 65 % is the reverb as it comes, full is 3.7 dB louder");
     bindings.toggle (killDry, veltrane::Param::mixKillDry, "Kill dry: remove the original signal entirely");
 }
 

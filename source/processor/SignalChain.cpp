@@ -71,7 +71,7 @@ void SignalChain::prepare (double sampleRate, int blockSize)
     limiter.setThreshold (-0.3f);
     limiter.setRelease (50.0f);
 
-    for (auto* bus : { &dualBuffer, &harmonyBufferA, &harmonyBufferB, &wetBuffer, &stageCopy, &bypassCopy })
+    for (auto* bus : { &dualBuffer, &harmonyBufferA, &harmonyBufferB, &wetBuffer, &stageCopy, &bypassCopy, &spaceInput })
     {
         bus->setSize (2, preparedBlockSize, false, false, false);
         bus->clear();
@@ -86,6 +86,7 @@ void SignalChain::prepare (double sampleRate, int blockSize)
         gain.setRampLength (fade);
     drySendGain.setRampLength (fade);
     outputWidth.setRampLength (fade);
+    spaceReturn.setRampLength (fade);
     processing.setFadeLength (fade);
     processing.snap (! isOn (veltrane::Param::bypass));
     returningFromBypass = false;

@@ -198,8 +198,9 @@ private:
     std::array<veltrane::LinearSmoother, 4> harmonyGains; // A left, A right, B left, B right
     HarmonyEngine::WetGains wetGainsA {}, wetGainsB {};
     bool harmonyGliding = false; // the voices' level and spread are applied here, not by the engine
-    veltrane::LinearSmoother drySendGain, outputWidth;
+    veltrane::LinearSmoother drySendGain, outputWidth, spaceReturn;
     juce::AudioBuffer<float> stageCopy, bypassCopy;
+    juce::AudioBuffer<float> spaceInput; // the bus as the reverb hears it, while SPACE mixes it back
     /** Per-sample gains worked out for one block, each buffer sized in prepare. */
     struct ScratchBuffers
     {

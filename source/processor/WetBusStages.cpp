@@ -101,9 +101,40 @@ void SignalChain::processSpace (int numSamples)
     settings.freeze = isOn (Param::spaceFreeze);
     settings.motion = motionSpan;
 
-    auto* right = wetBuffer.getNumChannels() > 1 ? wetBuffer.getWritePointer (1) : nullptr;
+    // The mix panel's SPACE is the reverb's return level g, its default (g = 1) the reverb as it
+    // comes. The reverb replaces the bus, so below the default the bus it heard fills the rest
+    // (1 - g): less SPACE is less reverb around the voices, not quieter voices.
+    // (The stored default may come back a rounding away from it: that is the default too.)
+    const auto exactLevel = read (Param::mixSpace) / veltrane::definition (Param::mixSpace).defaultValue;
+    const auto returnLevel = std::abs (exactLevel - 1.0f) < 1.0e-4f ? 1.0f : exactLevel;
+    if (snapPending)
+        spaceReturn.snapTo (returnLevel);
+    else
+        spaceReturn.setTarget (returnLevel);
+
+    const auto channels = juce::jmin (2, wetBuffer.getNumChannels());
+    auto* right = channels > 1 ? wetBuffer.getWritePointer (1) : nullptr;
     runSwitchedWetStage (spaceSwitch, numSamples, [&]
-                         { spaceEngine.process (wetBuffer.getWritePointer (0), right, numSamples, settings); });
+                         {
+                             const auto atUnity = ! spaceReturn.isRamping() && spaceReturn.getCurrent() == 1.0f;
+                             if (atUnity)
+                             {
+                                 spaceEngine.process (wetBuffer.getWritePointer (0), right, numSamples, settings);
+                                 return;
+                             }
+                             for (int c = 0; c < channels; ++c)
+                                 spaceInput.copyFrom (c, 0, wetBuffer, c, 0, numSamples);
+                             spaceEngine.process (wetBuffer.getWritePointer (0), right, numSamples, settings);
+
+                             auto* gains = scratch.levelGains.data();
+                             spaceReturn.fill (gains, numSamples);
+                             for (int c = 0; c < channels; ++c)
+                             {
+                                 auto* out = wetBuffer.getWritePointer (c);
+                                 const auto* heard = spaceInput.getReadPointer (c);
+                                 for (int i = 0; i < numSamples; ++i)
+                                     out[i] = gains[i] * out[i] + std::max (0.0f, 1.0f - gains[i]) * heard[i];
+                             } });
 }
 
 void SignalChain::updateEQCoefficients() noexcept

@@ -96,6 +96,7 @@ std::vector<ClickCase> makeClickCases()
         { "delay time 375 to 500 ms", changed (set (Param::delayTime, 500.0f)) },
         { "space size 0.72 to 0.1", changed (set (Param::spaceSize, 0.1f)) },
         { "freeze on", changed (set (Param::spaceFreeze, 1.0f)) },
+        { "space return 0.65 to 0.1", changed (set (Param::mixSpace, 0.1f)) },
         { "bypass on", changed (set (Param::bypass, 1.0f)) },
         { "bypass off", changed (set (Param::bypass, 0.0f), {}, set (Param::bypass, 1.0f)) },
         { "filter off", switchedOff (Param::filterEnabled) },

@@ -186,3 +186,40 @@ TEST_P (ExtremeSettings, RenderStaysFiniteAndBounded)
 INSTANTIATE_TEST_SUITE_P (FactoryExtremes,
                           ExtremeSettings,
                           testing::Values (ExtremeCase { "long decay", false }, ExtremeCase { "freeze", true }));
+
+TEST (SpaceReturn, MixSpaceIsTheReverbsReturnLevelWithTheBusItHeardFillingTheRest)
+{
+    // The reverb alone on the wet bus, a noise burst, then its tail: the tail's level against
+    // the one at the default 0.65, and the bus while the burst plays.
+    constexpr double rate = 48000.0;
+    constexpr int input = 24000, total = 96000;
+    const auto render = [&] (float space, bool reverbOn)
+    {
+        wetbus::ProcessorRig rig (rate, 512);
+        wetOnly (rig);
+        rig.set (Param::spaceEnabled, reverbOn ? 1.0f : 0.0f);
+        rig.set (Param::mixSpace, space);
+        juce::Random random (5);
+        std::vector<float> noise (static_cast<std::size_t> (total), 0.0f);
+        for (int i = 0; i < input; ++i)
+            noise[static_cast<std::size_t> (i)] = random.nextFloat() - 0.5f;
+        return rig.render (noise);
+    };
+    const auto tailLevel = [&] (float space)
+    { return rms (render (space, true), input, total); };
+
+    // The tail is the reverb alone: g x its level, g = SPACE / 0.65.
+    const auto unity = tailLevel (0.65f);
+    ASSERT_GT (unity, 1.0e-4);
+    for (const auto& [space, expectedDb] : { std::pair { 1.0f, 20.0 * std::log10 (1.0 / 0.65) }, std::pair { 0.325f, -6.0206 } })
+        EXPECT_NEAR (20.0 * std::log10 (tailLevel (space) / unity), expectedDb, 0.05) << space;
+    EXPECT_LT (tailLevel (0.0f), 1.0e-6 * unity);
+
+    // At 0 the bus passes as if the reverb were off: less SPACE, less reverb, not quieter voices.
+    const auto none = render (0.0f, true), off = render (0.65f, false);
+    double largest = 0.0;
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < input; ++i)
+            largest = std::max (largest, static_cast<double> (std::abs (none.getSample (c, i) - off.getSample (c, i))));
+    EXPECT_LT (largest, 1.0e-6);
+}
