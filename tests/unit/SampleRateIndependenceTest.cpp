@@ -4,6 +4,7 @@
 // T20 in octave bands (the mid-band time the mean of the 500 Hz and 1 kHz octaves), taken from
 // both channels' impulse responses.
 
+#include "ReverbTime.h"
 #include "dsp/DelayEngine.h"
 #include "dsp/MasterDSP.h"
 #include "dsp/SpaceEngine.h"
@@ -47,81 +48,11 @@ std::array<std::vector<float>, 2> reverbImpulseResponses (double rate, float dec
     return { left, right };
 }
 
-/** An octave band around `centre`: fourth-order Butterworth high- and low-passes at its edges
-    (centre / sqrt 2 and centre x sqrt 2), their corners pre-warped to the same frequencies at
-    every rate. With `lowPassOnly`, everything below the upper edge. */
-std::vector<double> band (const std::vector<float>& x, double rate, double centre, bool lowPassOnly = false)
-{
-    struct Section
-    {
-        double b0, b1, b2, a1, a2, x1 = 0, x2 = 0, y1 = 0, y2 = 0;
-        double process (double in)
-        {
-            const auto out = b0 * in + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
-            x2 = x1;
-            x1 = in;
-            y2 = y1;
-            y1 = out;
-            return out;
-        }
-    };
-    std::vector<Section> sections;
-    for (const auto highPass : { true, false })
-        for (const auto q : { 0.5411961, 1.3065630 }) // the two pole pairs of a fourth-order Butterworth
-        {
-            if (highPass && lowPassOnly)
-                continue;
-            const auto k = std::tan (pi * (highPass ? centre / std::sqrt (2.0) : centre * std::sqrt (2.0)) / rate);
-            const auto norm = 1.0 / (1.0 + k / q + k * k);
-            const auto a1 = 2.0 * (k * k - 1.0) * norm, a2 = (1.0 - k / q + k * k) * norm;
-            if (highPass)
-                sections.push_back ({ norm, -2.0 * norm, norm, a1, a2 });
-            else
-                sections.push_back ({ k * k * norm, 2.0 * k * k * norm, k * k * norm, a1, a2 });
-        }
-
-    std::vector<double> y (x.size());
-    for (std::size_t i = 0; i < x.size(); ++i)
-    {
-        auto v = static_cast<double> (x[i]);
-        for (auto& section : sections)
-            v = section.process (v);
-        y[i] = v;
-    }
-    return y;
-}
-
-/** T20: the time to decay by 60 dB, from the slope of the backward-integrated energy between
-    -5 and -25 dB, fitted by least squares. */
-double reverbTime (const std::vector<double>& ir, double rate)
-{
-    std::vector<double> energy (ir.size());
-    double sum = 0.0;
-    for (std::size_t i = ir.size(); i-- > 0;)
-        energy[i] = (sum += ir[i] * ir[i]);
-
-    double n = 0, st = 0, sd = 0, stt = 0, std_ = 0;
-    for (std::size_t i = 0; i < ir.size(); ++i)
-    {
-        const auto db = 10.0 * std::log10 (energy[i] / energy[0]);
-        if (db > -5.0 || db < -25.0)
-            continue;
-        const auto t = static_cast<double> (i) / rate;
-        n += 1;
-        st += t;
-        sd += db;
-        stt += t * t;
-        std_ += t * db;
-    }
-    const auto slope = (n * std_ - st * sd) / (n * stt - st * st);
-    return -60.0 / slope;
-}
-
 /** The reverb time in an octave band, the mean over both channels. */
 double bandReverbTime (double rate, double centre, float decay = 0.3f)
 {
     const auto responses = reverbImpulseResponses (rate, decay);
-    return 0.5 * (reverbTime (band (responses[0], rate, centre), rate) + reverbTime (band (responses[1], rate, centre), rate));
+    return 0.5 * (veltrane::test::reverbTime (veltrane::test::band (responses[0], rate, centre), rate) + veltrane::test::reverbTime (veltrane::test::band (responses[1], rate, centre), rate));
 }
 
 /** The reverb time of everything below 16 kHz, the mean over both channels. */
@@ -129,7 +60,7 @@ double broadReverbTime (double rate, float decay)
 {
     const auto responses = reverbImpulseResponses (rate, decay);
     const auto below16k = 16000.0 / std::sqrt (2.0);
-    return 0.5 * (reverbTime (band (responses[0], rate, below16k, true), rate) + reverbTime (band (responses[1], rate, below16k, true), rate));
+    return 0.5 * (veltrane::test::reverbTime (veltrane::test::band (responses[0], rate, below16k, true), rate) + veltrane::test::reverbTime (veltrane::test::band (responses[1], rate, below16k, true), rate));
 }
 
 double midReverbTime (double rate) { return 0.5 * (bandReverbTime (rate, 500.0) + bandReverbTime (rate, 1000.0)); }
