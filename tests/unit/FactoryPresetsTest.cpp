@@ -83,7 +83,7 @@ const FieldRow factoryTable[] {
     { "delay.feedback", P::delayFeedback, T::lin, 0.0f, 0.95f, { "0.25", "0.18", "0.25", "0.35", "0.15", "", "0.08", "0.22", "0.28", "0.28", "", "0.3", "0.36", "0.38", "0.3", "0.05", "0.22" } },
     { "delay.tone", P::delayTone, T::frac, 0.0f, 1.0f, { "0.6", "0.65", "0.6", "0.55", "0.5", "", "0.5", "0.6", "0.55", "0.6", "", "0.35", "0.65", "0.75", "0.45", "0.55", "0.6" } },
     { "delay.width", P::delayWidth, T::frac, 0.0f, 1.0f, { "0.45", "0.6", "0.5", "0.7", "0.6", "", "0.35", "0.75", "0.5", "0.65", "", "0.6", "0.72", "0.5", "0.6", "0.3", "0.75" } },
-    { "space.decay_time", P::spaceDecay, T::lin, 0.5f, 12.0f, { "0.085", "0.05", "0.105", "0.06", "0.18", "0.03", "0.01", "0.2", "0.06", "0.1", "0.02", "0.075", "0.17", "0.04", "0.1", "0.01", "0.235" } },
+    { "space.decay_time", P::spaceDecay, T::lin, 0.5f, 12.0f, { "0.085", "0.05", "0.105", "0.06", "1", "0.03", "0.01", "0.2", "0.06", "0.1", "0.02", "0.075", "0.17", "0.04", "0.1", "0.01", "0.235" } },
     { "space.size", P::spaceSize, T::frac, 0.0f, 1.0f, { "0.45", "0.4", "0.55", "0.5", "0.75", "0.3", "0.28", "0.75", "0.5", "0.55", "0.3", "0.55", "0.65", "0.4", "0.55", "0.25", "0.78" } },
     { "space.diffusion", P::spaceDiffusion, T::frac, 0.0f, 1.0f, { "0.55", "", "0.65", "0.6", "0.72", "", "0.45", "0.72", "", "", "", "", "0.65", "", "", "", "0.75" } },
     { "space.shimmer_height", P::spaceShimmer, T::frac, 0.0f, 1.0f, { "0.1", "0.05", "0.12", "0.08", "0.1", "0", "0", "0.22", "0.08", "0.12", "0", "0.1", "0.18", "0.05", "0.12", "0", "0.3" } },
@@ -119,7 +119,7 @@ const FieldRow factoryTable[] {
     { "dual.humanize", P::dualHumanize, T::frac, 0.0f, 1.0f, { "", "0.18", "", "", "", "", "", "", "", "", "0.15", "", "", "", "", "", "" } },
     { "delay.reverse", P::delayReverse, T::sw, 0.0f, 1.0f, { "", "", "", "1", "", "", "", "", "", "", "", "", "", "", "", "", "" } },
     { "delay.duck", P::delayDucking, T::frac, 0.0f, 1.0f, { "", "", "", "0.3", "0.4", "", "0.55", "0.32", "", "", "", "", "0.25", "", "", "0.55", "0.3" } },
-    { "space.freeze", P::spaceFreeze, T::sw, 0.0f, 1.0f, { "", "", "", "", "1", "", "", "", "", "", "", "", "", "", "", "", "" } },
+    { "space.freeze", P::spaceFreeze, T::sw, 0.0f, 1.0f, { "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "" } },
     { "dynamics.threshold", P::compThreshold, T::lin, -60.0f, 0.0f, { "", "", "", "", "", "0.4", "0.3", "", "", "", "", "", "", "", "", "0.35", "" } },
     { "dynamics.ratio", P::compRatio, T::lin, 1.0f, 20.0f, { "", "", "", "", "", "0.15", "0.3", "", "", "", "", "", "", "", "", "0.25", "" } },
     { "dynamics.attack", P::compAttack, T::lin, 0.1f, 200.0f, { "", "", "", "", "", "0.2", "0.1", "", "", "", "", "", "", "", "", "0.1", "" } },
@@ -218,7 +218,7 @@ TEST (FactoryPresets, EveryProgramLoadsTheValuesOfItsTable)
 TEST (FactoryPresets, APresetSoundsTheSameWhateverWasLoadedBefore)
 {
     // Every program after every other one holds exactly the values it holds on a fresh
-    // processor: 005 leaves no freeze behind, 010 no high-pass.
+    // processor: a freeze switched on by hand is not left behind, nor 010's high-pass.
     std::vector<Snapshot> alone;
     for (int preset = 0; preset < 17; ++preset)
     {
@@ -246,6 +246,7 @@ TEST (FactoryPresets, APresetSoundsTheSameWhateverWasLoadedBefore)
     VeltraneProcessor processor;
     testing::internal::CaptureStderr();
     processor.setCurrentProgram (4);
+    processor.apvts.getParameter ("space.freeze")->setValueNotifyingHost (1.0f); // frozen by hand
     ASSERT_EQ (plain (processor, Param::spaceFreeze), 1.0f);
     processor.setCurrentProgram (0);
     testing::internal::GetCapturedStderr();
