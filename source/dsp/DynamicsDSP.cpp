@@ -52,7 +52,8 @@ DynamicsDSP::Coefficients DynamicsDSP::computeCoefficients (const Settings& sett
              levelToGain (settings.makeupDb),
              timeCoefficient (settings.attackMs, sampleRate),
              timeCoefficient (settings.releaseMs, sampleRate),
-             1.0f / settings.ratio - 1.0f };
+             1.0f / settings.ratio - 1.0f,
+             timeCoefficient (std::min (settings.attackMs, onsetAttackMs), sampleRate) };
 }
 
 void DynamicsDSP::process (juce::AudioBuffer<float>& buffer, int numSamples, const Settings& settings) noexcept
@@ -104,7 +105,8 @@ void DynamicsDSP::process (juce::AudioBuffer<float>& buffer, int numSamples, con
             gateEnvelope = s > gateEnvelope ? s : c.release * gateEnvelope;
 
             // The release decays toward zero, not toward the input.
-            compEnvelope = s > compEnvelope ? c.attack * compEnvelope + (1.0f - c.attack) * s
+            const auto attack = s > onsetRatio * compEnvelope ? c.onsetAttack : c.attack;
+            compEnvelope = s > compEnvelope ? attack * compEnvelope + (1.0f - attack) * s
                                             : c.release * compEnvelope;
             gateLevels[i] = gateEnvelope;
             compLevels[i] = compEnvelope;

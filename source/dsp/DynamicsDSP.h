@@ -26,10 +26,17 @@ public:
     struct Coefficients
     {
         float gateLevel, thresholdLevel, makeup, attack, release, exponent;
+        float onsetAttack; // the attack for a level far above where the detector stands
     };
 
     /** How long the gate takes to open and to close, and a threshold, ratio or make-up change. */
     static constexpr double gateAttackSeconds = 0.002, gateReleaseSeconds = 0.02, glideSeconds = 0.02;
+    /** A level more than onsetRatio times (6 dB) above the compressor's detector, as the first
+        note after a pause meets it (the detector has released toward silence), is caught within
+        onsetAttackMs until it is within 6 dB; the set attack does the rest. Otherwise that note
+        plays its first tens of milliseconds uncompressed and jumps out of the phrase. Smaller
+        rises, the notes within a phrase, keep the set attack and their punch. */
+    static constexpr float onsetRatio = 2.0f, onsetAttackMs = 1.0f;
 
     void prepare (double newSampleRate) noexcept;
     /** Zeroes both envelopes; the next block takes its settings at once, with no glide. For the

@@ -106,6 +106,10 @@ SpaceEngine::Base SpaceEngine::baseOf (const Settings& s) noexcept
 float SpaceEngine::dampingPoleFor (float voicedPole, double rt60) noexcept
 {
     const auto a0 = static_cast<double> (std::clamp (voicedPole, 0.0f, 0.99f));
+    // Below a second the tail is short enough: a lighter damping keeps its top from dying in a
+    // few passes, which would make the whole tail sound shorter than DECAY.
+    if (rt60 < lightDampingBelow)
+        return static_cast<float> (a0 * std::sqrt (std::max (rt60, 0.0) / lightDampingBelow));
     if (rt60 <= dampingVoicedAt || a0 <= 0.0)
         return static_cast<float> (a0);
 
@@ -154,9 +158,10 @@ SpaceEngine::Controls SpaceEngine::controlsFor (const Base& base, veltrane::Moti
 
     Controls controls { decay, base.roomSize, modulation * (1.0f - frozen), shimmer, {}, 0.0f, 1.0f - frozen, 0.0f };
     auto mostKept = 0.0f;
-    for (std::size_t k = 0; k < numCombs; ++k)
+    for (std::size_t k = 0; k < 2 * numCombs; ++k)
     {
-        const auto normal = rate > 0.0 && rt60 > 0.0 ? std::min (static_cast<float> (std::pow (10.0, -3.0 * combSeconds (combTunings[k]) / rt60) / dampingGain), maxCombFeedback) : 0.0f;
+        const auto seconds = combSeconds (combTunings[k % numCombs], k >= numCombs);
+        const auto normal = rate > 0.0 && rt60 > 0.0 ? std::min (static_cast<float> (std::pow (10.0, -3.0 * seconds / rt60) / dampingGain), maxCombFeedback) : 0.0f;
         controls.combFeedback[k] = normal + frozen * (1.0f - normal);
         mostKept = std::max (mostKept, normal);
     }
@@ -239,7 +244,7 @@ void SpaceEngine::process (float* left, float* right, int numSamples, const Sett
     for (auto* bank : { &combsL, &combsR })
         for (std::size_t k = 0; k < numCombs; ++k)
         {
-            (*bank)[k].feedback = controls.combFeedback[k];
+            (*bank)[k].feedback = controls.combFeedback[k + (bank == &combsR ? numCombs : 0)];
             (*bank)[k].damping = controls.damping;
         }
 
@@ -297,8 +302,8 @@ void SpaceEngine::processGliding (float* left, float* right, int numSamples, con
         {
             const auto k = static_cast<std::size_t> (i);
             const auto t = static_cast<float> (i + 1) / static_cast<float> (length);
-            for (std::size_t c = 0; c < numCombs; ++c)
-                stepFeedback[k * numCombs + c] = lastControls.combFeedback[c] + t * (controls.combFeedback[c] - lastControls.combFeedback[c]);
+            for (std::size_t c = 0; c < 2 * numCombs; ++c)
+                stepFeedback[k * 2 * numCombs + c] = lastControls.combFeedback[c] + t * (controls.combFeedback[c] - lastControls.combFeedback[c]);
             stepDamping[k] = lastControls.damping + t * (controls.damping - lastControls.damping);
             stepInputScale[k] = lastControls.inputScale + t * (controls.inputScale - lastControls.inputScale);
             stepModScale[k] = lastControls.coupling + t * (controls.coupling - lastControls.coupling);
@@ -321,7 +326,7 @@ void SpaceEngine::processGliding (float* left, float* right, int numSamples, con
     for (auto* bank : { &combsL, &combsR })
         for (std::size_t k = 0; k < numCombs; ++k)
         {
-            (*bank)[k].feedback = lastControls.combFeedback[k];
+            (*bank)[k].feedback = lastControls.combFeedback[k + (bank == &combsR ? numCombs : 0)];
             (*bank)[k].damping = lastControls.damping;
         }
 }
@@ -543,7 +548,7 @@ inline void combQuadGliding (float* a0, float* a1, float* a2, float* a3, Float4 
                             {
                                 const auto d = Float4::broadcast (damping[j]);
                                 store = o * Float4::broadcast (1.0f - damping[j]) + store * d;
-                                return in + store * Float4::load (feedback + j * SpaceEngine::numCombs); });
+                                return in + store * Float4::load (feedback + j * 2 * SpaceEngine::numCombs); });
 }
 
 /** The comb bank over a chunk; while `glide`, feedback and damping come per sample from the
@@ -590,7 +595,7 @@ void runCombBank (std::array<SpaceEngine::CombFilter, numCombs>& bank, const flo
             auto s = Float4::zero();
             if constexpr (glide)
             {
-                const auto* fbAt = feedbackValues + (done + i) * static_cast<int> (numCombs);
+                const auto* fbAt = feedbackValues + (done + i) * 2 * static_cast<int> (numCombs);
                 const auto* dAt = dampingValues + done + i;
                 combQuadGliding<subtract> (p0 + i, p1 + i, p2 + i, p3 + i, xv, mv, s, storeLow, fbAt, dAt);
                 combQuadGliding<subtract> (p4 + i, p5 + i, p6 + i, p7 + i, xv, mv, s, storeHigh, fbAt + 4, dAt);
@@ -618,7 +623,7 @@ void runCombBank (std::array<SpaceEngine::CombFilter, numCombs>& bank, const flo
                 {
                     const auto d = dampingValues[done + i];
                     stores[k] = out * (1.0f - d) + stores[k] * d;
-                    at[k][i] = in + stores[k] * feedbackValues[(done + i) * static_cast<int> (numCombs) + static_cast<int> (k)];
+                    at[k][i] = in + stores[k] * feedbackValues[(done + i) * 2 * static_cast<int> (numCombs) + static_cast<int> (k)];
                 }
                 else
                 {
@@ -646,7 +651,7 @@ void SpaceEngine::processCombBank (std::array<CombFilter, numCombs>& bank, const
     if (gliding != nullptr)
     {
         if (sign < 0.0f)
-            runCombBank<true, true> (bank, x, m, sum, numSamples, gliding->combFeedback, gliding->damping);
+            runCombBank<true, true> (bank, x, m, sum, numSamples, gliding->combFeedback + numCombs, gliding->damping);
         else
             runCombBank<false, true> (bank, x, m, sum, numSamples, gliding->combFeedback, gliding->damping);
         return;

@@ -74,7 +74,9 @@ public:
     struct Controls
     {
         float decayTime, roomSize, modulation, shimmer;
-        std::array<float, numCombs> combFeedback; // per comb: the shorter ones keep more per pass
+        // Per comb, the left side's eight then the right's (a little longer): the shorter a comb,
+        // the more it keeps per pass.
+        std::array<float, 2 * numCombs> combFeedback;
         float damping;
         float inputScale; // 1, down to 0 while frozen
         float coupling; // how much of the combs before it each comb hears, at the modulation's peak
@@ -99,11 +101,13 @@ public:
     /** The decay at which DIFFUSION's damping pole is voiced. Longer decays lose their highs
         that much less per pass, so the highs' decay time keeps the same share of the decay. */
     static constexpr double dampingVoicedAt = 3.5;
+    /** Below this decay the damping pole shrinks with the square root of the decay. */
+    static constexpr double lightDampingBelow = 1.0;
     /** The damping pole (at the reference rate) for a decay time. */
     static float dampingPoleFor (float voicedPole, double rt60) noexcept;
     static constexpr float maxCombFeedback = 0.998f;
     /** How long a comb's memory is, in seconds, at any rate. */
-    static double combSeconds (int tuning) noexcept { return static_cast<double> (tuning) / 44100.0; }
+    static double combSeconds (int tuning, bool rightSide) noexcept { return (static_cast<double> (tuning) + (rightSide ? static_cast<double> (combSpread) : 0.0)) / 44100.0; }
     /** How long a setting glides, and the step at which the gliding controls are worked out. */
     static constexpr double glideSeconds = 0.02;
     static constexpr int controlStep = 32;
@@ -147,7 +151,7 @@ private:
     /** Per-sample controls of a gliding step (null arrays hold still at ChunkControls). */
     struct GlidingControls
     {
-        const float* combFeedback; // numCombs per sample
+        const float* combFeedback; // 2 x numCombs per sample, left then right
         const float* inputScale;
         const float* damping;
         const float* modScale;
@@ -182,6 +186,6 @@ private:
     bool controlsCurrent = false;
     bool snapPending = true;
     bool heldWithoutOffset = false;
-    std::array<float, controlStep * numCombs> stepFeedback {};
+    std::array<float, controlStep * 2 * numCombs> stepFeedback {};
     std::array<float, controlStep> stepDamping {}, stepModScale {}, stepShimmerGain {}, stepInputScale {};
 };

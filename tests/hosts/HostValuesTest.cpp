@@ -240,7 +240,7 @@ TEST_F (Vst3Reopening, LoadsAnotherProgramChosenAfterAState)
     runBlocks (*reopened, 2);
     reopened->setCurrentProgram (programNamed (*reopened, "005 Infinite Freeze"));
     runBlocks (*reopened, 3);
-    EXPECT_EQ (valuesInsidePlugin (*reopened, "VST3").at ("space.freeze"), 1.0f);
+    EXPECT_NEAR (valuesInsidePlugin (*reopened, "VST3").at ("space.decay"), 12.0f, 1.0e-3f); // its 12 s tail
     EXPECT_GT (valuesInsidePlugin (*reopened, "VST3").at ("mix.wet"), 0.0f);
 }
 

@@ -233,8 +233,8 @@ TEST (Renderer, MonoInputGivesStereoOutputInEveryFormat)
 TEST (Renderer, AMonoFileIsHeardOnBothSidesAsItsStereoTwinIs)
 {
     // The same melody as a mono file and as a stereo file with identical channels, through the
-    // defaults (dry path on) and through bypass: each side of the mono render within 0.5 dB of
-    // the other and of the stereo render's.
+    // dry path, bypass and the defaults: each side of the mono render within 0.5 dB of the
+    // stereo render's, and of the other side where the sound is the input's own.
     TempFolder temp;
     const auto mono = pluckedMelody (1, 1.0);
     juce::AudioBuffer<float> twin (2, mono.getNumSamples());
@@ -253,11 +253,18 @@ TEST (Renderer, AMonoFileIsHeardOnBothSidesAsItsStereoTwinIs)
         const auto audio = readAudio (temp.file ("out.wav"));
         return std::pair { juce::Decibels::gainToDecibels (audio.getRMSLevel (0, 0, audio.getNumSamples())), juce::Decibels::gainToDecibels (audio.getRMSLevel (1, 0, audio.getNumSamples())) };
     };
-    for (const auto& setting : { juce::StringArray {}, juce::StringArray { "--set", "bypass=1" } })
+    // The dry path alone and bypass are the input itself: both sides alike. The defaults have
+    // the effect's own stereo image (the voices panned apart), the same for the mono file as for
+    // its stereo twin.
+    const juce::StringArray dryPath { "--set", "mix.killDry=0", "--set", "mix.dry=1", "--set", "mix.wet=0" };
+    for (const auto& [setting, centred] : { std::pair { dryPath, true }, std::pair { juce::StringArray { "--set", "bypass=1" }, true }, std::pair { juce::StringArray {}, false } })
     {
         const auto [monoLeft, monoRight] = levelsOf ("mono", setting);
         const auto [twinLeft, twinRight] = levelsOf ("twin", setting);
-        EXPECT_NEAR (monoLeft, monoRight, 0.5f) << setting.joinIntoString (" ");
+        if (centred)
+        {
+            EXPECT_NEAR (monoLeft, monoRight, 0.5f) << setting.joinIntoString (" ");
+        }
         EXPECT_NEAR (monoLeft, twinLeft, 0.5f) << setting.joinIntoString (" ");
         EXPECT_NEAR (monoRight, twinRight, 0.5f) << setting.joinIntoString (" ");
     }
@@ -364,8 +371,10 @@ TEST (Renderer, ATailThatNeverFallsQuietStopsAfterThirtySeconds)
     TempFolder temp;
     writeWav (temp.file ("in.wav"), pluckedMelody (1, 0.5));
 
-    // "005 Infinite Freeze" holds its reverb for good; an explicit --tail still wins.
-    const auto frozen = render ({ "-q", "--preset", "4", temp.file ("in.wav").getFullPathName(), temp.file ("frozen.wav").getFullPathName() });
+    // "005 Infinite Freeze" at its longest decay and largest room, its reverb returned in full,
+    // its lows and its output 12 dB up, rings on above -90 dBFS for longer than 30 s; an
+    // explicit --tail still wins.
+    const auto frozen = render ({ "-q", "--preset", "4", "--set", "space.decay=20", "--set", "space.size=1", "--set", "mix.space=1", "--set", "eq.lowGain=12", "--set", "output.gain=12", temp.file ("in.wav").getFullPathName(), temp.file ("frozen.wav").getFullPathName() });
     ASSERT_EQ (frozen.exitCode, 0) << frozen.err;
     EXPECT_EQ (readAudio (temp.file ("frozen.wav")).getNumSamples(), static_cast<int> (0.5 * sampleRate) + 30 * static_cast<int> (sampleRate));
 

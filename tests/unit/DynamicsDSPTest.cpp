@@ -179,3 +179,43 @@ TEST (DynamicsDSP, EnvelopesFreezeWhileOffAndResetClearsThem)
     EXPECT_EQ (dynamics.gateEnvelope, 0.0f);
     EXPECT_EQ (dynamics.compEnvelope, 0.0f);
 }
+
+TEST (DynamicsDSP, TheFirstNoteAfterAPauseIsCompressedFromItsStartLikeTheNextOnes)
+{
+    // 300 ms bursts of a 200 Hz sine at -12 dBFS into a compressor set as the rhythm presets set
+    // it (threshold -42 dB, ratio 6.7, attack 20 ms, release 356 ms): the first 30 ms of a burst
+    // after 0.5, 3 and 10 s of silence against the same part of the burst 100 ms after it.
+    DynamicsDSP::Settings settings;
+    settings.compThresholdDb = -42.0f;
+    settings.ratio = 6.7f;
+    settings.attackMs = 20.0f;
+    settings.releaseMs = 356.0f;
+    settings.gateThresholdDb = -80.0f;
+
+    const auto burstStartLevel = [&] (double pause)
+    {
+        DynamicsDSP dynamics;
+        dynamics.prepare (sampleRate);
+        const auto burst = static_cast<int> (0.3 * sampleRate), gap = static_cast<int> (0.1 * sampleRate);
+        const auto silence = static_cast<int> (pause * sampleRate);
+        const auto total = burst + silence + burst + gap + burst;
+        juce::AudioBuffer<float> buffer (2, total);
+        buffer.clear();
+        for (const auto start : { 0, burst + silence, 2 * burst + silence + gap })
+            for (int i = 0; i < burst; ++i)
+                for (int c = 0; c < 2; ++c)
+                    buffer.setSample (c, start + i, 0.25f * static_cast<float> (std::sin (2.0 * 3.141592653589793 * 200.0 * i / sampleRate)));
+        for (int start = 0; start < total; start += 512)
+        {
+            juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, start, std::min (512, total - start));
+            dynamics.process (block, block.getNumSamples(), settings);
+        }
+        const auto window = static_cast<int> (0.03 * sampleRate);
+        const auto first = buffer.getRMSLevel (0, burst + silence, window);
+        const auto next = buffer.getRMSLevel (0, 2 * burst + silence + gap, window);
+        return 20.0 * std::log10 (static_cast<double> (first / next));
+    };
+
+    for (const auto pause : { 0.5, 3.0, 10.0 })
+        EXPECT_LT (std::abs (burstStartLevel (pause)), 2.0) << pause << " s";
+}

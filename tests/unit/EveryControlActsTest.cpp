@@ -363,7 +363,8 @@ public:
 };
 
 /** The motion values of `blocks` blocks of 480 samples for a type at a free rate of 0.1 Hz,
-    synced (120 bpm, "1/4": 2 Hz) or not; the input is loud for the first block, then silent. */
+    synced (120 bpm, "1/4": 2 Hz) or not, dynamics off; the input is loud for the first block,
+    then silent. */
 std::vector<float> motionValues (int type, bool sync, int blocks)
 {
     auto processor = sc::makeProcessor (-1, 48000.0, 480);
@@ -374,6 +375,8 @@ std::vector<float> motionValues (int type, bool sync, int blocks)
     sc::setPlainValue (*processor, Param::motionDepth, 1.0f);
     sc::setPlainValue (*processor, Param::motionSync, sync ? 1.0f : 0.0f);
     sc::setPlainValue (*processor, Param::delayDivision, 5.0f);
+    // The envelope follows the input as it comes, not as the compressor before it shapes it.
+    sc::setPlainValue (*processor, Param::dynamicsEnabled, 0.0f);
 
     std::vector<float> values;
     juce::AudioBuffer<float> block (2, 480);

@@ -116,9 +116,9 @@ namespace
 {
 /** What a comb keeps per pass for a decay: 60 dB lost over `rt60`, the damping low-pass's loss
     at 750 Hz (its pole taken at 48 kHz) made up, at most 0.998. */
-float expectedFeedback (std::size_t comb, double rt60, double pole)
+float expectedFeedback (std::size_t comb, double rt60, double pole, bool rightSide = false)
 {
-    const auto seconds = SpaceEngine::combTunings[comb] / 44100.0;
+    const auto seconds = (SpaceEngine::combTunings[comb] + (rightSide ? 23.0 : 0.0)) / 44100.0;
     const auto w = 2.0 * 3.141592653589793 * 750.0 / 48000.0;
     const auto dampingGain = (1.0 - pole) / std::sqrt (1.0 - 2.0 * pole * std::cos (w) + pole * pole);
     return static_cast<float> (std::min (std::pow (10.0, -3.0 * seconds / rt60) / dampingGain, 0.998));
@@ -136,7 +136,12 @@ TEST (SpaceEngine, ControlValuesFollowParametersCoordinatesAndMotion)
     EXPECT_FLOAT_EQ (c.roomSize, 0.912f);
     EXPECT_FLOAT_EQ (c.inputScale, 1.0f);
     for (std::size_t k = 0; k < SpaceEngine::numCombs; ++k)
+    {
         EXPECT_NEAR (c.combFeedback[k], expectedFeedback (k, 3.5, 0.5), 1e-6f) << k;
+        // The right side's combs are 23 samples (at 44.1 kHz) longer: a little less per pass.
+        EXPECT_NEAR (c.combFeedback[k + SpaceEngine::numCombs], expectedFeedback (k, 3.5, 0.5, true), 1e-6f) << k;
+        EXPECT_LT (c.combFeedback[k + SpaceEngine::numCombs], c.combFeedback[k]);
+    }
     // The longer a comb, the less it keeps per pass: all lose 60 dB in the same time.
     EXPECT_GT (c.combFeedback[0], c.combFeedback[7]);
 
@@ -287,7 +292,7 @@ void processOneSampleAtATime (SpaceEngine& e, float* left, float* right, int num
     for (auto* bank : { &e.combsL, &e.combsR })
         for (std::size_t k = 0; k < SpaceEngine::numCombs; ++k)
         {
-            (*bank)[k].feedback = controls.combFeedback[k];
+            (*bank)[k].feedback = controls.combFeedback[k + (bank == &e.combsR ? SpaceEngine::numCombs : 0)];
             (*bank)[k].damping = controls.damping;
         }
 
