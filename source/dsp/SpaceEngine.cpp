@@ -12,6 +12,15 @@ namespace fastmath = veltrane::fastmath;
 namespace
 {
 constexpr float twoPi = 6.283185307179586f;
+
+/** A value from the maths library on a grid of 2^-20: libraries that differ in the last bit of a
+    power or a cosine then still give the same feedback, and a long tail plays the same
+    everywhere. */
+float onGrid (double value) noexcept
+{
+    constexpr double steps = 1048576.0;
+    return static_cast<float> (std::round (value * steps) / steps);
+}
 constexpr float pi = 3.141592653589793f;
 
 int scaledLength (int tuning, double sampleRate, float spread) noexcept
@@ -109,7 +118,7 @@ float SpaceEngine::dampingPoleFor (float voicedPole, double rt60) noexcept
     // Below a second the tail is short enough: a lighter damping keeps its top from dying in a
     // few passes, which would make the whole tail sound shorter than DECAY.
     if (rt60 < lightDampingBelow)
-        return static_cast<float> (a0 * std::sqrt (std::max (rt60, 0.0) / lightDampingBelow));
+        return onGrid (a0 * std::sqrt (std::max (rt60, 0.0) / lightDampingBelow));
     if (rt60 <= dampingVoicedAt || a0 <= 0.0)
         return static_cast<float> (a0);
 
@@ -124,7 +133,7 @@ float SpaceEngine::dampingPoleFor (float voicedPole, double rt60) noexcept
     if (ratio <= 1.0 + 1.0e-9)
         return 0.0f;
     const auto p = (ratio * cMid - cHigh) / (ratio - 1.0);
-    return static_cast<float> (std::clamp (p - std::sqrt (std::max (p * p - 1.0, 0.0)), 0.0, a0));
+    return onGrid (std::clamp (p - std::sqrt (std::max (p * p - 1.0, 0.0)), 0.0, a0));
 }
 
 SpaceEngine::Controls SpaceEngine::controlsFor (const Base& base, veltrane::MotionState motion, double rate) noexcept
@@ -161,7 +170,7 @@ SpaceEngine::Controls SpaceEngine::controlsFor (const Base& base, veltrane::Moti
     for (std::size_t k = 0; k < 2 * numCombs; ++k)
     {
         const auto seconds = combSeconds (combTunings[k % numCombs], k >= numCombs);
-        const auto normal = rate > 0.0 && rt60 > 0.0 ? std::min (static_cast<float> (std::pow (10.0, -3.0 * seconds / rt60) / dampingGain), maxCombFeedback) : 0.0f;
+        const auto normal = rate > 0.0 && rt60 > 0.0 ? std::min (onGrid (std::pow (10.0, -3.0 * seconds / rt60) / dampingGain), maxCombFeedback) : 0.0f;
         controls.combFeedback[k] = normal + frozen * (1.0f - normal);
         mostKept = std::max (mostKept, normal);
     }
