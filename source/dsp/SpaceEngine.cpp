@@ -119,7 +119,8 @@ float SpaceEngine::dampingPoleFor (float voicedPole, double rt60) noexcept
     // few passes, which would make the whole tail sound shorter than DECAY.
     if (rt60 < lightDampingBelow)
         return onGrid (a0 * std::sqrt (std::max (rt60, 0.0) / lightDampingBelow));
-    if (rt60 <= dampingVoicedAt || a0 <= 0.0)
+    // (A decay a rounding above the voiced one is the voiced one.)
+    if (rt60 <= dampingVoicedAt * (1.0 + 1.0e-9) || a0 <= 0.0)
         return static_cast<float> (a0);
 
     // |H|^2 = (1 - a)^2 / (1 - 2 a cos w + a^2). The pole whose loss at 4 kHz over its loss at
