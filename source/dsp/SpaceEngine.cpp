@@ -120,7 +120,7 @@ float SpaceEngine::dampingPoleFor (float voicedPole, double rt60) noexcept
     if (rt60 < lightDampingBelow)
         return onGrid (a0 * std::sqrt (std::max (rt60, 0.0) / lightDampingBelow));
     // (A decay a rounding above the voiced one is the voiced one.)
-    if (rt60 <= dampingVoicedAt * (1.0 + 1.0e-9) || a0 <= 0.0)
+    if (rt60 <= dampingVoicedAt * (1.0 + 1.0e-6) || a0 <= 0.0)
         return static_cast<float> (a0);
 
     // |H|^2 = (1 - a)^2 / (1 - 2 a cos w + a^2). The pole whose loss at 4 kHz over its loss at
