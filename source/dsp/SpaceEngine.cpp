@@ -178,7 +178,7 @@ SpaceEngine::Controls SpaceEngine::controlsFor (const Base& base, veltrane::Moti
     // A comb's lows build up by 1 / (1 - feedback), and the coupling passes them on from comb to
     // comb: past feedback 0.98 it shrinks with 1 - feedback, so that the chain never amplifies.
     controls.coupling = 0.005f * controls.modulation * std::min (1.0f, (1.0f - mostKept) / 0.02f);
-    controls.damping = veltrane::onePolePoleFor (static_cast<float> (pole), rate) * (1.0f - frozen);
+    controls.damping = onGrid (static_cast<double> (veltrane::onePolePoleFor (static_cast<float> (pole), rate))) * (1.0f - frozen);
     return controls;
 }
 
