@@ -100,10 +100,17 @@ void DynamicsDSP::process (juce::AudioBuffer<float>& buffer, int numSamples, con
         // time. Identical channels are detected exactly as one.
         const auto* detectorL = channels[0] + start;
         const auto* detectorR = (numChannels > 1 ? channels[1] : channels[0]) + start;
-        auto lowestGateLevel = c.gateLevel;
+        // The louder channel's magnitude first, four at a time; the detectors then step through it.
+        {
+            int i = 0;
+            for (; i + 4 <= n; i += 4)
+                simd::max (simd::abs (Float4::load (detectorL + i)), simd::abs (Float4::load (detectorR + i))).store (compLevels + i);
+            for (; i < n; ++i)
+                compLevels[i] = std::max (std::abs (detectorL[i]), std::abs (detectorR[i]));
+        }
         for (int i = 0; i < n; ++i)
         {
-            const auto s = std::max (std::abs (detectorL[i]), std::abs (detectorR[i]));
+            const auto s = compLevels[i];
 
             gateEnvelope = s > gateEnvelope ? s : c.release * gateEnvelope;
 
@@ -113,13 +120,26 @@ void DynamicsDSP::process (juce::AudioBuffer<float>& buffer, int numSamples, con
                                             : c.release * compEnvelope;
             gateLevels[i] = gateEnvelope;
             compLevels[i] = compEnvelope;
-            lowestGateLevel = std::min (lowestGateLevel, gateEnvelope);
         }
 
         // A gate standing open with its detector above the threshold all through the chunk stays
         // open; otherwise it moves toward open or closed at its own pace instead of switching
         // (right after a reset it follows its detector at once).
-        const auto standsOpen = gatePosition >= 1.0f && samplesSinceReset >= gateOpenSamples && lowestGateLevel >= c.gateLevel;
+        auto standsOpen = gatePosition >= 1.0f && samplesSinceReset >= gateOpenSamples;
+        if (standsOpen)
+        {
+            // The lowest detector level of the chunk, four at a time.
+            auto lowest = Float4::broadcast (c.gateLevel);
+            int i = 0;
+            for (; i + 4 <= n; i += 4)
+                lowest = veltrane::simd::min (lowest, Float4::load (gateLevels + i));
+            alignas (16) float lanes[4];
+            lowest.store (lanes);
+            auto lowestLevel = std::min ({ lanes[0], lanes[1], lanes[2], lanes[3] });
+            for (; i < n; ++i)
+                lowestLevel = std::min (lowestLevel, gateLevels[i]);
+            standsOpen = lowestLevel >= c.gateLevel;
+        }
         if (! standsOpen)
         {
             for (int i = 0; i < n; ++i)
@@ -147,17 +167,27 @@ void DynamicsDSP::process (juce::AudioBuffer<float>& buffer, int numSamples, con
 
         const auto thresholdNow = Float4::broadcast (threshold.getCurrent()), exponentNow = Float4::broadcast (exponent.getCurrent());
         const auto makeupNow = Float4::broadcast (makeup.getCurrent());
-        for (int i = 0; i < n; i += 4)
+        if (standsOpen && ! gliding && makeup.getCurrent() == 1.0f)
         {
-            const auto position = Float4::load (gateLevels + i);
-            const auto gateGain = standsOpen ? one : position * position * (three - two * position);
-            const auto level = Float4::load (compLevels + i);
-            const auto t = gliding ? Float4::load (thresholds + i) : thresholdNow;
-            const auto e = gliding ? Float4::load (exponents + i) : exponentNow;
-            const auto m = gliding ? Float4::load (makeups + i) : makeupNow;
-            const auto compGain = simd::select (simd::greaterThan (level, t), veltrane::fastmath::pow (level / t, e), one);
-            (gateGain * compGain * m).store (gateLevels + i);
+            // The common case, an open gate and no make-up: the compressor's gain alone.
+            for (int i = 0; i < n; i += 4)
+            {
+                const auto level = Float4::load (compLevels + i);
+                simd::select (simd::greaterThan (level, thresholdNow), veltrane::fastmath::pow (level / thresholdNow, exponentNow), one).store (gateLevels + i);
+            }
         }
+        else
+            for (int i = 0; i < n; i += 4)
+            {
+                const auto position = Float4::load (gateLevels + i);
+                const auto gateGain = standsOpen ? one : position * position * (three - two * position);
+                const auto level = Float4::load (compLevels + i);
+                const auto t = gliding ? Float4::load (thresholds + i) : thresholdNow;
+                const auto e = gliding ? Float4::load (exponents + i) : exponentNow;
+                const auto m = gliding ? Float4::load (makeups + i) : makeupNow;
+                const auto compGain = simd::select (simd::greaterThan (level, t), veltrane::fastmath::pow (level / t, e), one);
+                (gateGain * compGain * m).store (gateLevels + i);
+            }
 
         for (int channel = 0; channel < numChannels; ++channel)
         {
