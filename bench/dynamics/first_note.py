@@ -6,6 +6,9 @@
    first_note.py BUILD_DIR WORK_DIR PRESET_INDEX..."""
 import math, os, struct, subprocess, sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from audiofiles import read_wav, write_float_wav  # noqa: E402
+
 FONT = "/usr/share/sounds/sf2/FluidR3_GM.sf2"
 GAPS = [1.0, 0.5, 3.0, 10.0]
 NOTE, SECONDS, GAIN = 55, 0.4, 10.0
@@ -35,28 +38,6 @@ def write_phrases(path):
     with open(path, "wb") as f:
         f.write(b"MThd" + struct.pack(">IHHH", 6, 0, 1, 480) + b"MTrk" + struct.pack(">I", len(events)) + events)
     return starts
-
-
-def read_wav(path):
-    d = open(path, "rb").read()
-    pos, fmt, data = 12, None, None
-    while pos < len(d):
-        cid, size = d[pos:pos + 4], struct.unpack("<I", d[pos + 4:pos + 8])[0]
-        if cid == b"fmt ":
-            fmt = struct.unpack("<HHIIHH", d[pos + 8:pos + 24])
-        if cid == b"data":
-            data = d[pos + 8:pos + 8 + size]
-        pos += 8 + size + (size & 1)
-    tag, channels, rate, _, _, bits = fmt
-    n = len(data) // (bits // 8)
-    values = struct.unpack("<%df" % n, data) if tag == 3 or bits == 32 else [v / 32768 for v in struct.unpack("<%dh" % n, data)]
-    return rate, [sum(values[i:i + channels]) / channels for i in range(0, len(values), channels)]
-
-
-def write_float_wav(path, rate, x):
-    data = struct.pack("<%df" % len(x), *x)
-    with open(path, "wb") as f:
-        f.write(b"RIFF" + struct.pack("<I", 36 + len(data)) + b"WAVEfmt " + struct.pack("<IHHIIHH", 16, 3, 1, rate, rate * 4, 4, 32) + b"data" + struct.pack("<I", len(data)) + data)
 
 
 def levels(path, starts, begin, end):

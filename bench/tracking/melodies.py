@@ -5,7 +5,10 @@
    that interval (a singer a little flat gets a voice as flat: that is in tune with the singer);
    then how often the tracker's followed note is wrong, from veltrane-harmony-measure --follow.
    melodies.py BUILD_DIR WORK_DIR"""
-import math, struct, subprocess, sys
+import math, os, struct, subprocess, sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from audiofiles import read_wav  # noqa: E402
 
 FONT = "/usr/share/sounds/sf2/FluidR3_GM.sf2"
 SCALES = {0: [0, 2, 4, 5, 7, 9, 11], 1: [0, 2, 3, 5, 7, 8, 10]}  # major, natural minor
@@ -42,24 +45,6 @@ def write_midi(path, program, notes, seconds):
     events += vlq(0) + b"\xff\x2f\x00"
     with open(path, "wb") as f:
         f.write(b"MThd" + struct.pack(">IHHH", 6, 0, 1, 480) + b"MTrk" + struct.pack(">I", len(events)) + events)
-
-
-def read_wav(path):
-    d = open(path, "rb").read()
-    pos, fmt, data = 12, None, None
-    while pos < len(d):
-        cid = d[pos:pos + 4]
-        size = struct.unpack("<I", d[pos + 4:pos + 8])[0]
-        body = d[pos + 8:pos + 8 + size]
-        if cid == b"fmt ":
-            fmt = struct.unpack("<HHIIHH", body[:16])
-        if cid == b"data":
-            data = body
-        pos += 8 + size + (size & 1)
-    tag, channels, rate, _, _, bits = fmt
-    n = len(data) // (bits // 8)
-    values = struct.unpack("<%df" % n, data) if tag == 3 or bits == 32 else [v / 32768 for v in struct.unpack("<%dh" % n, data)]
-    return rate, [sum(values[i:i + channels]) / channels for i in range(0, len(values), channels)]
 
 
 def strength(x, rate, f):

@@ -10,14 +10,11 @@ namespace
 // A level in dB to a linear factor, silent at or below -100 dB.
 float levelToGain (float decibels) noexcept { return juce::Decibels::decibelsToGain (decibels, -100.0f); }
 
-// One-pole coefficient for a time constant in ms; the sample count is formed in double. Taken on
-// a grid of 2^-24 from a double exponential, so that maths libraries that differ in a last bit
-// give the same coefficient.
+// One-pole coefficient for a time constant in ms; the sample count is formed in double.
 float timeCoefficient (float milliseconds, double sampleRate) noexcept
 {
-    const auto samples = static_cast<double> (static_cast<float> (static_cast<double> (milliseconds) * sampleRate / 1000.0));
-    constexpr double steps = 16777216.0;
-    return static_cast<float> (std::round (std::exp (-1.0 / samples) * steps) / steps);
+    const auto samples = static_cast<float> (static_cast<double> (milliseconds) * sampleRate / 1000.0);
+    return std::exp (-1.0f / samples);
 }
 } // namespace
 

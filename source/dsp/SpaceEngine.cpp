@@ -12,15 +12,6 @@ namespace fastmath = veltrane::fastmath;
 namespace
 {
 constexpr float twoPi = 6.283185307179586f;
-
-/** A value from the maths library on a grid of 2^-20: libraries that differ in the last bit of a
-    power or a cosine then still give the same feedback, and a long tail plays the same
-    everywhere. */
-float onGrid (double value) noexcept
-{
-    constexpr double steps = 1048576.0;
-    return static_cast<float> (std::round (value * steps) / steps);
-}
 constexpr float pi = 3.141592653589793f;
 
 int scaledLength (int tuning, double sampleRate, float spread) noexcept
@@ -118,7 +109,7 @@ float SpaceEngine::dampingPoleFor (float voicedPole, double rt60) noexcept
     // Below a second the tail is short enough: a lighter damping keeps its top from dying in a
     // few passes, which would make the whole tail sound shorter than DECAY.
     if (rt60 < lightDampingBelow)
-        return onGrid (a0 * std::sqrt (std::max (rt60, 0.0) / lightDampingBelow));
+        return static_cast<float> (a0 * std::sqrt (std::max (rt60, 0.0) / lightDampingBelow));
     // (A decay a rounding above the voiced one is the voiced one.)
     if (rt60 <= dampingVoicedAt * (1.0 + 1.0e-6) || a0 <= 0.0)
         return static_cast<float> (a0);
@@ -134,7 +125,7 @@ float SpaceEngine::dampingPoleFor (float voicedPole, double rt60) noexcept
     if (ratio <= 1.0 + 1.0e-9)
         return 0.0f;
     const auto p = (ratio * cMid - cHigh) / (ratio - 1.0);
-    return onGrid (std::clamp (p - std::sqrt (std::max (p * p - 1.0, 0.0)), 0.0, a0));
+    return static_cast<float> (std::clamp (p - std::sqrt (std::max (p * p - 1.0, 0.0)), 0.0, a0));
 }
 
 SpaceEngine::Controls SpaceEngine::controlsFor (const Base& base, veltrane::MotionState motion, double rate) noexcept
@@ -171,14 +162,14 @@ SpaceEngine::Controls SpaceEngine::controlsFor (const Base& base, veltrane::Moti
     for (std::size_t k = 0; k < 2 * numCombs; ++k)
     {
         const auto seconds = combSeconds (combTunings[k % numCombs], k >= numCombs);
-        const auto normal = rate > 0.0 && rt60 > 0.0 ? std::min (onGrid (std::pow (10.0, -3.0 * seconds / rt60) / dampingGain), maxCombFeedback) : 0.0f;
+        const auto normal = rate > 0.0 && rt60 > 0.0 ? std::min (static_cast<float> (std::pow (10.0, -3.0 * seconds / rt60) / dampingGain), maxCombFeedback) : 0.0f;
         controls.combFeedback[k] = normal + frozen * (1.0f - normal);
         mostKept = std::max (mostKept, normal);
     }
     // A comb's lows build up by 1 / (1 - feedback), and the coupling passes them on from comb to
     // comb: past feedback 0.98 it shrinks with 1 - feedback, so that the chain never amplifies.
     controls.coupling = 0.005f * controls.modulation * std::min (1.0f, (1.0f - mostKept) / 0.02f);
-    controls.damping = onGrid (static_cast<double> (veltrane::onePolePoleFor (static_cast<float> (pole), rate))) * (1.0f - frozen);
+    controls.damping = veltrane::onePolePoleFor (static_cast<float> (pole), rate) * (1.0f - frozen);
     return controls;
 }
 

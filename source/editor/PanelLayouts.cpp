@@ -34,6 +34,12 @@ void Rows::thirds (int height, Box& first, Box& second, Box& third)
     third = r;
 }
 
+void listWithCaption (Box area, Box& list, Box& caption)
+{
+    caption = area.removeFromBottom (std::min (area.getHeight(), smallCaptionHeight));
+    list = area.withSizeKeepingCentre (std::max (area.getWidth() - 4, 0), std::min (area.getHeight(), 18));
+}
+
 Filter filter (int width, int height)
 {
     Rows rows (width, height, upperInset);
@@ -73,9 +79,7 @@ Harmony harmony (int width, int height)
     rows.gap (4);
     // The list takes the room its longest choice ("Chord-Safe") needs; FORMANT the rest.
     h.formant = rows.row (50);
-    h.tracking = h.formant.removeFromLeft (std::min (h.formant.getWidth(), 90));
-    h.trackingCaption = h.tracking.removeFromBottom (std::min (h.tracking.getHeight(), smallCaptionHeight));
-    h.tracking = h.tracking.withSizeKeepingCentre (std::max (h.tracking.getWidth() - 4, 0), std::min (h.tracking.getHeight(), 18));
+    listWithCaption (h.formant.removeFromLeft (std::min (h.formant.getWidth(), 90)), h.tracking, h.trackingCaption);
     return h;
 }
 
@@ -191,10 +195,9 @@ Motion motion (int width, int height)
     rows.gap (4);
     rows.halves (62, m.rate, m.depth);
     rows.gap (4);
-    m.target = rows.row (48);
-    m.shape = m.target.removeFromLeft (rows.contentWidth() / 3);
-    m.targetCaption = m.target.removeFromBottom (std::min (m.target.getHeight(), smallCaptionHeight));
-    m.target = m.target.withSizeKeepingCentre (std::max (m.target.getWidth() - 4, 0), std::min (m.target.getHeight(), 18));
+    auto lastRow = rows.row (48);
+    m.shape = lastRow.removeFromLeft (rows.contentWidth() / 3);
+    listWithCaption (lastRow, m.target, m.targetCaption);
     return m;
 }
 

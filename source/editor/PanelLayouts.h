@@ -43,6 +43,10 @@ private:
     int content, left;
 };
 
+/** A list in a small knob's place: its caption in the bottom strip as a knob's, the list 18 high
+    centred in the rest, 2 pixels in from each side. */
+void listWithCaption (Box area, Box& list, Box& caption);
+
 struct Filter
 {
     Box title, enable, type, cutoff, resonance, drive, env, series;

@@ -163,11 +163,10 @@ TEST (SpaceEngine, ControlValuesFollowParametersCoordinatesAndMotion)
     settings.freeze = false;
     settings.modDepth = 0.0f;
 
-    // (The damping pole is taken on a grid of 2^-20.)
     settings.diffusion = 0.0f;
-    EXPECT_NEAR (SpaceEngine::computeControls (settings, 48000.0).damping, 0.8f, 1e-6f);
+    EXPECT_FLOAT_EQ (SpaceEngine::computeControls (settings, 48000.0).damping, 0.8f);
     settings.diffusion = 1.0f;
-    EXPECT_NEAR (SpaceEngine::computeControls (settings, 48000.0).damping, 0.2f, 1e-6f);
+    EXPECT_FLOAT_EQ (SpaceEngine::computeControls (settings, 48000.0).damping, 0.2f);
 
     settings = {};
     settings.decay = 20.0f;
