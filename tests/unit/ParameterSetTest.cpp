@@ -1,5 +1,8 @@
 #include "processor/PluginProcessor.h"
 
+#include <cmath>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace
@@ -233,6 +236,37 @@ TEST_F (ParameterSetTest, CutoffUsesTheSkewedMapping)
     const auto expected = 20.0 + 19980.0 * std::pow (0.5, 1.0 / 0.4);
     EXPECT_NEAR (processor.apvts.getRawParameterValue ("filter.cutoff")->load(), expected, 1.0); // step 1 Hz
     EXPECT_NEAR (expected, 3552.0, 0.01);
+}
+
+// A default, a preset's value or a typed value travels to a host and back as a position; it must
+// come back as itself, not a few last bits away (by how much would differ between framework and
+// library versions, and the harmony's choices hang on the last bits).
+TEST_F (ParameterSetTest, ValuesOnTheStepGridComeBackExactlyFromTheirPositions)
+{
+    for (const auto& definition : veltrane::parameterTable)
+    {
+        if (definition.kind != veltrane::ParameterKind::floating)
+            continue;
+        const auto id = juce::String (definition.id.data(), definition.id.size());
+        SCOPED_TRACE (id.toStdString());
+        auto* parameter = processor.apvts.getParameter (id);
+        EXPECT_EQ (processor.apvts.getRawParameterValue (id)->load(), definition.defaultValue) << "a fresh processor";
+
+        // The default, both ends and points of the step grid across the range.
+        std::vector<float> values { definition.defaultValue, definition.minimum, definition.maximum };
+        const auto step = juce::String (definition.step, 6).getDoubleValue(); // 0.001f meant as 0.001
+        const auto steps = std::round ((static_cast<double> (definition.maximum) - static_cast<double> (definition.minimum)) / step);
+        for (int k = 1; k < 8; ++k)
+            values.push_back (static_cast<float> (static_cast<double> (definition.minimum) + std::round (steps * k / 8.0) * step));
+
+        for (const auto value : values)
+        {
+            const auto position = parameter->convertTo0to1 (value);
+            EXPECT_EQ (parameter->convertFrom0to1 (position), value);
+            parameter->setValueNotifyingHost (position);
+            EXPECT_EQ (processor.apvts.getRawParameterValue (id)->load(), value);
+        }
+    }
 }
 
 TEST_F (ParameterSetTest, RangesClampAtTheirEnds)
