@@ -1,6 +1,6 @@
 #include "DualVoiceDSP.h"
 
-#include "FastMath.h"
+#include "SimdFloat4.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,6 +8,15 @@
 namespace
 {
 float depthFactor (float coordinate) noexcept { return 0.3f + 1.4f * coordinate; }
+
+/** A sine-like swing for phases 0 to 2 pi: 4 x (1 - |x|) with x = 1 - phase / pi, which meets
+    the sine at every quarter turn and stays within 0.06 of it. */
+veltrane::simd::Float4 driftShape (veltrane::simd::Float4 phase) noexcept
+{
+    using veltrane::simd::Float4;
+    const auto x = Float4::broadcast (1.0f) - phase * Float4::broadcast (1.0f / juce::MathConstants<float>::pi);
+    return Float4::broadcast (4.0f) * x * (Float4::broadcast (1.0f) - veltrane::simd::abs (x));
+}
 
 void advanceWrapped (float& phase, float increment) noexcept
 {
@@ -21,15 +30,15 @@ void advanceWrapped (float& phase, float increment) noexcept
 void DualVoiceDSP::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate;
-    // 50 ms of history; two samples at the least so a delay of one sample always fits.
-    const auto length = static_cast<std::size_t> (juce::jmax (2, static_cast<int> (0.05 * sampleRate)));
-    delayLineL.assign (length, 0.0f);
-    delayLineR.assign (length, 0.0f);
-    writeIndexL = 0;
-    writeIndexR = 0;
+    // 50 ms of delay; two samples at the least so a delay of one sample always fits. The line
+    // holds that, the widest tap span, the wander's reach and a piece written before it is read.
+    historyLength = juce::jmax (2, static_cast<int> (0.05 * sampleRate));
+    const auto needed = historyLength + static_cast<int> (std::ceil ((maxSpanMs + static_cast<double> (maxWanderMs)) * 0.001 * sampleRate)) + maxPiece + 4;
+    line.assign (2 * static_cast<std::size_t> (juce::nextPowerOfTwo (needed)), 0.0f);
+    writeIndex = 0;
 
     const auto glide = veltrane::LinearSmoother::samplesFor (glideSeconds, sampleRate);
-    for (auto* smoother : { &widthAmount, &driftDepth, &detuneLeft, &detuneRight })
+    for (auto* smoother : { &widthAmount, &driftDepth, &spanSmoother })
         smoother->setRampLength (glide);
     delayChoice.setFadeLength (glide);
     snapPending = true;
@@ -37,10 +46,9 @@ void DualVoiceDSP::prepare (double newSampleRate)
 
 void DualVoiceDSP::reset() noexcept
 {
-    std::fill (delayLineL.begin(), delayLineL.end(), 0.0f);
-    std::fill (delayLineR.begin(), delayLineR.end(), 0.0f);
-    writeIndexL = 0;
-    writeIndexR = 0;
+    std::fill (line.begin(), line.end(), 0.0f);
+    writeIndex = 0;
+    tapPhase = 0.0f;
     driftPhaseL = 0.0f;
     driftPhaseR = juce::MathConstants<float>::pi;
     wanderL.reset();
@@ -70,9 +78,32 @@ float DualVoiceDSP::effectiveWidth (const Settings& settings, const Coordinates&
 
 int DualVoiceDSP::delayInSamples (float delayMs) const noexcept
 {
-    const auto lineLength = static_cast<int> (delayLineL.size());
     const auto d = static_cast<int> (static_cast<double> (delayMs) * sampleRate / 1000.0);
-    return d > 0 ? juce::jmin (d, lineLength - 1) : 1;
+    return d > 0 ? juce::jmin (d, historyLength - 1) : 1;
+}
+
+double DualVoiceDSP::pitchFactor (float detuneCents, bool left) noexcept
+{
+    return std::exp2 ((left ? 1.0 : -1.0) * static_cast<double> (detuneCents) / 1200.0);
+}
+
+double DualVoiceDSP::cycleSeconds (float detuneCents) noexcept
+{
+    // A delay moving at (factor - 1) samples per sample sweeps the span in span / |factor - 1|.
+    const auto rate = std::abs (pitchFactor (std::abs (detuneCents), true) - 1.0);
+    return rate * longestCycleSeconds * 1000.0 > maxSpanMs ? maxSpanMs / (1000.0 * rate) : longestCycleSeconds;
+}
+
+double DualVoiceDSP::spanMs (float detuneCents) noexcept
+{
+    return std::abs (pitchFactor (std::abs (detuneCents), true) - 1.0) * cycleSeconds (detuneCents) * 1000.0;
+}
+
+float DualVoiceDSP::tapGain (float phase) noexcept
+{
+    // 0 where the first tap jumps (phase 0), 1 where the second does (phase 0.5), and a linear
+    // fade of `crossfadeShare` of a cycle around 0.25 and 0.75; the two gains sum to one.
+    return juce::jlimit (0.0f, 1.0f, 0.5f + (0.25f - std::abs (phase - 0.5f)) / crossfadeShare);
 }
 
 void DualVoiceDSP::process (const juce::AudioBuffer<float>& input, int numSamples, juce::AudioBuffer<float>& output, const Settings& settings, const Coordinates& coordinates) noexcept
@@ -83,7 +114,7 @@ void DualVoiceDSP::process (const juce::AudioBuffer<float>& input, int numSample
         return;
 
     const auto numInputChannels = input.getNumChannels();
-    if (numSamples <= 0 || numInputChannels <= 0 || output.getNumChannels() < 2 || delayLineL.empty() || sampleRate <= 0.0)
+    if (numSamples <= 0 || numInputChannels <= 0 || output.getNumChannels() < 2 || line.empty() || sampleRate <= 0.0)
     {
         for (int channel = 0; channel < juce::jmin (2, output.getNumChannels()); ++channel)
             output.clear (channel, 0, numSamples);
@@ -93,20 +124,17 @@ void DualVoiceDSP::process (const juce::AudioBuffer<float>& input, int numSample
     const auto detune = effectiveDetune (settings, coordinates);
     const auto width = effectiveWidth (settings, coordinates);
     const auto d = delayInSamples (effectiveDelayMs (settings, coordinates));
+    const auto span = static_cast<float> (spanMs (detune) * 0.001 * sampleRate);
+    const auto phaseStep = static_cast<float> (1.0 / (cycleSeconds (detune) * sampleRate));
 
     const auto increment = juce::MathConstants<float>::twoPi * 0.8f / static_cast<float> (sampleRate);
-    // The detune scales the depth of each side's level drift (a little over 1 on the left,
-    // under 1 on the right); it does not change the playback speed.
-    const auto detuneL = std::pow (2.0f, detune / 2400.0f);
-    const auto detuneR = std::pow (2.0f, -detune / 2400.0f);
     const auto depth = 0.002f * settings.drift;
 
     if (snapPending)
     {
         widthAmount.snapTo (width);
         driftDepth.snapTo (depth);
-        detuneLeft.snapTo (detuneL);
-        detuneRight.snapTo (detuneR);
+        spanSmoother.snapTo (span);
         delayChoice.snapTo (d);
         snapPending = false;
     }
@@ -114,36 +142,32 @@ void DualVoiceDSP::process (const juce::AudioBuffer<float>& input, int numSample
     {
         widthAmount.setTarget (width);
         driftDepth.setTarget (depth);
-        detuneLeft.setTarget (detuneL);
-        detuneRight.setTarget (detuneR);
+        spanSmoother.setTarget (span);
 
         // A new delay crossfades from the old one; a further change waits for the fade.
         delayChoice.moveTo (d);
     }
-    const auto gliding = widthAmount.isRamping() || driftDepth.isRamping() || detuneLeft.isRamping() || detuneRight.isRamping() || delayChoice.isFading();
 
     const auto* in0 = input.getReadPointer (0);
     const auto* in1 = numInputChannels >= 2 ? input.getReadPointer (1) : nullptr;
     auto* out0 = output.getWritePointer (0);
     auto* out1 = output.getWritePointer (1);
 
-    // Pieces no longer than the lines, so that no position is written twice in one piece. With
-    // humanize the piece is written before it is read, so the wandering delays must stay clear
-    // of the samples the piece overwrote: pieces of at most half a line.
     const auto humanize = humanizeAmount (settings.humanize);
-    const auto lineLength = std::min (static_cast<int> (delayLineL.size()), static_cast<int> (delayLineR.size()));
-    const auto pieceLength = humanize > 0.0f ? std::max (1, std::min (maxPiece, lineLength / 2)) : std::min (maxPiece, lineLength);
-    const auto maxWanderingDelay = static_cast<float> (std::max (1, lineLength - pieceLength - 2));
+    const auto maxWanderingDelay = static_cast<float> (historyLength - 1);
     const auto wanderSamples = humanize * maxWanderMs * 0.001f * static_cast<float> (sampleRate);
+    const auto length = lineLength();
+    const auto mask = length - 1;
     auto* x = pieceInput.data();
     auto* yL = pieceLeft.data();
     auto* yR = pieceRight.data();
     auto* phaseL = pieceSineL.data();
     auto* phaseR = pieceSineR.data();
 
-    for (int start = 0; start < numSamples; start += pieceLength)
+    for (int start = 0; start < numSamples; start += maxPiece)
     {
-        const auto n = std::min (pieceLength, numSamples - start);
+        const auto n = std::min (maxPiece, numSamples - start);
+        const auto gliding = widthAmount.isRamping() || driftDepth.isRamping() || spanSmoother.isRamping() || delayChoice.isFading();
 
         if (in1 != nullptr)
             for (int i = 0; i < n; ++i)
@@ -151,57 +175,79 @@ void DualVoiceDSP::process (const juce::AudioBuffer<float>& input, int numSample
         else
             std::copy_n (in0 + start, n, x);
 
+        // The drift's phases and the taps' cycle, sample by sample (so that any split into
+        // blocks gives the same values).
         for (int i = 0; i < n; ++i)
         {
             advanceWrapped (driftPhaseL, increment);
             advanceWrapped (driftPhaseR, 1.03f * increment);
             phaseL[i] = driftPhaseL;
             phaseR[i] = driftPhaseR;
+            tapPhase += phaseStep;
+            if (tapPhase >= 1.0f)
+                tapPhase -= 1.0f;
+            tapPhases[static_cast<std::size_t> (i)] = tapPhase;
         }
 
-        // The level drift swings by at most 0.2 %, so the fast sine's last-bit errors vanish
-        // in it.
+        // The level drift swings by at most 0.2 %: a parabola shaped like the sine serves.
         for (int i = 0; i < n; i += 4)
         {
-            veltrane::fastmath::sin (Float4::load (phaseL + i)).store (phaseL + i);
-            veltrane::fastmath::sin (Float4::load (phaseR + i)).store (phaseR + i);
+            driftShape (Float4::load (phaseL + i)).store (phaseL + i);
+            driftShape (Float4::load (phaseR + i)).store (phaseR + i);
         }
 
-        const auto crossfading = gliding && delayChoice.isFading();
+        // The piece goes into the line (both copies) first: a delay of one sample reads the
+        // sample before.
+        const auto first = writeIndex;
+        const auto beforeWrap = std::min (n, length - first);
+        for (const auto offset : { 0, length })
+        {
+            std::copy_n (x, beforeWrap, line.data() + first + offset);
+            std::copy_n (x + beforeWrap, n - beforeWrap, line.data() + offset);
+        }
+        writeIndex = (first + n) & mask;
+
+        // The first tap's fade along the cycle.
+        {
+            const auto half = Float4::broadcast (0.5f), quarter = Float4::broadcast (0.25f), share = Float4::broadcast (crossfadeShare);
+            const auto zero = Float4::zero(), one = Float4::broadcast (1.0f);
+            for (int i = 0; i < n; i += 4)
+            {
+                const auto phase = Float4::load (tapPhases.data() + i);
+                const auto gain = half + (quarter - veltrane::simd::abs (phase - half)) / share;
+                veltrane::simd::min (one, veltrane::simd::max (zero, gain)).store (tapGains.data() + i);
+            }
+        }
+
+        // Each side's base delay: the chosen one, or wandering slowly around it, independently
+        // of the other side.
+        const auto base = static_cast<float> (delayChoice.getCurrent());
         if (humanize > 0.0f)
         {
-            // Each side's delay wanders slowly around d, independently of the other.
-            wanderingDelays (wanderL, wanderRateL, static_cast<float> (delayChoice.getCurrent()), wanderSamples, maxWanderingDelay, pieceDelayL.data(), n);
-            wanderingDelays (wanderR, wanderRateR, static_cast<float> (delayChoice.getCurrent()), wanderSamples, maxWanderingDelay, pieceDelayR.data(), n);
-            writeToLine (delayLineL, writeIndexL, x, n);
-            writeToLine (delayLineR, writeIndexR, x, n);
-            readWandering (delayLineL, writeIndexL, pieceDelayL.data(), yL, n);
-            readWandering (delayLineR, writeIndexR, pieceDelayR.data(), yR, n);
-            if (crossfading)
-            {
-                // The old delay wanders the same way, so the crossfade moves only the base.
-                const auto offset = static_cast<float> (delayChoice.getPrevious() - delayChoice.getCurrent());
-                for (const auto side : { 0, 1 })
-                {
-                    const auto* delays = side == 0 ? pieceDelayL.data() : pieceDelayR.data();
-                    for (int i = 0; i < n; ++i)
-                        fromDelays[static_cast<std::size_t> (i)] = std::clamp (delays[i] + offset, 1.0f, maxWanderingDelay);
-                    readWandering (side == 0 ? delayLineL : delayLineR, side == 0 ? writeIndexL : writeIndexR, fromDelays.data(), side == 0 ? fromLeft.data() : fromRight.data(), n);
-                }
-            }
+            wanderingDelays (wanderL, wanderRateL, base, wanderSamples, maxWanderingDelay, pieceDelayL.data(), n);
+            wanderingDelays (wanderR, wanderRateR, base, wanderSamples, maxWanderingDelay, pieceDelayR.data(), n);
         }
         else
         {
-            // A sample d behind lies in the line (written before this piece) or in this piece.
-            readDelayed (delayLineL, writeIndexL, delayChoice.getCurrent(), x, yL, n);
-            readDelayed (delayLineR, writeIndexR, delayChoice.getCurrent(), x, yR, n);
-            if (crossfading)
+            std::fill_n (pieceDelayL.data(), n, base);
+            std::fill_n (pieceDelayR.data(), n, base);
+        }
+        spanSmoother.fill (pieceSpans.data(), n);
+
+        const auto crossfading = delayChoice.isFading();
+        readPitched (first, pieceDelayL.data(), pieceSpans.data(), tapPhases.data(), tapGains.data(), true, yL, n);
+        readPitched (first, pieceDelayR.data(), pieceSpans.data(), tapPhases.data(), tapGains.data(), false, yR, n);
+        if (crossfading)
+        {
+            // The old delay wanders and sweeps the same way, so the crossfade moves only the base.
+            const auto offset = static_cast<float> (delayChoice.getPrevious() - delayChoice.getCurrent());
+            for (const auto side : { 0, 1 })
             {
-                readDelayed (delayLineL, writeIndexL, delayChoice.getPrevious(), x, fromLeft.data(), n);
-                readDelayed (delayLineR, writeIndexR, delayChoice.getPrevious(), x, fromRight.data(), n);
+                const auto* delays = side == 0 ? pieceDelayL.data() : pieceDelayR.data();
+                for (int i = 0; i < n; ++i)
+                    fromDelays[static_cast<std::size_t> (i)] = std::clamp (delays[i] + offset, 1.0f, maxWanderingDelay);
+                readPitched (first, fromDelays.data(), pieceSpans.data(), tapPhases.data(), tapGains.data(), side == 0, side == 0 ? fromLeft.data() : fromRight.data(), n);
             }
-            writeToLine (delayLineL, writeIndexL, x, n);
-            writeToLine (delayLineR, writeIndexR, x, n);
         }
 
         if (gliding)
@@ -210,15 +256,13 @@ void DualVoiceDSP::process (const juce::AudioBuffer<float>& input, int numSample
                 delayChoice.fill (fades.data(), n);
             widthAmount.fill (widths.data(), n);
             driftDepth.fill (depths.data(), n);
-            detuneLeft.fill (factorsL.data(), n);
-            detuneRight.fill (factorsR.data(), n);
             for (int i = 0; i < n; ++i)
             {
                 const auto k = static_cast<std::size_t> (i);
                 const auto delayedL = crossfading ? fromLeft[k] + fades[k] * (yL[i] - fromLeft[k]) : yL[i];
                 const auto delayedR = crossfading ? fromRight[k] + fades[k] * (yR[i] - fromRight[k]) : yR[i];
-                const auto left = delayedL * (1.0f + depths[k] * phaseL[i] * factorsL[k]);
-                const auto right = delayedR * (1.0f + depths[k] * phaseR[i] * factorsR[k]);
+                const auto left = delayedL * (1.0f + depths[k] * phaseL[i]);
+                const auto right = delayedR * (1.0f + depths[k] * phaseR[i]);
                 const auto mid = (left + right) / 2.0f;
                 const auto side = (left - right) / 2.0f * widths[k];
                 out0[start + i] = mid + side;
@@ -227,13 +271,13 @@ void DualVoiceDSP::process (const juce::AudioBuffer<float>& input, int numSample
             continue;
         }
 
-        const auto depthL = Float4::broadcast (depth), rL = Float4::broadcast (detuneL), rR = Float4::broadcast (detuneR);
+        const auto depthV = Float4::broadcast (depth);
         const auto one = Float4::broadcast (1.0f), two = Float4::broadcast (2.0f), w = Float4::broadcast (width);
         int i = 0;
         for (; i + 4 <= n; i += 4)
         {
-            const auto left = Float4::load (yL + i) * (one + depthL * Float4::load (phaseL + i) * rL);
-            const auto right = Float4::load (yR + i) * (one + depthL * Float4::load (phaseR + i) * rR);
+            const auto left = Float4::load (yL + i) * (one + depthV * Float4::load (phaseL + i));
+            const auto right = Float4::load (yR + i) * (one + depthV * Float4::load (phaseR + i));
             const auto mid = (left + right) / two;
             const auto side = (left - right) / two * w;
             (mid + side).store (out0 + start + i);
@@ -241,8 +285,8 @@ void DualVoiceDSP::process (const juce::AudioBuffer<float>& input, int numSample
         }
         for (; i < n; ++i)
         {
-            const auto left = yL[i] * (1.0f + depth * phaseL[i] * detuneL);
-            const auto right = yR[i] * (1.0f + depth * phaseR[i] * detuneR);
+            const auto left = yL[i] * (1.0f + depth * phaseL[i]);
+            const auto right = yR[i] * (1.0f + depth * phaseR[i]);
             const auto mid = (left + right) / 2.0f;
             const auto side = (left - right) / 2.0f * width;
             out0[start + i] = mid + side;
@@ -251,29 +295,83 @@ void DualVoiceDSP::process (const juce::AudioBuffer<float>& input, int numSample
     }
 }
 
-void DualVoiceDSP::readDelayed (const std::vector<float>& line, int writeIndex, int delay, const float* piece, float* out, int count) noexcept
+void DualVoiceDSP::readPitched (int first, const float* baseDelays, const float* spans, const float* phases, const float* gains, bool falling, float* out, int count) const noexcept
 {
-    const auto length = static_cast<int> (line.size());
-    const auto fromLine = std::min (delay, count);
-    auto position = writeIndex - delay;
-    if (position < 0)
-        position += length;
-    const auto first = std::min (fromLine, length - position);
-    std::copy_n (line.data() + position, first, out);
-    std::copy_n (line.data(), fromLine - first, out + first);
-    if (count > fromLine)
-        std::copy_n (piece, count - fromLine, out + fromLine);
-}
+    using veltrane::simd::Float4;
+    const auto length = lineLength();
+    const auto mask = length - 1;
+    const auto* history = line.data();
+    // A delay of whole samples plus a fraction: the fraction weighs the sample one further back.
+    const auto read = [history, mask] (int position, float delay) noexcept
+    {
+        const auto whole = static_cast<int> (delay);
+        const auto fraction = delay - static_cast<float> (whole);
+        const auto a = history[(position - whole) & mask];
+        const auto b = history[(position - whole - 1) & mask];
+        return a + fraction * (b - a);
+    };
+    // A falling delay plays higher: the left side's taps sweep from the far end of the span to
+    // the base, the right side's from the base outwards; the second tap is half a span away.
+    const auto sweepOf = [falling] (float phase) noexcept
+    { return falling ? 1.0f - phase : phase; };
+    const auto otherOf = [] (float sweep) noexcept
+    { return sweep >= 0.5f ? sweep - 0.5f : sweep + 0.5f; };
 
-void DualVoiceDSP::writeToLine (std::vector<float>& line, int& writeIndex, const float* piece, int count) noexcept
-{
-    const auto length = static_cast<int> (line.size());
-    const auto first = std::min (count, length - writeIndex);
-    std::copy_n (piece, first, line.data() + writeIndex);
-    std::copy_n (piece + first, count - first, line.data());
-    writeIndex += count;
-    if (writeIndex >= length)
-        writeIndex -= length;
+    // Four samples at a time: where a tap's four delays share their whole part and the four
+    // positions do not wrap, its samples are four neighbours of the doubled line.
+    const auto half = Float4::broadcast (0.5f), one = Float4::broadcast (1.0f);
+    const auto readFour = [&] (int i, Float4 delays, float* lanes) noexcept
+    {
+        const auto wholes = veltrane::simd::truncateToInteger (delays);
+        const auto whole = veltrane::simd::lane0 (wholes);
+        const auto position = (first + i) & mask;
+        if (position <= mask - 3 && veltrane::simd::allSet (veltrane::simd::equal (wholes, Float4::broadcast (whole))))
+        {
+            const auto* newer = history + position + length - static_cast<int> (whole);
+            const auto a = Float4::load (newer), b = Float4::load (newer - 1);
+            (a + (delays - wholes) * (b - a)).store (lanes);
+            return;
+        }
+        alignas (16) float each[4];
+        delays.store (each);
+        for (int k = 0; k < 4; ++k)
+            lanes[k] = read (first + i + k, each[k]);
+    };
+
+    int i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        const auto phase = Float4::load (phases + i);
+        const auto sweep = falling ? one - phase : phase;
+        const auto other = veltrane::simd::select (veltrane::simd::lessThan (sweep, half), sweep + half, sweep - half);
+        const auto base = Float4::load (baseDelays + i), span = Float4::load (spans + i);
+        // Most of the cycle one tap sounds alone; the other is not read then (and a gain of
+        // exactly one or zero gives that tap's sample itself wherever it stands).
+        const auto gain = Float4::load (gains + i);
+        if (veltrane::simd::allSet (veltrane::simd::equal (gain, one)))
+        {
+            readFour (i, base + span * sweep, out + i);
+            continue;
+        }
+        if (veltrane::simd::allSet (veltrane::simd::equal (gain, Float4::zero())))
+        {
+            readFour (i, base + span * other, out + i);
+            continue;
+        }
+        alignas (16) float leading[4], trailing[4];
+        readFour (i, base + span * sweep, leading);
+        readFour (i, base + span * other, trailing);
+        const auto t = Float4::load (trailing), l = Float4::load (leading);
+        const auto faded = veltrane::simd::select (veltrane::simd::equal (gain, Float4::zero()), t, t + gain * (l - t));
+        veltrane::simd::select (veltrane::simd::equal (gain, one), l, faded).store (out + i);
+    }
+    for (; i < count; ++i)
+    {
+        const auto sweep = sweepOf (phases[i]);
+        const auto leading = read (first + i, baseDelays[i] + spans[i] * sweep);
+        const auto trailing = read (first + i, baseDelays[i] + spans[i] * otherOf (sweep));
+        out[i] = gains[i] == 1.0f ? leading : (gains[i] == 0.0f ? trailing : trailing + gains[i] * (leading - trailing));
+    }
 }
 
 void DualVoiceDSP::wanderingDelays (veltrane::SmoothRandom& wander, double rateHz, float baseDelay, float wanderSamples, float maxDelay, float* delays, int count) noexcept
@@ -284,21 +382,4 @@ void DualVoiceDSP::wanderingDelays (veltrane::SmoothRandom& wander, double rateH
     const auto step = (wander.value() - start) / static_cast<float> (count);
     for (int i = 0; i < count; ++i)
         delays[i] = juce::jlimit (1.0f, maxDelay, baseDelay + wanderSamples * (start + step * static_cast<float> (i + 1)));
-}
-
-void DualVoiceDSP::readWandering (const std::vector<float>& line, int writeIndexAfter, const float* delays, float* out, int count) noexcept
-{
-    const auto length = static_cast<int> (line.size());
-    const auto first = writeIndexAfter - count; // where the piece's first sample went
-    for (int i = 0; i < count; ++i)
-    {
-        const auto position = static_cast<float> (first + i) - delays[i];
-        auto i0 = static_cast<int> (std::floor (position));
-        const auto fraction = position - static_cast<float> (i0);
-        i0 %= length;
-        if (i0 < 0)
-            i0 += length;
-        const auto i1 = i0 + 1 < length ? i0 + 1 : 0;
-        out[i] = line[static_cast<std::size_t> (i0)] * (1.0f - fraction) + line[static_cast<std::size_t> (i1)] * fraction;
-    }
 }

@@ -9,9 +9,16 @@
 #include <array>
 #include <vector>
 
-/** The "dual" voice: a short-delayed copy of the mono input whose level drifts slightly and
-    differently on each side, spread by a mid/side width control. Width, drift and detune glide
-    to new values and a new delay time crossfades from the old one. */
+/** The "dual" voice: a short-delayed copy of the mono input, pitched DETUNE cents up on the left
+    and as far down on the right, whose level drifts slightly and differently on each side; a
+    mid/side width control takes the two sides from identical (both copies in each) to apart.
+    Width, drift and detune glide to new values and a new delay time crossfades from the old one.
+
+    Each side's pitch comes from two taps reading behind the delay, whose delays move at the rate
+    the pitch asks for (a falling delay plays higher) across a span of at most `maxSpanMs`; as
+    one tap reaches the end of the span it fades out while the other, half a span away, carries
+    the sound, and then jumps back silently. At 0 cents the span is empty and the copy is the
+    plain delayed input. */
 class DualVoiceDSP
 {
 public:
@@ -53,13 +60,34 @@ public:
     /** The rates of the two sides' random wander, in Hz. */
     static constexpr double wanderRateL = 0.6, wanderRateR = 0.73;
 
+    /** The pitch taps: a cycle of the two taps lasts at most `longestCycleSeconds`, and less
+        where the span would grow past `maxSpanMs` (above about 9 cents); each tap fades over
+        `crossfadeShare` of a cycle, and sounds alone for the rest of its half. */
+    static constexpr double longestCycleSeconds = 2.0;
+    static constexpr double maxSpanMs = 20.0;
+    static constexpr float crossfadeShare = 0.2f;
+    /** A side's pitch factor for a detune in cents: up on the left, down on the right. */
+    static double pitchFactor (float detuneCents, bool left) noexcept;
+    /** The cycle of a side's taps, in seconds, and the span their delays sweep, in ms. */
+    static double cycleSeconds (float detuneCents) noexcept;
+    static double spanMs (float detuneCents) noexcept;
+    /** The gain of the first tap at a cycle phase 0 to 1 (the second has 1 minus it). */
+    static float tapGain (float phase) noexcept;
+
     /** Reads the mono sum of input, writes channels 0 and 1 of output over numSamples. Does
         nothing when off: the lines hold still. */
     void process (const juce::AudioBuffer<float>& input, int numSamples, juce::AudioBuffer<float>& output, const Settings& settings, const Coordinates& coordinates) noexcept;
 
     double sampleRate = 44100.0;
-    std::vector<float> delayLineL, delayLineR;
-    int writeIndexL = 0, writeIndexR = 0;
+    /** The mono input's history, a power of two long (the delay, the span and a piece fit),
+        kept twice in a row so that four neighbouring samples read as one. */
+    std::vector<float> line;
+    int writeIndex = 0;
+    int lineLength() const noexcept { return static_cast<int> (line.size() / 2); }
+    /** The longest delay plus one, in samples (50 ms). */
+    int historyLength = 2;
+    /** The tap cycle's phase, 0 to 1, shared by the sides (their taps sweep opposite ways). */
+    float tapPhase = 0.0f;
     float driftPhaseL = 0.0f;
     float driftPhaseR = juce::MathConstants<float>::pi;
     veltrane::SmoothRandom wanderL { 0x2545f491u }, wanderR { 0x6c8e9cf5u };
@@ -67,23 +95,20 @@ public:
 private:
     static constexpr int maxPiece = 256;
 
-    /** The samples `delay` behind each of `count` new ones: from the line for the first ones,
-        from the new piece itself after that. */
-    static void readDelayed (const std::vector<float>& line, int writeIndex, int delay, const float* piece, float* out, int count) noexcept;
-    static void writeToLine (std::vector<float>& line, int& writeIndex, const float* piece, int count) noexcept;
-    /** Reads `count` samples at per-sample fractional delays (at least 1) from a line whose
-        newest `count` samples, ending before `writeIndexAfter`, are the piece just written. */
-    static void readWandering (const std::vector<float>& line, int writeIndexAfter, const float* delays, float* out, int count) noexcept;
+    /** One side's copy over a piece whose samples were just written to the line from `first`:
+        two taps above the per-sample base delays, swept across the per-sample span by the
+        per-sample cycle phases, faded by the first tap's gains. */
+    void readPitched (int first, const float* baseDelays, const float* spans, const float* phases, const float* gains, bool falling, float* out, int count) const noexcept;
     /** Fills `delays` with the base delay plus the side's random wander over one piece. */
     void wanderingDelays (veltrane::SmoothRandom& wander, double rateHz, float baseDelay, float wanderSamples, float maxDelay, float* delays, int count) noexcept;
 
     // Working memory of one piece: the mono input, each side's delayed signal and drift sine.
     std::array<float, maxPiece> pieceInput {}, pieceLeft {}, pieceRight {}, pieceSineL {}, pieceSineR {};
-    std::array<float, maxPiece> pieceDelayL {}, pieceDelayR {};
+    std::array<float, maxPiece> pieceDelayL {}, pieceDelayR {}, pieceSpans {}, tapPhases {}, tapGains {};
 
     // Gliding: the settings, the delay crossfade and their per-sample values for one piece.
-    veltrane::LinearSmoother widthAmount, driftDepth, detuneLeft, detuneRight;
+    veltrane::LinearSmoother widthAmount, driftDepth, spanSmoother;
     veltrane::CrossfadedChoice<int> delayChoice { 1 };
     bool snapPending = true;
-    std::array<float, maxPiece> fromLeft {}, fromRight {}, fromDelays {}, widths {}, depths {}, factorsL {}, factorsR {}, fades {};
+    std::array<float, maxPiece> fromLeft {}, fromRight {}, fromDelays {}, widths {}, depths {}, fades {};
 };

@@ -56,6 +56,11 @@ inline namespace sse2
 
     /** Rounds each lane to the nearest integer (ties to even) and returns it as a float. */
     inline Float4 roundToInteger (Float4 a) noexcept { return { _mm_cvtepi32_ps (_mm_cvtps_epi32 (a.v)) }; }
+    /** Each lane's integer part (towards zero, as a cast to int takes it), as a float. */
+    inline Float4 truncateToInteger (Float4 a) noexcept { return { _mm_cvtepi32_ps (_mm_cvttps_epi32 (a.v)) }; }
+    inline Float4 equal (Float4 a, Float4 b) noexcept { return { _mm_cmpeq_ps (a.v, b.v) }; }
+    /** Whether every lane of a comparison's mask is set. */
+    inline bool allSet (Float4 mask) noexcept { return _mm_movemask_ps (mask.v) == 0xf; }
 
     /** 2^n for integer-valued lanes n in [-126, 127]. */
     inline Float4 exp2OfInteger (Float4 n) noexcept
@@ -219,6 +224,23 @@ inline namespace portable
     {
         return lanewise (a, a, [] (float x, float)
                          { return std::nearbyint (x); });
+    }
+    inline Float4 truncateToInteger (Float4 a) noexcept
+    {
+        return lanewise (a, a, [] (float x, float)
+                         { return static_cast<float> (static_cast<std::int32_t> (x)); });
+    }
+    inline Float4 equal (Float4 a, Float4 b) noexcept
+    {
+        return lanewise (a, b, [] (float x, float y)
+                         { return maskOf (x == y); });
+    }
+    inline bool allSet (Float4 mask) noexcept
+    {
+        for (int i = 0; i < 4; ++i)
+            if (toBits (mask.v[i]) == 0)
+                return false;
+        return true;
     }
 
     inline Float4 exp2OfInteger (Float4 n) noexcept

@@ -8,9 +8,9 @@ DualVoiceModuleComponent::DualVoiceModuleComponent (juce::AudioProcessorValueTre
     show ({ &detune, &width, &drift, &delay, &tone, &humanize });
 
     bindings.toggle (enableSwitch, veltrane::Param::dualEnabled, "Enable / disable this module");
-    bindings.knob (detune, veltrane::Param::dualDetune, "Detune of the doubled voice in cents");
-    bindings.knob (width, veltrane::Param::dualWidth, "Stereo width of the doubler");
-    bindings.knob (drift, veltrane::Param::dualDrift, "Drift: slow wandering of the doubled voice's pitch");
+    bindings.knob (detune, veltrane::Param::dualDetune, "Detune of the doubled voice in cents: its left copy this far up, its right copy this far down");
+    bindings.knob (width, veltrane::Param::dualWidth, "Stereo width of the doubler: at 0 both detuned copies on both sides, at 1 the higher one left and the lower one right");
+    bindings.knob (drift, veltrane::Param::dualDrift, "Drift: a slow, slight swell of each side's level, different on the two sides");
     bindings.knob (delay, veltrane::Param::dualDelayMs, "Delay of the doubled voice behind the original");
     bindings.knob (tone, veltrane::Param::dualToneOffset, "Tone of the doubled voice: a tilt around 800 Hz, brighter to the right, darker to the left");
     bindings.knob (humanize, veltrane::Param::dualHumanize, "Humanize: a slow random wander of the doubled voice's delay, above 0.2");

@@ -70,8 +70,10 @@ Run switchedOff (Param enabled, Action base = {})
 
 std::vector<ClickCase> makeClickCases()
 {
-    // The limiter only acts on a signal that reaches its threshold.
-    const auto loud = set (Param::outputGain, 6.0f);
+    // The limiter only acts on a signal that reaches its threshold. The doubler plays its copy
+    // undetuned there: the detune's tap fades move the level a little, and a limiter following
+    // a moving level adds a residue of its own, which is not what these cases measure.
+    const auto loud = both (set (Param::outputGain, 6.0f), set (Param::dualDetune, 0.0f));
     // A quiet signal made loud after the gate, so that what the gate does is heard.
     const auto makeup = set (Param::compMakeup, 24.0f);
     // The wet bus through a low filter too, so that the series pass is heard.

@@ -1,4 +1,5 @@
 #include "processor/PluginProcessor.h"
+#include "dsp/DualVoiceDSP.h"
 
 #include "ChainScenarios.h"
 #include "PitchAndLevel.h"
@@ -145,6 +146,7 @@ TEST (DryAndVoiceStages, DoublerJoinsTheWetBusAtHalfGain)
     switchDryAndVoiceStagesOff (*processor);
     setParameter (*processor, Param::dualEnabled, 1.0f);
     setParameter (*processor, Param::dualDrift, 0.0f);
+    setParameter (*processor, Param::dualDetune, 0.0f); // the plain delayed copy
 
     const auto result = render (*processor, stereoImpulse (960, 0.5f, 0.3f));
     // 6 ms at 48 kHz = 288 samples; mono sum 0.4, x 0.5 into the bus, x 1.4 at assembly.
@@ -304,7 +306,10 @@ TEST (DryAndVoiceStages, PluckedMelodyThroughTheDefaults)
     const auto result = render (*processor, input);
 
     // Each voice plays its interval in C major from the played note: "+3" a third above (A to C,
-    // C to E, E to G, G to B), "+7" a fifth above; the doubler sits on the note.
+    // C to E, E to G, G to B), "+7" a fifth above; the doubler sits on the note, its left side
+    // detuned up by the default 8 cents times the dual sphere's default depth (Y 0.35: 0.79).
+    const auto doublerDetune = DualVoiceDSP::effectiveDetune ({}, { 0.5f, 0.35f, 0.5f });
+    const auto doublerRatio = DualVoiceDSP::pitchFactor (doublerDetune, true);
     std::cout << "note Hz | doubler Hz | voice A Hz (expected) | voice B Hz (expected)\n";
     for (int note = 0; note < 4; ++note)
     {
@@ -316,19 +321,22 @@ TEST (DryAndVoiceStages, PluckedMelodyThroughTheDefaults)
         const auto begin = note * noteLength + 9000;
 
         // Voice A and the doubler lean left, voice B right.
-        const auto doubler = peakNear (result.wet.getReadPointer (0) + begin, f0);
+        const auto doubler = peakNear (result.wet.getReadPointer (0) + begin, f0 * doublerRatio);
         const auto voiceA = peakNear (result.wet.getReadPointer (0) + begin, f0 * ratioA);
         const auto voiceB = peakNear (result.wet.getReadPointer (1) + begin, f0 * ratioB);
         std::cout << f0 << " | " << doubler << " | " << voiceA << " (" << f0 * ratioA << ") | " << voiceB << " (" << f0 * ratioB << ")\n";
 
-        EXPECT_NEAR (doubler / f0, 1.0, 0.001);
+        // On the note, within its detune (the left side carries some of the right's copy, a
+        // detune below, and the taps' fades spread each into lines; a short window sees those).
+        EXPECT_LE (std::abs (1200.0 * std::log2 (doubler / f0)), static_cast<double> (doublerDetune) + 2.0);
         EXPECT_NEAR (voiceA / ratioA / f0, 1.0, 0.002); // humanize 0.25: +-0.075 % wobble
         EXPECT_NEAR (voiceB / ratioB / f0, 1.0, 0.002);
     }
 
-    // The doubler is the only part of the bus that follows the dry signal sample for sample:
-    // the cross-correlation of the bus with the dry path (the input through the default
-    // dynamics and filter, which add a few samples of group delay) peaks at its delay.
+    // The doubler is the only part of the bus that follows the dry signal closely: the
+    // cross-correlation of the bus with the dry path (the input through the default dynamics
+    // and filter, which add a few samples of group delay) peaks at its delay, which the detune's
+    // taps sweep from 6 ms up across their span.
     auto dry = input;
     DynamicsDSP dynamics;
     FilterDSP filter;
@@ -362,7 +370,9 @@ TEST (DryAndVoiceStages, PluckedMelodyThroughTheDefaults)
     const auto lagBehindInput = bestLag (input);
     std::cout << "doubler behind the dry path: " << lagBehindDry << " samples = " << lagBehindDry * 1000.0 / sampleRate
               << " ms (behind the raw input: " << lagBehindInput << ")\n";
-    EXPECT_EQ (lagBehindDry, 288);
+    const auto span = DualVoiceDSP::spanMs (doublerDetune) * sampleRate / 1000.0;
+    EXPECT_GE (lagBehindDry, 288);
+    EXPECT_LE (lagBehindDry, 288 + static_cast<int> (std::ceil (span)));
 }
 
 TEST (DryAndVoiceStages, ASignalOnOneSideIsHeardWhicheverSideItIsOn)

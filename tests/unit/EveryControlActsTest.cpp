@@ -238,6 +238,7 @@ TEST (DualHumanize, TheDelayWandersSlowlyAboveTheDefaultAndNotAtOrBelowIt)
     doubler.prepare (48000.0);
     DualVoiceDSP::Settings settings;
     settings.drift = 0.0f;
+    settings.detuneCents = 0.0f; // the detune's taps would sweep the delay too
     settings.humanize = 1.0f;
     const DualVoiceDSP::Coordinates coordinates;
     juce::AudioBuffer<float> input (2, 4800), output (2, 4800);
