@@ -39,6 +39,8 @@ void DelayEngine::prepare (double newSampleRate)
     delayLineL.assign (static_cast<std::size_t> (maxDelaySamples), 0.0f);
     delayLineR.assign (static_cast<std::size_t> (maxDelaySamples), 0.0f);
     writePosL = writePosR = 0;
+    spreadLine.assign (static_cast<std::size_t> (std::max (1, static_cast<int> (std::lround (spreadDelayMs * newSampleRate / 1000.0)))), 0.0f);
+    spreadPosition = 0;
 
     toneStates[0][0].reset();
     toneStates[0][1].reset();
@@ -53,6 +55,8 @@ void DelayEngine::reset() noexcept
     std::fill (delayLineL.begin(), delayLineL.end(), 0.0f);
     std::fill (delayLineR.begin(), delayLineR.end(), 0.0f);
     writePosL = writePosR = 0;
+    std::fill (spreadLine.begin(), spreadLine.end(), 0.0f);
+    spreadPosition = 0;
     duckEnvelope = 0.0f;
     toneStates[0][0].reset();
     toneStates[0][1].reset();
@@ -271,6 +275,8 @@ void DelayEngine::processGlidingStretch (float* left, float* right, int numSampl
     auto* eR = echoR.data();
     veltrane::processStereoCascade (eL, eR, numSamples, toneCoefficients, toneStates);
 
+    spreadEchoes (numSamples, routeValues.data());
+
     const auto* inR = right != nullptr ? right : left;
     auto* lineL = delayLineL.data() + writePosL;
     auto* lineR = delayLineR.data() + writePosR;
@@ -294,7 +300,7 @@ void DelayEngine::processGlidingStretch (float* left, float* right, int numSampl
         lineR[i] = inRs * (1.0f - route) + sourceR * feedbackValues[k] * g;
 
         const auto mid = (eL[i] + eR[i]) * 0.5f;
-        const auto side = (eL[i] - eR[i]) * 0.5f * widthValues[k];
+        const auto side = ((eL[i] - eR[i]) * 0.5f + spread[k]) * widthValues[k];
         left[i] = inL + (mid + side);
         if (right != nullptr)
             right[i] = inRs + (mid - side);
@@ -316,6 +322,10 @@ void DelayEngine::processStretch (float* left, float* right, int numSamples, con
     auto* eL = echoL.data();
     auto* eR = echoR.data();
     veltrane::processStereoCascade (eL, eR, numSamples, toneCoefficients, toneStates);
+    spreadEchoes (numSamples, nullptr);
+    if (values.pingPong)
+        std::fill_n (spread.data(), numSamples, 0.0f);
+    const auto* spreadOf = spread.data();
 
     const auto* inR = right != nullptr ? right : left;
     auto* g = duckGain.data();
@@ -360,7 +370,7 @@ void DelayEngine::processStretch (float* left, float* right, int numSamples, con
 
             const auto l = Float4::load (eL + i), r = Float4::load (eR + i);
             const auto mid = (l + r) * half;
-            const auto side = (l - r) * half * width;
+            const auto side = ((l - r) * half + Float4::load (spreadOf + i)) * width;
             (inL + (mid + side)).store (left + i);
             if (right != nullptr)
                 (inRv + (mid - side)).store (right + i);
@@ -379,7 +389,7 @@ void DelayEngine::processStretch (float* left, float* right, int numSamples, con
         lineR[i] = (values.pingPong ? 0.0f : inRs) + sourceR[i] * feedback * g[i];
 
         const auto mid = (eL[i] + eR[i]) * 0.5f;
-        const auto side = (eL[i] - eR[i]) * 0.5f * values.width;
+        const auto side = ((eL[i] - eR[i]) * 0.5f + spreadOf[i]) * values.width;
         left[i] = inL + (mid + side);
         if (right != nullptr)
             right[i] = inRs + (mid - side);
@@ -501,6 +511,32 @@ void DelayEngine::processModes (float* left, float* right, int numSamples, const
         if ((writePosR += length) >= maxDelaySamples)
             writePosR = 0;
         done += length;
+    }
+}
+
+void DelayEngine::spreadEchoes (int numSamples, const float* route) noexcept
+{
+    // A Schroeder all-pass: a flat response whose phase differs at every frequency, so the
+    // copy is heard as width, not as an echo or a colour. Runs up to the line's end at a time.
+    const auto length = static_cast<int> (spreadLine.size());
+    auto* line = spreadLine.data();
+    for (int done = 0; done < numSamples;)
+    {
+        const auto run = std::min (numSamples - done, length - spreadPosition);
+        auto* stage = line + spreadPosition;
+        for (int i = 0; i < run; ++i)
+        {
+            const auto k = static_cast<std::size_t> (done + i);
+            const auto delayed = stage[i];
+            const auto fed = (echoL[k] + echoR[k]) * 0.5f + spreadGain * delayed;
+            stage[i] = fed;
+            spread[k] = (delayed - spreadGain * fed) * spreadLevel;
+        }
+        if (route != nullptr)
+            for (int i = 0; i < run; ++i)
+                spread[static_cast<std::size_t> (done + i)] *= 1.0f - route[done + i];
+        done += run;
+        spreadPosition = spreadPosition + run == length ? 0 : spreadPosition + run;
     }
 }
 

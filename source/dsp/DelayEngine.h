@@ -14,8 +14,9 @@
 /** Stereo echo on the wet bus: two circular lines with a low-pass tone filter in the loop,
     optional ping-pong (the input summed to mono into the left line, each line fed by the other's
     echo: echoes one delay time apart, left, right, left...), a ducker that weakens only the
-    repeats, and a mid/side
-    width on the echoes. The echoes are added to the bus; the input stays at full level.
+    repeats, and a mid/side width on the echoes. Without ping-pong the width also spreads what
+    the two sides' echoes share: an all-pass copy of their mid joins their side, so that the
+    echoes of a centred source open out (and still sum to the same mono). The echoes are added to the bus; the input stays at full level.
     Feedback, tone, width and ducking glide to new values (the motion moves the feedback sample
     by sample); a new delay time crossfades from the old read position to the new one, and the
     ping-pong routing crossfades too.
@@ -68,6 +69,10 @@ public:
     static constexpr float duckReleaseAtReferenceRate = 0.999f;
     static constexpr float syncedMinMs = 20.0f, syncedMaxMs = 2000.0f;
     static constexpr float maxFeedback = 0.92f;
+    /** The spread of the echoes' mid into their side: an all-pass of this delay and gain, at this
+        level before the width scales it. */
+    static constexpr double spreadDelayMs = 5.7;
+    static constexpr float spreadGain = 0.6f, spreadLevel = 0.8f;
 
     void prepare (double newSampleRate);
     /** Clears the lines, filters and ducker; the next block takes its settings at once. */
@@ -99,6 +104,9 @@ public:
     std::array<std::array<veltrane::BiquadState, 2>, 1> toneStates {};
     float duckEnvelope = 0.0f;
     float duckRelease = duckReleaseAtReferenceRate;
+    /** The spread's all-pass line. */
+    std::vector<float> spreadLine;
+    int spreadPosition = 0;
 
 private:
     static constexpr int maxStretch = 256;
@@ -121,9 +129,12 @@ private:
     /** Reads the two reverse heads of one line into `out` for a stretch. */
     static void readReversed (const std::vector<float>& line, int writePos, int segment, int counter, float* out, int count) noexcept;
     void addTaps (float* left, float* right, int numSamples, float width) noexcept;
+    /** The all-pass copy of the stretch's echo mid, at the spread level and faded out by the
+        ping-pong routing (`route` per sample, or null for none), into `spread`. */
+    void spreadEchoes (int numSamples, const float* route) noexcept;
 
     // The echoes read from the lines for the stretch being processed, and the ducking gains.
-    std::array<float, maxStretch> echoL {}, echoR {}, duckGain {}, stretchFeedback {};
+    std::array<float, maxStretch> echoL {}, echoR {}, duckGain {}, stretchFeedback {}, spread {};
 
     // Gliding: the settings (feedback before the motion), the crossfades, and per-sample values.
     veltrane::LinearSmoother baseFeedback, toneHz, echoWidthAmount, duckingAmount;

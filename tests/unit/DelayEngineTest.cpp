@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -47,6 +50,7 @@ DelayEngine::Settings brightEchoes (float timeMs)
     DelayEngine::Settings settings;
     settings.timeMs = timeMs;
     settings.tone = 1.0f; // 12 kHz: the echo of an impulse starts on its first sample
+    settings.width = 0.0f; // the echoes' mid on both sides (the width is checked on its own)
     return settings;
 }
 
@@ -308,7 +312,13 @@ void processOneSampleAtATime (DelayEngine& e, float* left, float* right, int num
         if (++e.writePosR >= e.maxDelaySamples)
             e.writePosR = 0;
         const auto mid = (eL + eR) * 0.5f;
-        const auto side = (eL - eR) * 0.5f * width;
+        // Without ping-pong an all-pass copy of the mid joins the side.
+        const auto delayed = e.spreadLine[static_cast<std::size_t> (e.spreadPosition)];
+        const auto fed = mid + DelayEngine::spreadGain * delayed;
+        e.spreadLine[static_cast<std::size_t> (e.spreadPosition)] = fed;
+        e.spreadPosition = (e.spreadPosition + 1) % static_cast<int> (e.spreadLine.size());
+        const auto spread = settings.pingPong ? 0.0f : (delayed - DelayEngine::spreadGain * fed) * DelayEngine::spreadLevel;
+        const auto side = ((eL - eR) * 0.5f + spread) * width;
         left[i] += mid + side;
         if (right != nullptr)
             right[i] += mid - side;
@@ -362,5 +372,47 @@ TEST (DelayEngine, BlockWiseProcessingComputesWhatOneSampleAtATimeComputes)
         EXPECT_EQ (blockWise.writePosL, reference.writePosL);
         EXPECT_EQ (blockWise.duckEnvelope, reference.duckEnvelope);
         EXPECT_EQ (blockWise.toneStates[0][1].s1, reference.toneStates[0][1].s1);
+        EXPECT_EQ (blockWise.spreadLine, reference.spreadLine);
     }
+}
+
+// WIDTH spreads the echoes of a centred source: none at 0, and at 1 a side nearly as strong as
+// the mid; ping-pong's echoes are left to their alternation (checked above).
+TEST (DelayEngine, WidthSpreadsTheEchoesOfACentredSource)
+{
+    constexpr int total = 4 * 48000;
+    std::vector<float> noise (static_cast<std::size_t> (total));
+    juce::Random random (11);
+    for (auto& sample : noise)
+        sample = random.nextFloat() - 0.5f;
+
+    std::vector<double> sideToMidDb;
+    for (const auto width : { 0.0f, 0.5f, 1.0f })
+    {
+        DelayEngine engine;
+        engine.prepare (48000.0);
+        auto settings = brightEchoes (250.0f);
+        settings.feedback = 0.5f;
+        settings.width = width;
+        settings.widthX = 0.5f; // the knob's own width
+        auto left = noise, right = noise;
+        for (int start = 0; start < total; start += 512)
+            engine.process (left.data() + start, right.data() + start, 512, settings);
+        double mid = 0.0, side = 0.0;
+        for (int i = 48000; i < total; ++i)
+        {
+            // The echoes alone: the input is added unchanged to both sides.
+            const auto l = static_cast<double> (left[static_cast<std::size_t> (i)] - noise[static_cast<std::size_t> (i)]);
+            const auto r = static_cast<double> (right[static_cast<std::size_t> (i)] - noise[static_cast<std::size_t> (i)]);
+            mid += (l + r) * (l + r) / 4.0;
+            side += (l - r) * (l - r) / 4.0;
+        }
+        sideToMidDb.push_back (10.0 * std::log10 (std::max (side, 1.0e-30) / mid));
+    }
+    if (std::getenv ("VELTRANE_PRINT_DETUNE") != nullptr)
+        std::printf ("delay side/mid at width 0 / 0.5 / 1: %.1f / %.1f / %.1f dB\n", sideToMidDb[0], sideToMidDb[1], sideToMidDb[2]);
+    EXPECT_LT (sideToMidDb[0], -100.0);
+    EXPECT_NEAR (sideToMidDb[1], sideToMidDb[2] - 6.02, 0.5);
+    EXPECT_GT (sideToMidDb[2], -3.0);
+    EXPECT_LT (sideToMidDb[2], 0.0); // and not wider than the mid
 }

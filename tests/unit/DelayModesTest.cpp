@@ -24,7 +24,8 @@ DelayEngine::Settings singleEchoes (float timeMs)
     return settings;
 }
 
-/** What the engine adds to a mono input (the same on both sides), block by block. */
+/** What the engine adds to a mono input (the same on both sides), block by block: the mid of
+    it (the width spreads an all-pass copy of the echoes into the side, which the mid leaves out). */
 std::vector<float> echoesOf (DelayEngine& engine, const DelayEngine::Settings& settings, const std::vector<float>& input)
 {
     std::vector<float> left (input), right (input);
@@ -34,7 +35,7 @@ std::vector<float> echoesOf (DelayEngine& engine, const DelayEngine::Settings& s
         engine.process (left.data() + start, right.data() + start, n, settings);
     }
     for (std::size_t i = 0; i < input.size(); ++i)
-        left[i] -= input[i];
+        left[i] = (left[i] + right[i]) * 0.5f - input[i];
     return left;
 }
 

@@ -1,5 +1,5 @@
-#include "processor/PluginProcessor.h"
 #include "dsp/DualVoiceDSP.h"
+#include "processor/PluginProcessor.h"
 
 #include "ChainScenarios.h"
 #include "PitchAndLevel.h"
