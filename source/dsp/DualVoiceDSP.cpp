@@ -9,22 +9,6 @@ namespace
 {
 float depthFactor (float coordinate) noexcept { return 0.3f + 1.4f * coordinate; }
 
-/** A sine-like swing for phases 0 to 2 pi: 4 x (1 - |x|) with x = 1 - phase / pi, which meets
-    the sine at every quarter turn and stays within 0.06 of it. */
-veltrane::simd::Float4 driftShape (veltrane::simd::Float4 phase) noexcept
-{
-    using veltrane::simd::Float4;
-    const auto x = Float4::broadcast (1.0f) - phase * Float4::broadcast (1.0f / juce::MathConstants<float>::pi);
-    return Float4::broadcast (4.0f) * x * (Float4::broadcast (1.0f) - veltrane::simd::abs (x));
-}
-
-void advanceWrapped (float& phase, float increment) noexcept
-{
-    constexpr auto twoPi = juce::MathConstants<float>::twoPi;
-    phase += increment;
-    while (phase >= twoPi)
-        phase -= twoPi;
-}
 } // namespace
 
 void DualVoiceDSP::prepare (double newSampleRate)
@@ -49,8 +33,7 @@ void DualVoiceDSP::reset() noexcept
     std::fill (line.begin(), line.end(), 0.0f);
     writeIndex = 0;
     tapPhase = 0.0f;
-    driftPhaseL = 0.0f;
-    driftPhaseR = juce::MathConstants<float>::pi;
+    driftClock = 0;
     wanderL.reset();
     wanderR.reset();
     snapPending = true;
@@ -127,7 +110,6 @@ void DualVoiceDSP::process (const juce::AudioBuffer<float>& input, int numSample
     const auto span = static_cast<float> (spanMs (detune) * 0.001 * sampleRate);
     const auto phaseStep = static_cast<float> (1.0 / (cycleSeconds (detune) * sampleRate));
 
-    const auto increment = juce::MathConstants<float>::twoPi * 0.8f / static_cast<float> (sampleRate);
     const auto depth = 0.002f * settings.drift;
 
     if (snapPending)
@@ -161,8 +143,8 @@ void DualVoiceDSP::process (const juce::AudioBuffer<float>& input, int numSample
     auto* x = pieceInput.data();
     auto* yL = pieceLeft.data();
     auto* yR = pieceRight.data();
-    auto* phaseL = pieceSineL.data();
-    auto* phaseR = pieceSineR.data();
+    auto* swingL = pieceSwingL.data();
+    auto* swingR = pieceSwingR.data();
 
     for (int start = 0; start < numSamples; start += maxPiece)
     {
@@ -175,26 +157,18 @@ void DualVoiceDSP::process (const juce::AudioBuffer<float>& input, int numSample
         else
             std::copy_n (in0 + start, n, x);
 
-        // The drift's phases and the taps' cycle, sample by sample (so that any split into
-        // blocks gives the same values).
+        // The taps' cycle, sample by sample (so that any split into blocks gives the same
+        // values), and the drift's swing on each side.
         for (int i = 0; i < n; ++i)
         {
-            advanceWrapped (driftPhaseL, increment);
-            advanceWrapped (driftPhaseR, 1.03f * increment);
-            phaseL[i] = driftPhaseL;
-            phaseR[i] = driftPhaseR;
             tapPhase += phaseStep;
             if (tapPhase >= 1.0f)
                 tapPhase -= 1.0f;
             tapPhases[static_cast<std::size_t> (i)] = tapPhase;
         }
-
-        // The level drift swings by at most 0.2 %: a parabola shaped like the sine serves.
-        for (int i = 0; i < n; i += 4)
-        {
-            driftShape (Float4::load (phaseL + i)).store (phaseL + i);
-            driftShape (Float4::load (phaseR + i)).store (phaseR + i);
-        }
+        fillDrift (true, swingL, n);
+        fillDrift (false, swingR, n);
+        driftClock += static_cast<std::uint64_t> (n);
 
         // The piece goes into the line (both copies) first: a delay of one sample reads the
         // sample before.
@@ -261,8 +235,8 @@ void DualVoiceDSP::process (const juce::AudioBuffer<float>& input, int numSample
                 const auto k = static_cast<std::size_t> (i);
                 const auto delayedL = crossfading ? fromLeft[k] + fades[k] * (yL[i] - fromLeft[k]) : yL[i];
                 const auto delayedR = crossfading ? fromRight[k] + fades[k] * (yR[i] - fromRight[k]) : yR[i];
-                const auto left = delayedL * (1.0f + depths[k] * phaseL[i]);
-                const auto right = delayedR * (1.0f + depths[k] * phaseR[i]);
+                const auto left = delayedL * (1.0f + depths[k] * swingL[i]);
+                const auto right = delayedR * (1.0f + depths[k] * swingR[i]);
                 const auto mid = (left + right) / 2.0f;
                 const auto side = (left - right) / 2.0f * widths[k];
                 out0[start + i] = mid + side;
@@ -276,8 +250,8 @@ void DualVoiceDSP::process (const juce::AudioBuffer<float>& input, int numSample
         int i = 0;
         for (; i + 4 <= n; i += 4)
         {
-            const auto left = Float4::load (yL + i) * (one + depthV * Float4::load (phaseL + i));
-            const auto right = Float4::load (yR + i) * (one + depthV * Float4::load (phaseR + i));
+            const auto left = Float4::load (yL + i) * (one + depthV * Float4::load (swingL + i));
+            const auto right = Float4::load (yR + i) * (one + depthV * Float4::load (swingR + i));
             const auto mid = (left + right) / two;
             const auto side = (left - right) / two * w;
             (mid + side).store (out0 + start + i);
@@ -285,8 +259,8 @@ void DualVoiceDSP::process (const juce::AudioBuffer<float>& input, int numSample
         }
         for (; i < n; ++i)
         {
-            const auto left = yL[i] * (1.0f + depth * phaseL[i]);
-            const auto right = yR[i] * (1.0f + depth * phaseR[i]);
+            const auto left = yL[i] * (1.0f + depth * swingL[i]);
+            const auto right = yR[i] * (1.0f + depth * swingR[i]);
             const auto mid = (left + right) / 2.0f;
             const auto side = (left - right) / 2.0f * width;
             out0[start + i] = mid + side;
@@ -371,6 +345,55 @@ void DualVoiceDSP::readPitched (int first, const float* baseDelays, const float*
         const auto leading = read (first + i, baseDelays[i] + spans[i] * sweep);
         const auto trailing = read (first + i, baseDelays[i] + spans[i] * otherOf (sweep));
         out[i] = gains[i] == 1.0f ? leading : (gains[i] == 0.0f ? trailing : trailing + gains[i] * (leading - trailing));
+    }
+}
+
+namespace
+{
+/** The drift's swing at one of its points: the phase in turns from the clock alone; x runs from 1
+    to -1 over a turn and 4 x (1 - |x|) meets the sine at every quarter turn. */
+float swingPoint (std::uint64_t point, bool left, double sampleRate) noexcept
+{
+    const auto hz = left ? 0.8 : 0.8 * 1.03;
+    auto turns = static_cast<double> (point) * hz / sampleRate + (left ? 0.0 : 0.5);
+    turns -= static_cast<double> (static_cast<std::int64_t> (turns)); // positive: its whole turns
+    const auto x = 1.0 - 2.0 * turns;
+    return static_cast<float> (4.0 * x * (1.0 - std::abs (x)));
+}
+} // namespace
+
+float DualVoiceDSP::driftSwing (std::uint64_t sample, bool left, double sampleRate) noexcept
+{
+    const auto first = sample / driftStep * driftStep;
+    const auto a = swingPoint (first, left, sampleRate), b = swingPoint (first + driftStep, left, sampleRate);
+    return a + (b - a) * (static_cast<float> (static_cast<int> (sample - first)) * (1.0f / static_cast<float> (driftStep)));
+}
+
+void DualVoiceDSP::fillDrift (bool left, float* swing, int count) const noexcept
+{
+    // The same values as driftSwing, with each stretch's two points worked out once.
+    const auto step = static_cast<std::uint64_t> (driftStep);
+    for (int i = 0; i < count;)
+    {
+        const auto sample = driftClock + static_cast<std::uint64_t> (i) + 1;
+        const auto first = sample / step * step;
+        const auto a = swingPoint (first, left, sampleRate);
+        const auto rise = swingPoint (first + step, left, sampleRate) - a;
+        const auto offset = static_cast<int> (sample - first);
+        const auto run = std::min (count - i, driftStep - offset);
+        // Four at a time, each lane computing what one sample alone would.
+        using veltrane::simd::Float4;
+        const auto scale = 1.0f / static_cast<float> (driftStep);
+        const auto start = Float4::broadcast (a), slope = Float4::broadcast (rise), step4 = Float4::broadcast (scale);
+        int k = 0;
+        for (; k + 4 <= run; k += 4)
+        {
+            const auto position = Float4::broadcast (static_cast<float> (offset + k)) + Float4::set (0.0f, 1.0f, 2.0f, 3.0f);
+            (start + slope * (position * step4)).store (swing + i + k);
+        }
+        for (; k < run; ++k)
+            swing[i + k] = a + rise * (static_cast<float> (offset + k) * scale);
+        i += run;
     }
 }
 

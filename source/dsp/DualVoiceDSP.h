@@ -7,6 +7,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 /** The "dual" voice: a short-delayed copy of the mono input, pitched DETUNE cents up on the left
@@ -66,6 +67,11 @@ public:
     static constexpr double longestCycleSeconds = 2.0;
     static constexpr double maxSpanMs = 20.0;
     static constexpr float crossfadeShare = 0.2f;
+    /** The level drift's swing, -1 to 1, at a sample of the drift clock: a sine-like parabola at
+        0.8 Hz on the left and 0.824 Hz half a turn on on the right, worked out every
+        `driftStep` samples and joined by straight lines (it moves the level by at most 0.2 %). */
+    static float driftSwing (std::uint64_t sample, bool left, double sampleRate) noexcept;
+    static constexpr int driftStep = 32;
     /** A side's pitch factor for a detune in cents: up on the left, down on the right. */
     static double pitchFactor (float detuneCents, bool left) noexcept;
     /** The cycle of a side's taps, in seconds, and the span their delays sweep, in ms. */
@@ -88,8 +94,8 @@ public:
     int historyLength = 2;
     /** The tap cycle's phase, 0 to 1, shared by the sides (their taps sweep opposite ways). */
     float tapPhase = 0.0f;
-    float driftPhaseL = 0.0f;
-    float driftPhaseR = juce::MathConstants<float>::pi;
+    /** Samples played since the reset (held while off): the drift is a function of it. */
+    std::uint64_t driftClock = 0;
     veltrane::SmoothRandom wanderL { 0x2545f491u }, wanderR { 0x6c8e9cf5u };
 
 private:
@@ -99,11 +105,13 @@ private:
         two taps above the per-sample base delays, swept across the per-sample span by the
         per-sample cycle phases, faded by the first tap's gains. */
     void readPitched (int first, const float* baseDelays, const float* spans, const float* phases, const float* gains, bool falling, float* out, int count) const noexcept;
+    /** Fills `swing` with a side's drift swing for the `count` samples after the drift clock. */
+    void fillDrift (bool left, float* swing, int count) const noexcept;
     /** Fills `delays` with the base delay plus the side's random wander over one piece. */
     void wanderingDelays (veltrane::SmoothRandom& wander, double rateHz, float baseDelay, float wanderSamples, float maxDelay, float* delays, int count) noexcept;
 
-    // Working memory of one piece: the mono input, each side's delayed signal and drift sine.
-    std::array<float, maxPiece> pieceInput {}, pieceLeft {}, pieceRight {}, pieceSineL {}, pieceSineR {};
+    // Working memory of one piece: the mono input, each side's delayed signal and drift swing.
+    std::array<float, maxPiece> pieceInput {}, pieceLeft {}, pieceRight {}, pieceSwingL {}, pieceSwingR {};
     std::array<float, maxPiece> pieceDelayL {}, pieceDelayR {}, pieceSpans {}, tapPhases {}, tapGains {};
 
     // Gliding: the settings, the delay crossfade and their per-sample values for one piece.

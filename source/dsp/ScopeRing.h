@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SimdFloat4.h"
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -33,10 +35,27 @@ public:
         auto written = writeCount.load (std::memory_order_relaxed);
         const auto start = written;
 
-        for (int i = 0; i < numSamples; ++i)
+        for (int i = 0; i < numSamples;)
         {
-            partialSum += 0.5f * (left[i] + right[i]);
-            if (++partialCount < decimation)
+            // A slot's worth of samples at a time, four by four where they can be.
+            const auto take = std::min (numSamples - i, decimation - partialCount);
+            auto sum = 0.0f;
+            int k = 0;
+            if (take >= 4)
+            {
+                using veltrane::simd::Float4;
+                auto lanes = Float4::zero();
+                for (; k + 4 <= take; k += 4)
+                    lanes = lanes + (Float4::load (left + i + k) + Float4::load (right + i + k));
+                const auto pairs = lanes + veltrane::simd::upperPair (lanes);
+                sum = veltrane::simd::lane0 (pairs) + veltrane::simd::lane1 (pairs);
+            }
+            for (; k < take; ++k)
+                sum += left[i + k] + right[i + k];
+            partialSum += 0.5f * sum;
+            partialCount += take;
+            i += take;
+            if (partialCount < decimation)
                 continue;
 
             // Announce the slot before overwriting it, so a reader copying it can tell.

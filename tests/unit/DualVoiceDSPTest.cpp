@@ -138,7 +138,7 @@ TEST (DualVoiceDSP, HoldsStillWhileOffAndResetClearsTheLines)
     auto input = impulse (100, 1.0f, 1.0f);
     dual.process (input, 100, output, steadySettings(), {});
     const auto writeIndex = dual.writeIndex;
-    const auto phase = dual.driftPhaseL;
+    const auto clock = dual.driftClock;
 
     // Off for a while: nothing moves and the output buffer is left alone.
     auto off = steadySettings();
@@ -148,7 +148,7 @@ TEST (DualVoiceDSP, HoldsStillWhileOffAndResetClearsTheLines)
     for (int block = 0; block < 10; ++block)
         dual.process (input, 100, output, off, {});
     EXPECT_EQ (dual.writeIndex, writeIndex);
-    EXPECT_EQ (dual.driftPhaseL, phase);
+    EXPECT_EQ (dual.driftClock, clock);
     EXPECT_EQ (output.getSample (0, 0), 0.123f);
 
     // On again: the held impulse comes out 288 samples after it went in.
@@ -160,30 +160,23 @@ TEST (DualVoiceDSP, HoldsStillWhileOffAndResetClearsTheLines)
 
     dual.reset();
     EXPECT_EQ (dual.writeIndex, 0);
-    EXPECT_EQ (dual.driftPhaseR, juce::MathConstants<float>::pi);
+    EXPECT_EQ (dual.driftClock, 0u);
     dual.process (silence, 300, later, steadySettings(), {});
     EXPECT_EQ (later.getMagnitude (0, 300), 0.0f);
 }
 
 namespace
 {
-/** The doubler one sample at a time, on its own line and phases (the drift's parabola worked
-    out as the engine's four lanes do): checks the block-wise reads, writes and taps. */
+/** The doubler one sample at a time, on its own line, tap cycle and drift clock: checks the
+    block-wise reads, writes, taps and drift. */
 void processOneSampleAtATime (DualVoiceDSP& e, const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output, int numSamples, const DualVoiceDSP::Settings& settings, const DualVoiceDSP::Coordinates& coordinates)
 {
-    constexpr auto twoPi = juce::MathConstants<float>::twoPi;
     const auto detune = DualVoiceDSP::effectiveDetune (settings, coordinates);
     const auto width = DualVoiceDSP::effectiveWidth (settings, coordinates);
     const auto d = static_cast<float> (e.delayInSamples (DualVoiceDSP::effectiveDelayMs (settings, coordinates)));
     const auto span = static_cast<float> (DualVoiceDSP::spanMs (detune) * 0.001 * e.sampleRate);
     const auto phaseStep = static_cast<float> (1.0 / (DualVoiceDSP::cycleSeconds (detune) * e.sampleRate));
-    const auto increment = twoPi * 0.8f / static_cast<float> (e.sampleRate);
     const auto depth = 0.002f * settings.drift;
-    const auto sine = [] (float phase)
-    {
-        const auto x = 1.0f - phase * (1.0f / juce::MathConstants<float>::pi);
-        return 4.0f * x * (1.0f - std::abs (x));
-    };
     const auto length = e.lineLength();
     const auto read = [&] (float delay)
     {
@@ -205,19 +198,14 @@ void processOneSampleAtATime (DualVoiceDSP& e, const juce::AudioBuffer<float>& i
     for (int i = 0; i < numSamples; ++i)
     {
         const auto x = input.getNumChannels() > 1 ? (input.getSample (0, i) + input.getSample (1, i)) / 2.0f : input.getSample (0, i);
-        for (auto* phase : { &e.driftPhaseL, &e.driftPhaseR })
-        {
-            *phase += phase == &e.driftPhaseL ? increment : 1.03f * increment;
-            while (*phase >= twoPi)
-                *phase -= twoPi;
-        }
+        ++e.driftClock;
         e.line[static_cast<std::size_t> (e.writeIndex)] = x;
         e.line[static_cast<std::size_t> (e.writeIndex + length)] = x;
         e.tapPhase += phaseStep;
         if (e.tapPhase >= 1.0f)
             e.tapPhase -= 1.0f;
-        const auto yL = pitched (e.tapPhase, true) * (1.0f + depth * sine (e.driftPhaseL));
-        const auto yR = pitched (e.tapPhase, false) * (1.0f + depth * sine (e.driftPhaseR));
+        const auto yL = pitched (e.tapPhase, true) * (1.0f + depth * DualVoiceDSP::driftSwing (e.driftClock, true, e.sampleRate));
+        const auto yR = pitched (e.tapPhase, false) * (1.0f + depth * DualVoiceDSP::driftSwing (e.driftClock, false, e.sampleRate));
         const auto mid = (yL + yR) / 2.0f;
         const auto side = (yL - yR) / 2.0f * width;
         output.setSample (0, i, mid + side);
@@ -266,7 +254,7 @@ TEST (DualVoiceDSP, BlockWiseProcessingComputesWhatOneSampleAtATimeComputes)
                     mismatches += output.getSample (c, i) != expected.getSample (c, i);
             EXPECT_EQ (mismatches, 0) << delayMs << " ms, " << channels << " input channels";
             EXPECT_EQ (blockWise.writeIndex, reference.writeIndex);
-            EXPECT_EQ (blockWise.driftPhaseR, reference.driftPhaseR);
+            EXPECT_EQ (blockWise.driftClock, reference.driftClock);
             EXPECT_EQ (blockWise.tapPhase, reference.tapPhase);
             EXPECT_EQ (blockWise.line, reference.line);
         }
