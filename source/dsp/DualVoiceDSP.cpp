@@ -293,8 +293,8 @@ void DualVoiceDSP::readPitched (int first, const float* baseDelays, const float*
 
     // Four samples at a time: where a tap's four delays share their whole part and the four
     // positions do not wrap, its samples are four neighbours of the doubled line.
-    const auto half = Float4::broadcast (0.5f), one = Float4::broadcast (1.0f);
-    const auto readFour = [&] (int i, Float4 delays, float* lanes) noexcept
+    const auto half = Float4::broadcast (0.5f), one = Float4::broadcast (1.0f), zero = Float4::zero();
+    const auto readFour = [&] (int i, Float4 delays) noexcept
     {
         const auto wholes = veltrane::simd::truncateToInteger (delays);
         const auto whole = veltrane::simd::lane0 (wholes);
@@ -303,13 +303,11 @@ void DualVoiceDSP::readPitched (int first, const float* baseDelays, const float*
         {
             const auto* newer = history + position + length - static_cast<int> (whole);
             const auto a = Float4::load (newer), b = Float4::load (newer - 1);
-            (a + (delays - wholes) * (b - a)).store (lanes);
-            return;
+            return a + (delays - wholes) * (b - a);
         }
         alignas (16) float each[4];
         delays.store (each);
-        for (int k = 0; k < 4; ++k)
-            lanes[k] = read (first + i + k, each[k]);
+        return Float4::set (read (first + i, each[0]), read (first + i + 1, each[1]), read (first + i + 2, each[2]), read (first + i + 3, each[3]));
     };
 
     int i = 0;
@@ -317,27 +315,26 @@ void DualVoiceDSP::readPitched (int first, const float* baseDelays, const float*
     {
         const auto phase = Float4::load (phases + i);
         const auto sweep = falling ? one - phase : phase;
-        const auto other = veltrane::simd::select (veltrane::simd::lessThan (sweep, half), sweep + half, sweep - half);
         const auto base = Float4::load (baseDelays + i), span = Float4::load (spans + i);
         // Most of the cycle one tap sounds alone; the other is not read then (and a gain of
         // exactly one or zero gives that tap's sample itself wherever it stands).
         const auto gain = Float4::load (gains + i);
-        if (veltrane::simd::allSet (veltrane::simd::equal (gain, one)))
+        const auto alone = veltrane::simd::equal (gain, one), silent = veltrane::simd::equal (gain, zero);
+        if (veltrane::simd::allSet (alone))
         {
-            readFour (i, base + span * sweep, out + i);
+            readFour (i, base + span * sweep).store (out + i);
             continue;
         }
-        if (veltrane::simd::allSet (veltrane::simd::equal (gain, Float4::zero())))
+        const auto other = veltrane::simd::select (veltrane::simd::lessThan (sweep, half), sweep + half, sweep - half);
+        const auto trailing = readFour (i, base + span * other);
+        if (veltrane::simd::allSet (silent))
         {
-            readFour (i, base + span * other, out + i);
+            trailing.store (out + i);
             continue;
         }
-        alignas (16) float leading[4], trailing[4];
-        readFour (i, base + span * sweep, leading);
-        readFour (i, base + span * other, trailing);
-        const auto t = Float4::load (trailing), l = Float4::load (leading);
-        const auto faded = veltrane::simd::select (veltrane::simd::equal (gain, Float4::zero()), t, t + gain * (l - t));
-        veltrane::simd::select (veltrane::simd::equal (gain, one), l, faded).store (out + i);
+        const auto leading = readFour (i, base + span * sweep);
+        const auto faded = veltrane::simd::select (silent, trailing, trailing + gain * (leading - trailing));
+        veltrane::simd::select (alone, leading, faded).store (out + i);
     }
     for (; i < count; ++i)
     {
