@@ -12,11 +12,11 @@ namespace veltrane::designs
 {
 using Double = juce::dsp::IIR::ArrayCoefficients<double>;
 
-inline BiquadCoefficients lowPass (double rate, float hz, float q) noexcept { return BiquadCoefficients::fromDesign (Double::makeLowPass (rate, hz, q)); }
-inline BiquadCoefficients highPass (double rate, float hz, float q) noexcept { return BiquadCoefficients::fromDesign (Double::makeHighPass (rate, hz, q)); }
-inline BiquadCoefficients bandPass (double rate, float hz, float q) noexcept { return BiquadCoefficients::fromDesign (Double::makeBandPass (rate, hz, q)); }
-inline BiquadCoefficients notch (double rate, float hz, float q) noexcept { return BiquadCoefficients::fromDesign (Double::makeNotch (rate, hz, q)); }
-inline BiquadCoefficients peak (double rate, float hz, float q, float gain) noexcept { return BiquadCoefficients::fromDesign (Double::makePeakFilter (rate, hz, q, gain)); }
-inline BiquadCoefficients lowShelf (double rate, float hz, float q, float gain) noexcept { return BiquadCoefficients::fromDesign (Double::makeLowShelf (rate, hz, q, gain)); }
-inline BiquadCoefficients highShelf (double rate, float hz, float q, float gain) noexcept { return BiquadCoefficients::fromDesign (Double::makeHighShelf (rate, hz, q, gain)); }
+inline BiquadCoefficients lowPass (double rate, float hz, float q) noexcept { return BiquadCoefficients::fromDesign (Double::makeLowPass (rate, static_cast<double> (hz), static_cast<double> (q))); }
+inline BiquadCoefficients highPass (double rate, float hz, float q) noexcept { return BiquadCoefficients::fromDesign (Double::makeHighPass (rate, static_cast<double> (hz), static_cast<double> (q))); }
+inline BiquadCoefficients bandPass (double rate, float hz, float q) noexcept { return BiquadCoefficients::fromDesign (Double::makeBandPass (rate, static_cast<double> (hz), static_cast<double> (q))); }
+inline BiquadCoefficients notch (double rate, float hz, float q) noexcept { return BiquadCoefficients::fromDesign (Double::makeNotch (rate, static_cast<double> (hz), static_cast<double> (q))); }
+inline BiquadCoefficients peak (double rate, float hz, float q, float gain) noexcept { return BiquadCoefficients::fromDesign (Double::makePeakFilter (rate, static_cast<double> (hz), static_cast<double> (q), static_cast<double> (gain))); }
+inline BiquadCoefficients lowShelf (double rate, float hz, float q, float gain) noexcept { return BiquadCoefficients::fromDesign (Double::makeLowShelf (rate, static_cast<double> (hz), static_cast<double> (q), static_cast<double> (gain))); }
+inline BiquadCoefficients highShelf (double rate, float hz, float q, float gain) noexcept { return BiquadCoefficients::fromDesign (Double::makeHighShelf (rate, static_cast<double> (hz), static_cast<double> (q), static_cast<double> (gain))); }
 } // namespace veltrane::designs
