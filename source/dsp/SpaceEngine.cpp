@@ -117,9 +117,9 @@ float SpaceEngine::dampingPoleFor (float voicedPole, double rt60) noexcept
     // |H|^2 = (1 - a)^2 / (1 - 2 a cos w + a^2). The pole whose loss at 4 kHz over its loss at
     // mid-band, R = |H(mid)|^2 / |H(4k)|^2, is the voiced pole's taken to the power
     // dampingVoicedAt / rt60, solves a^2 - 2 p a + 1 = 0 with p = (R cos w_mid - cos w_4k) / (R - 1).
-    constexpr auto twoPi = 2.0 * 3.141592653589793;
-    const auto cMid = std::cos (twoPi * midBandHz / veltrane::referenceSampleRate);
-    const auto cHigh = std::cos (twoPi * 4000.0 / veltrane::referenceSampleRate);
+    constexpr auto fullTurn = 2.0 * 3.141592653589793;
+    const auto cMid = std::cos (fullTurn * midBandHz / veltrane::referenceSampleRate);
+    const auto cHigh = std::cos (fullTurn * 4000.0 / veltrane::referenceSampleRate);
     const auto voicedRatio = (1.0 - 2.0 * a0 * cHigh + a0 * a0) / (1.0 - 2.0 * a0 * cMid + a0 * a0);
     const auto ratio = std::pow (voicedRatio, dampingVoicedAt / rt60);
     if (ratio <= 1.0 + 1.0e-9)

@@ -364,10 +364,10 @@ TEST_F (PanelBindingsTest, EveryKnobsPopUpShowsItsParametersTextWithItsUnit)
             SCOPED_TRACE (binding.parameterId);
             auto& parameter = *processor.apvts.getParameter (binding.parameterId);
             const auto value = parameter.convertFrom0to1 (0.3f);
-            EXPECT_EQ ((*knob)->slider.getTextFromValue (value), parameter.getText (0.3f, 0));
+            EXPECT_EQ ((*knob)->slider.getTextFromValue (static_cast<double> (value)), parameter.getText (0.3f, 0));
         }
 
-    const auto shown = [this] (RuzeKnob& knob, double value)
+    const auto shown = [] (RuzeKnob& knob, double value)
     { return knob.slider.getTextFromValue (value); };
     EXPECT_TRUE (shown (editor->spacePanel.decay, 3.5).endsWith (" s")) << shown (editor->spacePanel.decay, 3.5);
     EXPECT_TRUE (shown (editor->eqPanel.presence, 3.0).endsWith (" dB")) << shown (editor->eqPanel.presence, 3.0);

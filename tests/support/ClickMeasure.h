@@ -158,7 +158,7 @@ inline Figures measure (const Run& run, int blockSize, double rate = sampleRate)
         for (int i = 0; i < blockSize; ++i)
         {
             const auto n = block * blockSize + i;
-            const auto residue = std::max (std::abs (highPassL.process (buffer.getSample (0, i))), std::abs (highPassR.process (buffer.getSample (1, i))));
+            const auto residue = std::max (std::abs (highPassL.process (static_cast<double> (buffer.getSample (0, i)))), std::abs (highPassR.process (static_cast<double> (buffer.getSample (1, i)))));
             if (n >= steadyStart && n < changeSample)
                 steady = std::max (steady, residue);
             if (n >= changeSample && n < windowEnd)
