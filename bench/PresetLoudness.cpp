@@ -6,6 +6,7 @@
 // defaults and the bypass.
 //   veltrane-preset-loudness [--input-lufs L] PHRASE.wav...
 
+#include "DoubleBiquad.h"
 #include "processor/PluginProcessor.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -24,28 +25,14 @@ struct Stereo
     std::vector<float> left, right;
 };
 
-/** One K-weighting stage, in double precision: y = b0 x + b1 x1 + b2 x2 - a1 y1 - a2 y2. */
-struct Section
-{
-    double b0, b1, b2, a1, a2;
-    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
-    double process (double x) noexcept
-    {
-        const auto y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
-        x2 = x1;
-        x1 = x;
-        y2 = y1;
-        y1 = y;
-        return y;
-    }
-};
+using veltrane::test::DoubleBiquad;
 
 /** The two K-weighting filters (a high shelf of +4 dB above about 1.7 kHz and a high pass at
     38 Hz) for a sample rate, by the bilinear transform of the standard's analogue prototypes. */
-std::pair<Section, Section> kWeighting (double rate)
+std::pair<DoubleBiquad, DoubleBiquad> kWeighting (double rate)
 {
     const auto pi = 3.141592653589793;
-    Section shelf {}, highPass {};
+    DoubleBiquad shelf {}, highPass {};
     {
         const auto f0 = 1681.974450955533, gain = 3.999843853973347, q = 0.7071752369554196;
         const auto k = std::tan (pi * f0 / rate), vh = std::pow (10.0, gain / 20.0), vb = std::pow (vh, 0.4996667741545416);

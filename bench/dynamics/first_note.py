@@ -4,23 +4,15 @@
    preset given, with its dynamics on and off, and prints how much louder the first note of each
    phrase is than the mean of the three after it: over its first 60 ms and over 50-350 ms.
    first_note.py BUILD_DIR WORK_DIR PRESET_INDEX..."""
-import math, os, struct, subprocess, sys
+import math, os, subprocess, sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from audiofiles import read_wav, write_float_wav  # noqa: E402
+from midifiles import vlq, write_track  # noqa: E402
 
 FONT = "/usr/share/sounds/sf2/FluidR3_GM.sf2"
 GAPS = [1.0, 0.5, 3.0, 10.0]
 NOTE, SECONDS, GAIN = 55, 0.4, 10.0
-
-
-def vlq(n):
-    b = [n & 0x7F]
-    n >>= 7
-    while n:
-        b.insert(0, (n & 0x7F) | 0x80)
-        n >>= 7
-    return bytes(b)
 
 
 def write_phrases(path):
@@ -35,8 +27,7 @@ def write_phrases(path):
             events += vlq(round(SECONDS * 960)) + bytes([0x80, NOTE, 0])
             now += SECONDS
     events += vlq(round(2 * 960)) + b"\xff\x2f\x00"
-    with open(path, "wb") as f:
-        f.write(b"MThd" + struct.pack(">IHHH", 6, 0, 1, 480) + b"MTrk" + struct.pack(">I", len(events)) + events)
+    write_track(path, events)
     return starts
 
 

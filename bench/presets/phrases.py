@@ -3,7 +3,10 @@
    font (apt install fluidsynth fluid-soundfont-gm), dry (no reverb or chorus of its own), into
    WORK_DIR/{guitar,choir,violin}.wav.
    phrases.py WORK_DIR"""
-import os, struct, subprocess, sys
+import os, subprocess, sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from midifiles import TICKS_PER_QUARTER, vlq, write_track  # noqa: E402
 
 FONT = "/usr/share/sounds/sf2/FluidR3_GM.sf2"
 # (name, General MIDI program, notes as (MIDI note, beats), velocity); a beat is 0.5 s.
@@ -12,16 +15,7 @@ PHRASES = [
     ("choir", 52, [(60, 2), (62, 1), (64, 1), (67, 3), (65, 1), (64, 2), (62, 2), (60, 4)], 90),
     ("violin", 40, [(69, 1), (71, 1), (72, 2), (74, 1), (76, 1), (77, 2), (76, 1), (74, 1), (72, 2), (71, 1), (69, 3)], 92),
 ]
-TICKS = 480  # per beat, at the default 120 BPM: 0.5 s
-
-
-def vlq(n):
-    b = [n & 0x7F]
-    n >>= 7
-    while n:
-        b.insert(0, (n & 0x7F) | 0x80)
-        n >>= 7
-    return bytes(b)
+TICKS = TICKS_PER_QUARTER  # a beat, at the default 120 BPM: 0.5 s
 
 
 def write_midi(path, program, notes, velocity):
@@ -32,8 +26,7 @@ def write_midi(path, program, notes, velocity):
         events += vlq(beats * TICKS - 24) + bytes([0x80, note, 0])
         pending = 24  # a short breath between notes
     events += vlq(2 * TICKS) + b"\xff\x2f\x00"
-    with open(path, "wb") as f:
-        f.write(b"MThd" + struct.pack(">IHHH", 6, 0, 1, TICKS) + b"MTrk" + struct.pack(">I", len(events)) + events)
+    write_track(path, events)
 
 
 def main():

@@ -5,10 +5,11 @@
    that interval (a singer a little flat gets a voice as flat: that is in tune with the singer);
    then how often the tracker's followed note is wrong, from veltrane-harmony-measure --follow.
    melodies.py BUILD_DIR WORK_DIR"""
-import math, os, struct, subprocess, sys
+import math, os, subprocess, sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from audiofiles import read_wav  # noqa: E402
+from midifiles import vlq, write_track  # noqa: E402
 
 FONT = "/usr/share/sounds/sf2/FluidR3_GM.sf2"
 SCALES = {0: [0, 2, 4, 5, 7, 9, 11], 1: [0, 2, 3, 5, 7, 8, 10]}  # major, natural minor
@@ -31,20 +32,12 @@ RINGING = "steel guitar, ringing"
 
 
 def write_midi(path, program, notes, seconds):
-    def vlq(n):
-        b = [n & 0x7F]
-        n >>= 7
-        while n:
-            b.insert(0, (n & 0x7F) | 0x80)
-            n >>= 7
-        return bytes(b)
     ticks = round(seconds * 960)  # 120 bpm, 480 ticks per quarter
     events = bytes([0x00, 0xC0, program])
     for n in notes:
         events += vlq(0) + bytes([0x90, n, 90]) + vlq(ticks) + bytes([0x80, n, 0])
     events += vlq(0) + b"\xff\x2f\x00"
-    with open(path, "wb") as f:
-        f.write(b"MThd" + struct.pack(">IHHH", 6, 0, 1, 480) + b"MTrk" + struct.pack(">I", len(events)) + events)
+    write_track(path, events)
 
 
 def strength(x, rate, f):

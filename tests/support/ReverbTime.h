@@ -2,6 +2,8 @@
 
 // Reverb times from impulse responses, as the tests and the measuring tools take them.
 
+#include "DoubleBiquad.h"
+
 #include <cmath>
 #include <vector>
 
@@ -13,20 +15,7 @@ namespace veltrane::test
 inline std::vector<double> band (const std::vector<float>& x, double rate, double centre, bool lowPassOnly = false)
 {
     constexpr double pi = 3.141592653589793;
-    struct Section
-    {
-        double b0, b1, b2, a1, a2, x1 = 0, x2 = 0, y1 = 0, y2 = 0;
-        double process (double in)
-        {
-            const auto out = b0 * in + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
-            x2 = x1;
-            x1 = in;
-            y2 = y1;
-            y1 = out;
-            return out;
-        }
-    };
-    std::vector<Section> sections;
+    std::vector<DoubleBiquad> sections;
     for (const auto highPass : { true, false })
         for (const auto q : { 0.5411961, 1.3065630 }) // the two pole pairs of a fourth-order Butterworth
         {
