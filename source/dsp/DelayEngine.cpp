@@ -41,6 +41,7 @@ void DelayEngine::prepare (double newSampleRate)
     writePosL = writePosR = 0;
     spreadLine.assign (static_cast<std::size_t> (std::max (1, static_cast<int> (std::lround (spreadDelayMs * newSampleRate / 1000.0)))), 0.0f);
     spreadPosition = 0;
+    spreadEmpty = true;
 
     toneStates[0][0].reset();
     toneStates[0][1].reset();
@@ -57,6 +58,7 @@ void DelayEngine::reset() noexcept
     writePosL = writePosR = 0;
     std::fill (spreadLine.begin(), spreadLine.end(), 0.0f);
     spreadPosition = 0;
+    spreadEmpty = true;
     duckEnvelope = 0.0f;
     toneStates[0][0].reset();
     toneStates[0][1].reset();
@@ -322,9 +324,18 @@ void DelayEngine::processStretch (float* left, float* right, int numSamples, con
     auto* eL = echoL.data();
     auto* eR = echoR.data();
     veltrane::processStereoCascade (eL, eR, numSamples, toneCoefficients, toneStates);
-    spreadEchoes (numSamples, nullptr);
+    // Ping-pong's echoes are not spread: the all-pass rests, emptied, until ping-pong goes off
+    // (so it then starts from silence, not from echoes it heard long before).
     if (values.pingPong)
-        std::fill_n (spread.data(), numSamples, 0.0f);
+    {
+        if (! spreadEmpty)
+            std::fill (spreadLine.begin(), spreadLine.end(), 0.0f);
+        spreadEmpty = true;
+    }
+    else
+    {
+        spreadEchoes (numSamples, nullptr);
+    }
     const auto* spreadOf = spread.data();
 
     const auto* inR = right != nullptr ? right : left;
@@ -370,7 +381,8 @@ void DelayEngine::processStretch (float* left, float* right, int numSamples, con
 
             const auto l = Float4::load (eL + i), r = Float4::load (eR + i);
             const auto mid = (l + r) * half;
-            const auto side = ((l - r) * half + Float4::load (spreadOf + i)) * width;
+            const auto spreadPart = decltype (pingPong)::value ? Float4::zero() : Float4::load (spreadOf + i);
+            const auto side = ((l - r) * half + spreadPart) * width;
             (inL + (mid + side)).store (left + i);
             if (right != nullptr)
                 (inRv + (mid - side)).store (right + i);
@@ -389,7 +401,7 @@ void DelayEngine::processStretch (float* left, float* right, int numSamples, con
         lineR[i] = (values.pingPong ? 0.0f : inRs) + sourceR[i] * feedback * g[i];
 
         const auto mid = (eL[i] + eR[i]) * 0.5f;
-        const auto side = ((eL[i] - eR[i]) * 0.5f + spreadOf[i]) * values.width;
+        const auto side = ((eL[i] - eR[i]) * 0.5f + (values.pingPong ? 0.0f : spreadOf[i])) * values.width;
         left[i] = inL + (mid + side);
         if (right != nullptr)
             right[i] = inRs + (mid - side);
@@ -520,6 +532,7 @@ void DelayEngine::spreadEchoes (int numSamples, const float* route) noexcept
     // copy is heard as width, not as an echo or a colour. Runs up to the line's end at a time.
     const auto length = static_cast<int> (spreadLine.size());
     auto* line = spreadLine.data();
+    spreadEmpty = false;
     for (int done = 0; done < numSamples;)
     {
         const auto run = std::min (numSamples - done, length - spreadPosition);

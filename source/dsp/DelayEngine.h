@@ -104,9 +104,10 @@ public:
     std::array<std::array<veltrane::BiquadState, 2>, 1> toneStates {};
     float duckEnvelope = 0.0f;
     float duckRelease = duckReleaseAtReferenceRate;
-    /** The spread's all-pass line. */
+    /** The spread's all-pass line (emptied and at rest while ping-pong is on). */
     std::vector<float> spreadLine;
     int spreadPosition = 0;
+    bool spreadEmpty = true;
 
 private:
     static constexpr int maxStretch = 256;

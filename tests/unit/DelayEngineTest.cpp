@@ -312,12 +312,21 @@ void processOneSampleAtATime (DelayEngine& e, float* left, float* right, int num
         if (++e.writePosR >= e.maxDelaySamples)
             e.writePosR = 0;
         const auto mid = (eL + eR) * 0.5f;
-        // Without ping-pong an all-pass copy of the mid joins the side.
-        const auto delayed = e.spreadLine[static_cast<std::size_t> (e.spreadPosition)];
-        const auto fed = mid + DelayEngine::spreadGain * delayed;
-        e.spreadLine[static_cast<std::size_t> (e.spreadPosition)] = fed;
-        e.spreadPosition = (e.spreadPosition + 1) % static_cast<int> (e.spreadLine.size());
-        const auto spread = settings.pingPong ? 0.0f : (delayed - DelayEngine::spreadGain * fed) * DelayEngine::spreadLevel;
+        // Without ping-pong an all-pass copy of the mid joins the side; with it the all-pass
+        // rests, emptied.
+        auto spread = 0.0f;
+        if (settings.pingPong)
+        {
+            std::fill (e.spreadLine.begin(), e.spreadLine.end(), 0.0f);
+        }
+        else
+        {
+            const auto delayed = e.spreadLine[static_cast<std::size_t> (e.spreadPosition)];
+            const auto fed = mid + DelayEngine::spreadGain * delayed;
+            e.spreadLine[static_cast<std::size_t> (e.spreadPosition)] = fed;
+            e.spreadPosition = (e.spreadPosition + 1) % static_cast<int> (e.spreadLine.size());
+            spread = (delayed - DelayEngine::spreadGain * fed) * DelayEngine::spreadLevel;
+        }
         const auto side = ((eL - eR) * 0.5f + spread) * width;
         left[i] += mid + side;
         if (right != nullptr)
