@@ -32,7 +32,7 @@ void DualVoiceDSP::reset() noexcept
 {
     std::fill (line.begin(), line.end(), 0.0f);
     writeIndex = 0;
-    tapPhase = 0.0f;
+    tapPhase = {};
     driftClock = 0;
     wanderL.reset();
     wanderR.reset();
@@ -108,7 +108,7 @@ void DualVoiceDSP::process (const juce::AudioBuffer<float>& input, int numSample
     const auto width = effectiveWidth (settings, coordinates);
     const auto d = delayInSamples (effectiveDelayMs (settings, coordinates));
     const auto span = static_cast<float> (spanMs (detune) * 0.001 * sampleRate);
-    const auto phaseStep = static_cast<float> (1.0 / (cycleSeconds (detune) * sampleRate));
+    const auto phaseStep = veltrane::PhaseRamp::stepFor (1.0 / (cycleSeconds (detune) * sampleRate));
 
     const auto depth = 0.002f * settings.drift;
 
@@ -157,15 +157,8 @@ void DualVoiceDSP::process (const juce::AudioBuffer<float>& input, int numSample
         else
             std::copy_n (in0 + start, n, x);
 
-        // The taps' cycle, sample by sample (so that any split into blocks gives the same
-        // values), and the drift's swing on each side.
-        for (int i = 0; i < n; ++i)
-        {
-            tapPhase += phaseStep;
-            if (tapPhase >= 1.0f)
-                tapPhase -= 1.0f;
-            tapPhases[static_cast<std::size_t> (i)] = tapPhase;
-        }
+        // The taps' cycle and the drift's swing on each side.
+        tapPhase.fill (phaseStep, 1.0f, tapPhases.data(), n);
         fillDrift (true, swingL, n);
         fillDrift (false, swingR, n);
         driftClock += static_cast<std::uint64_t> (n);

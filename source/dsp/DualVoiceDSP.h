@@ -2,6 +2,7 @@
 
 #include "CrossfadedChoice.h"
 #include "LinearSmoother.h"
+#include "PhaseRamp.h"
 #include "SmoothRandom.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -93,7 +94,7 @@ public:
     /** The longest delay plus one, in samples (50 ms). */
     int historyLength = 2;
     /** The tap cycle's phase, 0 to 1, shared by the sides (their taps sweep opposite ways). */
-    float tapPhase = 0.0f;
+    veltrane::PhaseRamp tapPhase;
     /** Samples played since the reset (held while off): the drift is a function of it. */
     std::uint64_t driftClock = 0;
     veltrane::SmoothRandom wanderL { 0x2545f491u }, wanderR { 0x6c8e9cf5u };

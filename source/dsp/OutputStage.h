@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BlockScan.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 namespace veltrane
@@ -11,8 +13,8 @@ inline void repairSilentRightChannel (juce::AudioBuffer<float>& buffer, int numS
     if (buffer.getNumChannels() < 2 || numSamples < 1 || buffer.hasBeenCleared())
         return;
 
-    const auto left = buffer.getMagnitude (0, 0, numSamples);
-    if (left > 0.00001f && buffer.getMagnitude (1, 0, numSamples) < 0.001f * left)
+    const auto left = peakMagnitude (buffer.getReadPointer (0), numSamples);
+    if (left > 0.00001f && peakMagnitude (buffer.getReadPointer (1), numSamples) < 0.001f * left)
         buffer.copyFrom (1, 0, buffer, 0, 0, numSamples);
 }
 
@@ -27,8 +29,8 @@ inline StereoPeaks measureOutputPeaks (const juce::AudioBuffer<float>& buffer, i
     if (buffer.hasBeenCleared() || buffer.getNumChannels() < 1)
         return { 0.0f, 0.0f };
 
-    const auto left = buffer.getMagnitude (0, 0, numSamples);
-    return { left, buffer.getNumChannels() >= 2 ? buffer.getMagnitude (1, 0, numSamples) : left };
+    const auto left = peakMagnitude (buffer.getReadPointer (0), numSamples);
+    return { left, buffer.getNumChannels() >= 2 ? peakMagnitude (buffer.getReadPointer (1), numSamples) : left };
 }
 
 /** Per-block meter smoothing: a steady peak p shows p (1 - 0.7^k) after k blocks. */

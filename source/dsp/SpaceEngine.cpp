@@ -12,7 +12,7 @@ namespace fastmath = veltrane::fastmath;
 namespace
 {
 constexpr float twoPi = 6.283185307179586f;
-constexpr float pi = 3.141592653589793f;
+constexpr double modulationHz = 0.5;
 
 int scaledLength (int tuning, double sampleRate, float spread) noexcept
 {
@@ -89,7 +89,7 @@ void SpaceEngine::reset() noexcept
     std::fill (shimmerBufferR.begin(), shimmerBufferR.end(), 0.0f);
     shimmerWritePosL = shimmerWritePosR = 0;
     shimmerReadPos = 0.0f;
-    modPhase = 0.0f;
+    modPhase = {};
 }
 
 SpaceEngine::Base SpaceEngine::baseOf (const Settings& s) noexcept
@@ -249,7 +249,7 @@ void SpaceEngine::process (float* left, float* right, int numSamples, const Sett
             (*bank)[k].damping = controls.damping;
         }
 
-    const ChunkControls chunkControls { pi / static_cast<float> (sampleRate),
+    const ChunkControls chunkControls { veltrane::PhaseRamp::stepFor (modulationHz / sampleRate),
                                         controls.coupling,
                                         0.4f * controls.shimmer,
                                         controls.inputScale,
@@ -311,7 +311,7 @@ void SpaceEngine::processGliding (float* left, float* right, int numSamples, con
             stepShimmerGain[k] = 0.4f * (lastControls.shimmer + t * (controls.shimmer - lastControls.shimmer));
         }
 
-        const ChunkControls chunkControls { pi / static_cast<float> (sampleRate),
+        const ChunkControls chunkControls { veltrane::PhaseRamp::stepFor (modulationHz / sampleRate),
                                             controls.coupling,
                                             0.4f * controls.shimmer,
                                             controls.inputScale,
@@ -350,13 +350,7 @@ void SpaceEngine::processChunk (float* left, float* right, int numSamples, const
         for (int i = 0; i < numSamples; ++i)
             x[i] = gain * (left[i] + inR[i]);
     }
-    for (int i = 0; i < numSamples; ++i)
-    {
-        modPhase += controls.phaseStep;
-        if (modPhase > twoPi)
-            modPhase -= twoPi;
-        m[i] = modPhase;
-    }
+    modPhase.fill (controls.modStep, twoPi, m, numSamples);
     // The modulation recirculates in the combs, where even a steady error of a few parts in
     // 10^7 in its sine would add up: the sine is taken to float precision.
     fastmath::preciseSin (m, m, numSamples);

@@ -2,6 +2,7 @@
 
 #include "LinearSmoother.h"
 #include "MotionTarget.h"
+#include "PhaseRamp.h"
 
 #include <array>
 #include <vector>
@@ -135,7 +136,8 @@ public:
     std::vector<float> shimmerBufferL, shimmerBufferR;
     int shimmerWritePosL = 0, shimmerWritePosR = 0;
     float shimmerReadPos = 0.0f;
-    float modPhase = 0.0f;
+    /** The modulation's phase, in turns of its 0.5 Hz sine. */
+    veltrane::PhaseRamp modPhase;
     double sampleRate = 44100.0;
 
 private:
@@ -144,7 +146,8 @@ private:
 
     struct ChunkControls
     {
-        float phaseStep, modScale, shimmerGain, inputScale;
+        std::uint32_t modStep;
+        float modScale, shimmerGain, inputScale;
         bool shimmerOn;
     };
 

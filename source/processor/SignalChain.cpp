@@ -1,12 +1,15 @@
 #include "SignalChain.h"
 
+#include "../dsp/BlockScan.h"
+#include "../dsp/BusSum.h"
+
 #include <cmath>
 
 namespace
 {
 float magnitudeOrZero (const juce::AudioBuffer<float>& buffer, int channel, int numSamples)
 {
-    return buffer.hasBeenCleared() ? 0.0f : buffer.getMagnitude (channel, 0, numSamples);
+    return buffer.hasBeenCleared() ? 0.0f : veltrane::peakMagnitude (buffer.getReadPointer (channel), numSamples);
 }
 
 /** A NaN or infinity from the host would settle in every feedback path (delay lines, reverb,
@@ -19,12 +22,7 @@ void silenceNonFiniteSamples (juce::AudioBuffer<float>& buffer, int numSamples) 
 
     for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
     {
-        const auto* samples = buffer.getReadPointer (channel);
-        auto allFinite = true;
-        for (int i = 0; i < numSamples; ++i)
-            allFinite &= std::isfinite (samples[i]);
-
-        if (allFinite)
+        if (veltrane::allFinite (buffer.getReadPointer (channel), numSamples))
             continue;
 
         auto* writable = buffer.getWritePointer (channel);
@@ -359,13 +357,46 @@ void SignalChain::assembleWetBus (juce::AudioBuffer<float>& buffer, int numSampl
     const auto numChannels = buffer.getNumChannels();
     const auto wetChannels = wetBuffer.getNumChannels();
 
+    // The dry send opens below Z 0.5; its level glides.
+    const auto dryZ = read (veltrane::Param::dryZ);
+    const auto sendGain = dryZ < 0.5f ? 2.0f * (0.5f - dryZ) : 0.0f;
+    if (snapPending)
+        drySendGain.snapTo (sendGain);
+    else
+        drySendGain.setTarget (sendGain);
+    const auto sending = numChannels >= 1 && (drySendGain.isRamping() || sendGain > 0.0f);
+    const auto sentChannels = numChannels == 1 ? 1 : 2;
+
+    // With no level gliding, the bus is summed, scaled and clipped in one pass per channel,
+    // to the same values as the steps below.
+    const auto harmonyOn = harmonySwitch.isActive() && wetChannels >= 2;
+    const auto dualOn = dualSwitch.isActive();
+    if (wetChannels == 2 && numSamples > 0 && ! (harmonyOn && harmonyGliding) && ! (dualOn && dualSwitch.isOutputFading()) && ! (sending && drySendGain.isRamping()))
+    {
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            veltrane::ScaledSources sources;
+            if (harmonyOn)
+            {
+                sources.add (harmonyBufferA.getReadPointer (channel), channel == 0 ? wetGainsA.left : wetGainsA.right);
+                sources.add (harmonyBufferB.getReadPointer (channel), channel == 0 ? wetGainsB.left : wetGainsB.right);
+            }
+            if (dualOn)
+                sources.add (dualBuffer.getReadPointer (channel), 0.5f);
+            if (sending && channel < sentChannels)
+                sources.add (buffer.getReadPointer (channel), sendGain);
+            veltrane::sumScaledAndClip (wetBuffer.getWritePointer (channel), sources, wetScale, numSamples);
+        }
+        return;
+    }
+
     for (int channel = 0; channel < juce::jmin (2, wetChannels); ++channel)
         wetBuffer.clear (channel, 0, numSamples);
 
-    if (harmonySwitch.isActive())
+    if (harmonyOn)
         addHarmonyToWet (numSamples);
 
-    if (dualSwitch.isActive() && numSamples > 0)
+    if (dualOn && numSamples > 0)
     {
         if (dualSwitch.isOutputFading())
         {
@@ -384,17 +415,8 @@ void SignalChain::assembleWetBus (juce::AudioBuffer<float>& buffer, int numSampl
         }
     }
 
-    // The dry send opens below Z 0.5; its level glides.
-    const auto dryZ = read (veltrane::Param::dryZ);
-    const auto sendGain = dryZ < 0.5f ? 2.0f * (0.5f - dryZ) : 0.0f;
-    if (snapPending)
-        drySendGain.snapTo (sendGain);
-    else
-        drySendGain.setTarget (sendGain);
-
-    if (numChannels >= 1 && (drySendGain.isRamping() || sendGain > 0.0f))
+    if (sending)
     {
-        const auto sentChannels = numChannels == 1 ? 1 : 2;
         if (drySendGain.isRamping())
         {
             auto* gains = scratch.gains.data();
@@ -413,7 +435,7 @@ void SignalChain::assembleWetBus (juce::AudioBuffer<float>& buffer, int numSampl
     for (int channel = 0; channel < wetChannels; ++channel)
     {
         auto* samples = wetBuffer.getWritePointer (channel);
-        juce::FloatVectorOperations::multiply (samples, 1.4f, numSamples);
+        juce::FloatVectorOperations::multiply (samples, wetScale, numSamples);
         juce::FloatVectorOperations::clip (samples, samples, -1.0f, 1.0f, numSamples);
     }
 }

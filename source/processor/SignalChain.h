@@ -70,6 +70,8 @@ public:
     /** How long a switch, the bypass and a level change take to fade or glide, and how long the
         sound takes to fade out before a reset clears the engines (and to fade in after it). */
     static constexpr double switchFadeSeconds = 0.02, resetFadeSeconds = 0.005;
+    /** The wet bus's gain before it is clipped to full scale. */
+    static constexpr float wetScale = 1.4f;
 
     /** The block size given to the last prepare (0 before the first). */
     int getPreparedBlockSize() const noexcept { return preparedBlockSize; }

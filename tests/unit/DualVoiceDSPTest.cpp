@@ -175,7 +175,7 @@ void processOneSampleAtATime (DualVoiceDSP& e, const juce::AudioBuffer<float>& i
     const auto width = DualVoiceDSP::effectiveWidth (settings, coordinates);
     const auto d = static_cast<float> (e.delayInSamples (DualVoiceDSP::effectiveDelayMs (settings, coordinates)));
     const auto span = static_cast<float> (DualVoiceDSP::spanMs (detune) * 0.001 * e.sampleRate);
-    const auto phaseStep = static_cast<float> (1.0 / (DualVoiceDSP::cycleSeconds (detune) * e.sampleRate));
+    const auto phaseStep = veltrane::PhaseRamp::stepFor (1.0 / (DualVoiceDSP::cycleSeconds (detune) * e.sampleRate));
     const auto depth = 0.002f * settings.drift;
     const auto length = e.lineLength();
     const auto read = [&] (float delay)
@@ -201,11 +201,9 @@ void processOneSampleAtATime (DualVoiceDSP& e, const juce::AudioBuffer<float>& i
         ++e.driftClock;
         e.line[static_cast<std::size_t> (e.writeIndex)] = x;
         e.line[static_cast<std::size_t> (e.writeIndex + length)] = x;
-        e.tapPhase += phaseStep;
-        if (e.tapPhase >= 1.0f)
-            e.tapPhase -= 1.0f;
-        const auto yL = pitched (e.tapPhase, true) * (1.0f + depth * DualVoiceDSP::driftSwing (e.driftClock, true, e.sampleRate));
-        const auto yR = pitched (e.tapPhase, false) * (1.0f + depth * DualVoiceDSP::driftSwing (e.driftClock, false, e.sampleRate));
+        const auto phase = e.tapPhase.advance (phaseStep, 1.0f);
+        const auto yL = pitched (phase, true) * (1.0f + depth * DualVoiceDSP::driftSwing (e.driftClock, true, e.sampleRate));
+        const auto yR = pitched (phase, false) * (1.0f + depth * DualVoiceDSP::driftSwing (e.driftClock, false, e.sampleRate));
         const auto mid = (yL + yR) / 2.0f;
         const auto side = (yL - yR) / 2.0f * width;
         output.setSample (0, i, mid + side);
@@ -255,7 +253,7 @@ TEST (DualVoiceDSP, BlockWiseProcessingComputesWhatOneSampleAtATimeComputes)
             EXPECT_EQ (mismatches, 0) << delayMs << " ms, " << channels << " input channels";
             EXPECT_EQ (blockWise.writeIndex, reference.writeIndex);
             EXPECT_EQ (blockWise.driftClock, reference.driftClock);
-            EXPECT_EQ (blockWise.tapPhase, reference.tapPhase);
+            EXPECT_EQ (blockWise.tapPhase.phase, reference.tapPhase.phase);
             EXPECT_EQ (blockWise.line, reference.line);
         }
 }

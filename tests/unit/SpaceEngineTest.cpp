@@ -297,16 +297,14 @@ void processOneSampleAtATime (SpaceEngine& e, float* left, float* right, int num
         }
 
     constexpr auto twoPi = 6.283185307179586f;
-    const auto phaseStep = 3.141592653589793f / static_cast<float> (e.sampleRate);
+    const auto modStep = veltrane::PhaseRamp::stepFor (0.5 / e.sampleRate);
     const auto length = static_cast<int> (e.shimmerBufferL.size());
     for (int i = 0; i < numSamples; ++i)
     {
         const auto inL = left[i], inR = right[i];
-        e.modPhase += phaseStep;
-        if (e.modPhase > twoPi)
-            e.modPhase -= twoPi;
+        const auto phase = e.modPhase.advance (modStep, twoPi);
         float sine;
-        veltrane::fastmath::preciseSin (&e.modPhase, &sine, 1);
+        veltrane::fastmath::preciseSin (&phase, &sine, 1);
         const auto m = sine * controls.coupling;
 
         const auto x = SpaceEngine::inputGain * controls.inputScale * (inL + inR);
@@ -380,7 +378,7 @@ TEST (SpaceEngine, BlockWiseProcessingComputesWhatOneSampleAtATimeComputes)
             for (std::size_t i = 0; i < left.size(); ++i)
                 mismatches += (left[i] != expectedL[i]) + (right[i] != expectedR[i]);
             EXPECT_EQ (mismatches, 0) << rate << " Hz, shimmer " << shimmer;
-            EXPECT_EQ (blockWise.modPhase, reference.modPhase);
+            EXPECT_EQ (blockWise.modPhase.phase, reference.modPhase.phase);
             EXPECT_EQ (blockWise.shimmerReadPos, reference.shimmerReadPos);
             EXPECT_EQ (blockWise.shimmerWritePosL, reference.shimmerWritePosL);
             EXPECT_EQ (blockWise.combsR[7].index, reference.combsR[7].index);
