@@ -313,7 +313,18 @@ void DelayEngine::fillFeedback (float* feedback, int first, int count, int numSa
 {
     const auto start = settings.motion.startValueFor (veltrane::MotionTarget::delayFeedback);
     const auto step = (settings.motion.endValueFor (veltrane::MotionTarget::delayFeedback) - start) / static_cast<float> (numSamples);
-    for (int i = 0; i < count; ++i)
+    // Four at a time, each lane computing what the single-sample loop below computes.
+    using veltrane::simd::Float4;
+    const auto baseV = Float4::broadcast (base), scale = Float4::broadcast (0.2f), startV = Float4::broadcast (start), stepV = Float4::broadcast (step);
+    const auto low = Float4::zero(), high = Float4::broadcast (maxFeedback);
+    int i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        const auto index = static_cast<float> (first + i + 1);
+        const auto indices = Float4::set (index, index + 1.0f, index + 2.0f, index + 3.0f);
+        veltrane::simd::min (veltrane::simd::max (baseV + scale * (startV + stepV * indices), low), high).store (feedback + i);
+    }
+    for (; i < count; ++i)
         feedback[i] = std::clamp (base + 0.2f * (start + step * static_cast<float> (first + i + 1)), 0.0f, maxFeedback);
 }
 

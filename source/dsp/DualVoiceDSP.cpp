@@ -375,11 +375,14 @@ void DualVoiceDSP::fillDrift (bool left, float* swing, int count) const noexcept
         using veltrane::simd::Float4;
         const auto scale = 1.0f / static_cast<float> (driftStep);
         const auto start = Float4::broadcast (a), slope = Float4::broadcast (rise), step4 = Float4::broadcast (scale);
+        // The positions are whole numbers far below 2^24, so stepping them by four is exact.
+        auto position = Float4::broadcast (static_cast<float> (offset)) + Float4::set (0.0f, 1.0f, 2.0f, 3.0f);
+        const auto four = Float4::broadcast (4.0f);
         int k = 0;
         for (; k + 4 <= run; k += 4)
         {
-            const auto position = Float4::broadcast (static_cast<float> (offset + k)) + Float4::set (0.0f, 1.0f, 2.0f, 3.0f);
             (start + slope * (position * step4)).store (swing + i + k);
+            position = position + four;
         }
         for (; k < run; ++k)
             swing[i + k] = a + rise * (static_cast<float> (offset + k) * scale);

@@ -151,8 +151,11 @@ void HarmonyEngine::process (const juce::AudioBuffer<float>& input, int numSampl
     {
         const auto n = std::min (maxPiece, numSamples - start);
         auto* m = pieceInput.data();
-        for (int i = 0; i < n; ++i)
-            m[i] = in1 != nullptr ? (in0[start + i] + in1[start + i]) / 2.0f : in0[start + i];
+        if (in1 != nullptr)
+            for (int i = 0; i < n; ++i)
+                m[i] = (in0[start + i] + in1[start + i]) / 2.0f;
+        else
+            std::copy_n (in0 + start, n, m);
 
         // The tracker runs ahead over the piece; a new note takes effect from the sample after the
         // estimate that named it, whatever the block size.
