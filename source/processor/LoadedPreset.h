@@ -2,15 +2,26 @@
 
 #include <juce_core/juce_core.h>
 
-/** Where the current settings came from: the factory program or the user preset file that was
-    loaded (or saved) last. The preset list shows it as the selected item. */
+/** Where the current settings came from: the defaults (a fresh processor, INIT), a factory
+    program, a user preset file loaded or saved, or the randomizer. The preset list shows a
+    preset as its selected item. */
 struct LoadedPreset
 {
-    /** The factory program, or -1 when a user preset file came last. */
-    int program = 0;
+    enum class Source
+    {
+        defaults,
+        factory,
+        user,
+        random
+    };
 
-    /** The user preset file, when program is -1. */
+    Source source = Source::defaults;
+
+    /** The factory program, or -1 when the settings came from anything else. */
+    int program = -1;
+
+    /** The user preset file, when source is user. */
     juce::File userFile;
 
-    bool isUserPreset() const noexcept { return program < 0; }
+    bool isUserPreset() const noexcept { return source == Source::user; }
 };

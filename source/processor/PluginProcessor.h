@@ -70,7 +70,7 @@ private:
     Macros macros { apvts };
     PresetManager presets { *this, apvts, macros, chain.resetRequested };
     HostReporting hostReporting { *this, apvts, macros };
-    ProcessorState state { apvts, macros, hostReporting, chain.resetRequested };
+    ProcessorState state { apvts, macros, presets, hostReporting, chain.resetRequested };
 
     int currentProgram = 0; // message thread
 

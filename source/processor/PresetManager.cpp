@@ -50,6 +50,7 @@ PresetManager::PresetManager (juce::AudioProcessor& processorToUse, juce::AudioP
         const auto& id = veltrane::parameterTable[i].id;
         rawValues[i] = state.getRawParameterValue (juce::String (id.data(), id.size()));
         jassert (rawValues[i] != nullptr);
+        loadedValues[i].store (veltrane::parameterTable[i].defaultValue);
     }
 }
 
@@ -83,8 +84,7 @@ bool PresetManager::loadFactoryProgram (int program)
     const auto applied = loadFactoryPresetText (text, getFactoryPresetNames()[program]);
 
     // Whoever set the program (the preset list, a host), the list shows it.
-    loadedProgram.store (program);
-    loadedPresetChanged.sendChangeMessage();
+    noteLoaded (program);
     return applied;
 }
 
@@ -184,29 +184,130 @@ bool PresetManager::loadUserPreset (const juce::File& file)
 void PresetManager::noteLoadedUserPreset (const juce::File& file)
 {
     loadedUserFile = file;
-    loadedProgram.store (-1);
+    noteLoaded (fromUserFile);
+}
+
+void PresetManager::noteRandomSettings() { noteLoaded (fromRandomizer); }
+
+void PresetManager::noteLoaded (int source)
+{
+    for (std::size_t i = 0; i < veltrane::numParameters; ++i)
+        loadedValues[i].store (rawValues[i]->load());
+    restoredAsModified.store (false);
+    loadedSource.store (source);
     loadedPresetChanged.sendChangeMessage();
 }
 
 LoadedPreset PresetManager::getLoadedPreset() const
 {
-    const auto program = loadedProgram.load();
-    if (program >= 0)
-        return { program, {} };
-    return { -1, loadedUserFile };
+    using Source = LoadedPreset::Source;
+    const auto source = loadedSource.load();
+    if (source >= 0)
+        return { Source::factory, source, {} };
+    if (source == fromUserFile)
+        return { Source::user, -1, loadedUserFile };
+    return { source == fromRandomizer ? Source::random : Source::defaults, -1, {} };
+}
+
+juce::String PresetManager::getLoadedPresetName() const
+{
+    const auto loaded = getLoadedPreset();
+    switch (loaded.source)
+    {
+        case LoadedPreset::Source::factory:
+            return getFactoryPresetNames()[loaded.program];
+        case LoadedPreset::Source::user:
+            return loaded.userFile.getFileNameWithoutExtension();
+        case LoadedPreset::Source::random:
+            return randomName;
+        case LoadedPreset::Source::defaults:
+            break;
+    }
+    return initName;
+}
+
+bool PresetManager::isModified() const
+{
+    if (restoredAsModified.load())
+        return true;
+
+    for (std::size_t i = 0; i < veltrane::numParameters; ++i)
+        if (static_cast<veltrane::Param> (i) != veltrane::Param::bypass && rawValues[i]->load() != loadedValues[i].load())
+            return true;
+    return false;
+}
+
+namespace
+{
+// Attributes of the saved state's root: where the settings came from.
+constexpr const char* loadedAttribute = "loadedPreset";
+constexpr const char* programAttribute = "loadedProgram";
+constexpr const char* fileAttribute = "loadedFile";
+constexpr const char* modifiedAttribute = "loadedModified";
+} // namespace
+
+void PresetManager::writeLoadedPreset (juce::XmlElement& stateXml) const
+{
+    const auto loaded = getLoadedPreset();
+    const char* names[] { "defaults", "factory", "user", "random" };
+    stateXml.setAttribute (loadedAttribute, names[static_cast<int> (loaded.source)]);
+    stateXml.removeAttribute (programAttribute);
+    stateXml.removeAttribute (fileAttribute);
+    if (loaded.source == LoadedPreset::Source::factory)
+        stateXml.setAttribute (programAttribute, loaded.program);
+    if (loaded.isUserPreset())
+        stateXml.setAttribute (fileAttribute, loaded.userFile.getFullPathName());
+    stateXml.setAttribute (modifiedAttribute, isModified() ? 1 : 0);
+}
+
+void PresetManager::restoreLoadedPreset (const juce::XmlElement& stateXml)
+{
+    const auto name = stateXml.getStringAttribute (loadedAttribute);
+    const auto program = stateXml.getIntAttribute (programAttribute, -1);
+    const auto path = stateXml.getStringAttribute (fileAttribute);
+
+    auto source = fromDefaults;
+    if (name == "factory" && juce::isPositiveAndBelow (program, getFactoryPresetNames().size()))
+        source = program;
+    else if (name == "user" && juce::File::isAbsolutePath (path))
+    {
+        loadedUserFile = juce::File (path);
+        source = fromUserFile;
+    }
+    else if (name == "random")
+        source = fromRandomizer;
+
+    if (name.isEmpty())
+    {
+        // A state saved before the source was kept: its settings are compared with the defaults.
+        for (std::size_t i = 0; i < veltrane::numParameters; ++i)
+            loadedValues[i].store (veltrane::parameterTable[i].defaultValue);
+        restoredAsModified.store (false);
+        loadedSource.store (fromDefaults);
+        loadedPresetChanged.sendChangeMessage();
+        return;
+    }
+
+    // The values the preset had are not in the state: the restored ones stand for them, and a
+    // state saved after a change keeps its mark until the next load.
+    noteLoaded (source);
+    restoredAsModified.store (stateXml.getIntAttribute (modifiedAttribute, 0) != 0);
 }
 
 void PresetManager::resetAllToDefaults()
 {
     // master.style comes after the three fields its macro writes: were the macros live, a style
     // returning to its default would overwrite those fields with its own row.
-    const Macros::Hold holdMacros (macros);
-    for (auto* parameter : processor.getParameters())
     {
-        parameter->beginChangeGesture();
-        parameter->setValueNotifyingHost (parameter->getDefaultValue());
-        parameter->endChangeGesture();
+        const Macros::Hold holdMacros (macros);
+        for (auto* parameter : processor.getParameters())
+        {
+            parameter->beginChangeGesture();
+            parameter->setValueNotifyingHost (parameter->getDefaultValue());
+            parameter->endChangeGesture();
+        }
     }
+    noteLoaded (fromDefaults);
 }
 
 juce::File PresetManager::getUserPresetFolder()

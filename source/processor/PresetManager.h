@@ -55,15 +55,37 @@ public:
         default must not overwrite fields already reset. Requests no engine reset. */
     void resetAllToDefaults();
 
-    /** The preset the settings came from last (factory program set, user preset loaded or
-        saved). Message thread. */
+    /** Where the settings came from last: the defaults (a fresh processor, INIT), a factory
+        program set, a user preset loaded or saved, or the randomizer. Message thread. */
     LoadedPreset getLoadedPreset() const;
+
+    /** What the preset box shows for getLoadedPreset(): "Init", the program's list name, the
+        user file's name, or "Random". */
+    juce::String getLoadedPresetName() const;
+
+    /** True once any parameter but the bypass differs from what it was when the settings were
+        loaded (a change back to the loaded value makes it false again). Message thread. */
+    bool isModified() const;
+
+    /** The randomizer has just written the settings. */
+    void noteRandomSettings();
+
+    /** Adds where the settings came from (and whether they were changed since) to a state
+        being saved, and reads it back from a restored one: the preset box then shows what it
+        showed when the state was saved. A state without it counts as from the defaults. */
+    void writeLoadedPreset (juce::XmlElement& state) const;
+    void restoreLoadedPreset (const juce::XmlElement& state);
+
+    static constexpr const char* initName = "Init";
+    static constexpr const char* randomName = "Random";
 
     /** Tells listeners on the message thread that getLoadedPreset() may have changed. */
     juce::ChangeBroadcaster loadedPresetChanged;
 
 private:
     void noteLoadedUserPreset (const juce::File& file);
+    /** Notes the source and keeps every parameter's value as the loaded settings. */
+    void noteLoaded (int source);
 
     juce::AudioProcessor& processor;
     juce::AudioProcessorValueTreeState& state;
@@ -71,10 +93,15 @@ private:
     std::atomic<bool>& resetRequested;
     std::array<std::atomic<float>*, veltrane::numParameters> rawValues {};
 
-    // A host may set programs from a thread of its own, so the program is atomic; user files are
-    // loaded and saved on the message thread only, which is also the one reader of the file.
-    std::atomic<int> loadedProgram { 0 };
+    // A host may set programs from a thread of its own, so the source and the loaded values
+    // are atomic; user files are loaded and saved on the message thread only, which is also the
+    // one reader of the file. The source is the factory program (0 or more) or one of these.
+    static constexpr int fromUserFile = -1, fromDefaults = -2, fromRandomizer = -3;
+    std::atomic<int> loadedSource { fromDefaults };
     juce::File loadedUserFile;
+    std::array<std::atomic<float>, veltrane::numParameters> loadedValues {};
+    /** A restored state said its settings had been changed since they were loaded. */
+    std::atomic<bool> restoredAsModified { false };
 
     JUCE_DECLARE_NON_COPYABLE (PresetManager)
 };

@@ -4,15 +4,18 @@
 
 #include <cmath>
 
-ProcessorState::ProcessorState (juce::AudioProcessorValueTreeState& parameters, Macros& macroChoices, HostReporting& reporting, std::atomic<bool>& reset)
-    : apvts (parameters), macros (macroChoices), hostReporting (reporting), resetRequested (reset)
+ProcessorState::ProcessorState (juce::AudioProcessorValueTreeState& parameters, Macros& macroChoices, PresetManager& presetManager, HostReporting& reporting, std::atomic<bool>& reset)
+    : apvts (parameters), macros (macroChoices), presets (presetManager), hostReporting (reporting), resetRequested (reset)
 {
 }
 
 void ProcessorState::save (juce::MemoryBlock& destination) const
 {
     if (const auto xml = apvts.copyState().createXml())
+    {
+        presets.writeLoadedPreset (*xml);
         juce::AudioProcessor::copyXmlToBinary (*xml, destination);
+    }
 }
 
 void ProcessorState::restore (const void* data, int sizeInBytes)
@@ -44,5 +47,6 @@ void ProcessorState::restore (const void* data, int sizeInBytes)
     hostReporting.stateRestoreStarting();
     apvts.replaceState (juce::ValueTree::fromXml (*xml));
     resetRequested.store (true);
+    presets.restoreLoadedPreset (*xml);
     hostReporting.stateRestored();
 }

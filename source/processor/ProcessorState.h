@@ -2,17 +2,19 @@
 
 #include "HostReporting.h"
 #include "Macros.h"
+#include "PresetManager.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
 
-/** The plug-in's saved state: every parameter's value, as the parameter tree's XML, and its
-    restore from a block a host hands back (untrusted). */
+/** The plug-in's saved state: every parameter's value, as the parameter tree's XML, with where
+    the settings came from (the preset box's name), and its restore from a block a host hands
+    back (untrusted). */
 class ProcessorState
 {
 public:
-    ProcessorState (juce::AudioProcessorValueTreeState& parameters, Macros& macros, HostReporting& hostReporting, std::atomic<bool>& resetRequested);
+    ProcessorState (juce::AudioProcessorValueTreeState& parameters, Macros& macros, PresetManager& presets, HostReporting& hostReporting, std::atomic<bool>& resetRequested);
 
     void save (juce::MemoryBlock& destination) const;
     /** Restores what `save` wrote; anything else is ignored, and a field that is no number keeps
@@ -22,6 +24,7 @@ public:
 private:
     juce::AudioProcessorValueTreeState& apvts;
     Macros& macros;
+    PresetManager& presets;
     HostReporting& hostReporting;
     std::atomic<bool>& resetRequested;
 };

@@ -52,6 +52,7 @@ TopBarComponent::TopBarComponent (VeltraneProcessor& p, juce::AudioProcessorValu
     {
         Randomizer randomizer (juce::Random::getSystemRandom());
         randomizer.randomize (apvts, processor.getChain().resetRequested);
+        processor.getPresets().noteRandomSettings();
     };
 
     menuButton.iconPainter = paintMenuIcon;
@@ -85,10 +86,12 @@ TopBarComponent::TopBarComponent (VeltraneProcessor& p, juce::AudioProcessorValu
 
     // A program set by the host, a state restore or another editor shows in the list too.
     processor.getPresets().loadedPresetChanged.addChangeListener (this);
+    startTimerHz (5);
 }
 
 TopBarComponent::~TopBarComponent()
 {
+    stopTimer();
     processor.getPresets().loadedPresetChanged.removeChangeListener (this);
     randomizeButton.setPulseClockRunning (false);
 }
@@ -123,7 +126,8 @@ void TopBarComponent::refreshPresetList()
 
 void TopBarComponent::showLoadedPreset()
 {
-    const auto loaded = processor.getPresets().getLoadedPreset();
+    const auto& presets = processor.getPresets();
+    const auto loaded = presets.getLoadedPreset();
     auto id = presetList.idFor (loaded);
 
     // A user file the list does not hold yet (added to the folder since the list was built).
@@ -133,7 +137,26 @@ void TopBarComponent::showLoadedPreset()
         id = presetList.idFor (loaded);
     }
 
-    presetBox.setSelectedId (id, juce::dontSendNotification);
+    const auto modified = presets.isModified();
+    if (id != 0 && ! modified)
+    {
+        presetBox.setSelectedId (id, juce::dontSendNotification);
+        shownPresetText = presetBox.getText();
+        return;
+    }
+
+    // Not an item of the list (or not as it was loaded): no item is selected, the box shows
+    // the name.
+    shownPresetText = presets.getLoadedPresetName() + (modified ? modifiedMark : "");
+    presetBox.setText (shownPresetText, juce::dontSendNotification);
+}
+
+void TopBarComponent::updatePresetName()
+{
+    const auto& presets = processor.getPresets();
+    const auto modified = presets.isModified();
+    if (modified != shownPresetText.endsWith (modifiedMark) || presetBox.getText() != shownPresetText)
+        showLoadedPreset();
 }
 
 void TopBarComponent::changeListenerCallback (juce::ChangeBroadcaster*) { showLoadedPreset(); }
@@ -162,7 +185,12 @@ void TopBarComponent::loadChosenPreset()
 
 void TopBarComponent::stepPreset (int direction)
 {
-    const auto index = PresetList::steppedIndex (presetBox.getSelectedItemIndex(), presetBox.getNumItems(), direction);
+    // From the loaded preset's item even while the box shows its name with the mark.
+    auto current = presetBox.getSelectedItemIndex();
+    if (current < 0)
+        if (const auto id = presetList.idFor (processor.getPresets().getLoadedPreset()); id != 0)
+            current = presetBox.indexOfItemId (id);
+    const auto index = PresetList::steppedIndex (current, presetBox.getNumItems(), direction);
     if (index >= 0)
         presetBox.setSelectedItemIndex (index, juce::sendNotificationAsync);
 }

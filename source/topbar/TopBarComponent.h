@@ -15,7 +15,7 @@ class VeltraneProcessor;
 /** The bar across the top of the window: logo, preset browser (previous, list, next), SAVE,
     INIT, the pulsing randomize button, the menu, the theme button and the bypass switch. It
     talks to the processor directly and to the editor only through onThemeToggle. */
-class TopBarComponent : public juce::Component, private juce::ChangeListener
+class TopBarComponent : public juce::Component, private juce::ChangeListener, private juce::Timer
 {
 public:
     TopBarComponent (VeltraneProcessor& processor, juce::AudioProcessorValueTreeState& parameters);
@@ -66,6 +66,16 @@ public:
 
     int getLogoWidth() const noexcept { return logoWidth; }
 
+    /** Shows the mark once the settings have been changed since they were loaded, and takes it
+        away when they are back (the bar checks five times a second). */
+    void updatePresetName();
+
+    /** The text the preset box shows. */
+    juce::String getPresetBoxText() const { return presetBox.getText(); }
+
+    /** The mark after a preset's name once its settings have been changed. */
+    static constexpr const char* modifiedMark = " *";
+
     void paint (juce::Graphics&) override;
     void resized() override;
 
@@ -74,8 +84,10 @@ private:
     void loadChosenPreset();
     void stepPreset (int direction);
     void showMenu();
-    /** Selects, without loading it, the item of the preset the settings came from. */
+    /** Shows, without loading anything, where the settings came from: the preset's item, or
+        "Init", "Random" or the preset's name with " *" once the settings have been changed. */
     void showLoadedPreset();
+    void timerCallback() override { updatePresetName(); }
 
     VeltraneProcessor& processor;
     juce::AudioProcessorValueTreeState& apvts;
@@ -97,6 +109,8 @@ private:
 
     /** What the list shows, as last built. */
     PresetList presetList;
+    /** What the box showed last: the name with its mark, or the item's text. */
+    juce::String shownPresetText;
 
     // The bar's gradient, made again only when the palette or the height changes.
     juce::ColourGradient barGradient;

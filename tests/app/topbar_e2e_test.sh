@@ -101,10 +101,11 @@ sleep 1.5
 [ "$(pixel 525 460)" != "$card_body" ] || fail "the tour came back after SKIP TOUR"
 shot topbar-04-reopened-no-tour.png
 
-# 3. Pick "009 Lunar Blues" from the list (the box at 341..519): eight items down from 001.
+# 3. Pick "009 Lunar Blues" from the list (the box at 341..519). The defaults are no item of the
+#    list ("Init" shows, nothing is selected), so the first Down reaches 001 and the ninth 009.
 open_popup 430 38
 shot topbar-05-preset-list.png
-for _ in $(seq 1 8); do xdotool key Down; sleep 0.05; done
+for _ in $(seq 1 9); do xdotool key Down; sleep 0.05; done
 sleep 0.2
 xdotool key Return
 wait_for '[ "$(loads_of "009 Lunar Blues")" = 1 ]'
@@ -169,12 +170,16 @@ wait_for 'light_bar="$(pixel 1100 40)"; [ $((16#${light_bar:0:2})) -gt 200 ]'
 echo "top bar at (1100, 40): dark #$dark_bar, light #$light_bar"
 shot topbar-13-light.png
 
-# 9. The saved preset is in the list: open it (Live selected, so in view), then step to 017 with <
-#    (Live is the item after it) and pick Live again with the keyboard.
+# 9. The saved preset is in the list, as its last item. After INIT the box reads "Init" and no
+#    item is selected: Up reaches the last item, Live. Then step to 017 with < (Live is the item
+#    after it) and pick Live again with the keyboard.
 open_popup 430 38
 shot topbar-14-list-with-user-preset.png
-xdotool key Escape
+xdotool key Up
+sleep 0.2
+xdotool key Return
 wait_for '[ -z "$(window_named "^menu$")" ]'
+sleep 0.4
 click 326 38
 wait_for '[ "$(loads_of "017 Stardust Shimmer")" = 1 ]'
 open_popup 430 38
@@ -216,9 +221,12 @@ xdotool key Return
 wait_for '[ -z "$(window_named "^Tour Reset$")" ]'
 close_app
 
-# The state the app kept is the reloaded Live preset, exactly.
+# The state the app kept is the reloaded Live preset, exactly, and it says so.
 settings="$(find "$home" -name 'Veltrane!.settings' | head -n1)"
 [ -n "$settings" ] || fail "no settings file"
+source_line="$(python3 "$here/read_state.py" --source "$settings")"
+[ "$source_line" = "user $presets/Live.xml 0" ] || fail "the kept state says its settings came from: $source_line"
+echo "the kept state names its preset: $source_line"
 python3 - "$presets/Live.xml" <(python3 "$here/read_state.py" "$settings") <<'EOF' || fail "the reloaded preset differs from Live.xml"
 import sys, xml.etree.ElementTree as ET
 saved = {p.get("id"): float(p.get("value")) for p in ET.parse(sys.argv[1]).getroot().find("preset").findall("param")}

@@ -121,15 +121,155 @@ Snapshot defaults()
 } // namespace
 
 //==============================================================================
-TEST (TopBarTest, WithoutUserPresetsTheListHoldsTheFactoryHeadingAndSeventeenProgramsWithOneSelected)
+TEST (TopBarTest, WithoutUserPresetsTheListHoldsTheFactoryHeadingAndSeventeenProgramsAndTheDefaultsShowAsInit)
 {
     TemporaryHome home;
     VeltraneProcessor processor;
     Bar bar (processor);
 
     EXPECT_EQ (bar.entries(), factoryEntries());
-    EXPECT_EQ (bar.list().getSelectedId(), 1);
-    EXPECT_EQ (bar.list().getText(), "001 Moonlit Fifths");
+    // A fresh processor plays the defaults, which are no item of the list.
+    EXPECT_EQ (bar.list().getSelectedId(), 0);
+    EXPECT_EQ (bar.list().getText(), "Init");
+}
+
+TEST (TopBarTest, TheBoxNamesWhereTheSettingsCameFromAndMarksAChangeUntilItIsTakenBack)
+{
+    TemporaryHome home;
+    const auto folder = home.presetFolder();
+    ASSERT_TRUE (folder.createDirectory());
+    writeUserPreset (folder.getChildFile ("My Sound.xml"));
+
+    VeltraneProcessor processor;
+    Bar bar (processor);
+    const auto shown = [&bar]
+    {
+        // The bar looks now and then, as its timer does.
+        pump();
+        bar.bar.updatePresetName();
+        return bar.list().getText();
+    };
+    const auto cutoff = [&processor]
+    { return processor.apvts.getRawParameterValue ("filter.cutoff")->load(); };
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> act;
+        const char* expected;
+        bool itemSelected;
+    };
+    const auto userItem = PresetList::userId (processor.getNumPrograms(), 0);
+    float cutoffBefore = 0.0f;
+    const Step steps[] {
+        { "fresh", [] {}, "Init", false },
+        { "an edit of the defaults", [&]
+          { setPlain (processor, Param::filterCutoff, 900.0f); },
+          "Init *",
+          false },
+        { "program 9 from the list", [&]
+          { bar.list().setSelectedId (9, juce::sendNotificationSync); },
+          "009 Lunar Blues",
+          true },
+        { "an edit", [&]
+          { cutoffBefore = cutoff(); setPlain (processor, Param::filterCutoff, cutoffBefore * 0.5f); },
+          "009 Lunar Blues *",
+          false },
+        { "the edit taken back", [&]
+          { setPlain (processor, Param::filterCutoff, cutoffBefore); },
+          "009 Lunar Blues",
+          true },
+        { "the bypass, which is no part of a preset", [&]
+          { setPlain (processor, Param::bypass, 1.0f); },
+          "009 Lunar Blues",
+          true },
+        { "INIT", [&]
+          { bar.click ("INIT"); },
+          "Init",
+          false },
+        { "the randomizer", [&]
+          { bar.click ("RNDM"); },
+          "Random",
+          false },
+        { "an edit after it", [&]
+          { setPlain (processor, Param::filterCutoff, 700.0f); },
+          "Random *",
+          false },
+        { "a user preset", [&]
+          { bar.list().setSelectedId (userItem, juce::sendNotificationSync); },
+          "My Sound",
+          true },
+        { "a program set by the host", [&]
+          { processor.setCurrentProgram (2); },
+          "003 Angelic Thirds",
+          true },
+    };
+    for (const auto& step : steps)
+    {
+        step.act();
+        EXPECT_EQ (shown(), step.expected) << step.what;
+        EXPECT_EQ (bar.list().getSelectedId() != 0, step.itemSelected) << step.what;
+    }
+}
+
+TEST (TopBarTest, EveryFactoryProgramShowsUnmarkedOnceLoaded)
+{
+    // The macros a program's choices run must not leave anything to count as a change.
+    TemporaryHome home;
+    VeltraneProcessor processor;
+    for (int program = 0; program < processor.getNumPrograms(); ++program)
+    {
+        processor.setCurrentProgram (program);
+        pump (60);
+        EXPECT_FALSE (processor.getPresets().isModified()) << PresetManager::getFactoryPresetNames()[program];
+    }
+}
+
+TEST (TopBarTest, ARestoredStateShowsTheNameItWasSavedWithAndItsMark)
+{
+    TemporaryHome home;
+    const auto restoredText = [] (const std::function<void (VeltraneProcessor&)>& prepare)
+    {
+        VeltraneProcessor source;
+        prepare (source);
+        juce::MemoryBlock block;
+        source.getStateInformation (block);
+
+        VeltraneProcessor restored;
+        restored.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+        Bar bar (restored);
+        pump();
+        return bar.list().getText();
+    };
+
+    EXPECT_EQ (restoredText ([] (VeltraneProcessor&) {}), "Init");
+    EXPECT_EQ (restoredText ([] (VeltraneProcessor& p)
+                             { p.setCurrentProgram (8); }),
+               "009 Lunar Blues");
+    EXPECT_EQ (restoredText ([] (VeltraneProcessor& p)
+                             {
+                                 p.setCurrentProgram (8);
+                                 setPlain (p, Param::filterCutoff, 500.0f); }),
+               "009 Lunar Blues *");
+    EXPECT_EQ (restoredText ([] (VeltraneProcessor& p)
+                             { p.getPresets().noteRandomSettings(); }),
+               "Random");
+
+    // A state saved before the source was kept: compared with the defaults.
+    VeltraneProcessor source;
+    setPlain (source, Param::filterCutoff, 500.0f);
+    juce::MemoryBlock block;
+    source.getStateInformation (block);
+    auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), static_cast<int> (block.getSize()));
+    ASSERT_NE (xml, nullptr);
+    for (const auto* attribute : { "loadedPreset", "loadedProgram", "loadedFile", "loadedModified" })
+        xml->removeAttribute (attribute);
+    juce::MemoryBlock oldBlock;
+    juce::AudioProcessor::copyXmlToBinary (*xml, oldBlock);
+    VeltraneProcessor restored;
+    restored.setStateInformation (oldBlock.getData(), static_cast<int> (oldBlock.getSize()));
+    EXPECT_EQ (restored.getPresets().getLoadedPresetName(), "Init");
+    EXPECT_TRUE (restored.getPresets().isModified());
 }
 
 TEST (TopBarTest, UserPresetsFollowASeparatorAndTheirHeadingSortedIgnoringCaseFromIdOneHundredSeventeen)

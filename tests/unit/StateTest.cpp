@@ -78,11 +78,14 @@ TEST (State, BlockLayoutIsMagicLengthSingleLineXmlAndZero)
     EXPECT_EQ (bytes[block.getSize() - 1], 0);
 
     const juce::String text (juce::CharPointer_UTF8 (bytes + 8));
-    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Veltrane>")) << text.substring (0, 80);
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Veltrane ")) << text.substring (0, 80);
     EXPECT_FALSE (text.containsChar ('\n'));
 
     const auto xml = juce::parseXML (text);
     ASSERT_NE (xml, nullptr);
+    // Where the settings came from: a fresh processor's are the defaults, unchanged.
+    EXPECT_EQ (xml->getStringAttribute ("loadedPreset"), "defaults");
+    EXPECT_EQ (xml->getStringAttribute ("loadedModified"), "0");
     EXPECT_EQ (xml->getNumChildElements(), 102);
     for (auto* param : xml->getChildIterator())
     {
