@@ -12,7 +12,7 @@ juce::String ParameterBindings::accessibleTitle (const juce::String& parameterId
 void ParameterBindings::knob (RuzeKnob& knob, veltrane::Param parameter, const juce::String& tooltip)
 {
     const auto id = veltrane::parameterId (parameter);
-    knob.slider.setTooltip (tooltip);
+    knob.slider.setTooltip (tooltip + knobHint);
     knob.slider.setTitle (accessibleTitle (id));
     knob.slider.setDescription (tooltip);
     knob.getProperties().set (parameterIdProperty, id);

@@ -28,6 +28,9 @@ public:
         the window can be asked which widget sets what. */
     static constexpr const char* parameterIdProperty = "parameterId";
 
+    /** What every knob's tooltip ends with: how to move it finely and how to type a value. */
+    static constexpr const char* knobHint = "\nShift-drag or Shift-arrow keys: fine. Enter or right-click: type a value.";
+
 private:
     juce::String accessibleTitle (const juce::String& parameterId) const;
 

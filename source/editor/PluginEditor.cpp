@@ -93,6 +93,8 @@ VeltraneEditor::VeltraneEditor (VeltraneProcessor& p)
         child->setComponentID (id);
         addAndMakeVisible (child);
     }
+    // Over every control, under the tour.
+    addChildComponent (focusOutline);
     tour.setComponentID ("tour");
     addChildComponent (tour);
 
@@ -209,6 +211,7 @@ void VeltraneEditor::resized()
     motionAmountKnob.setBounds (layout.motionAmount);
     footerCredit.setBounds (layout.footerLabel);
     tour.setBounds (layout.tour);
+    focusOutline.update();
     rescaleLogo();
 }
 

@@ -16,6 +16,7 @@
 #include "tour/TourOverlay.h"
 #include "ui/ThemeManager.h"
 #include "ui/VeltraneLookAndFeel.h"
+#include "ui/widgets/FocusOutline.h"
 #include "ui/widgets/RuzeSmallKnob.h"
 #include "zurovorez/ZurovorezComponent.h"
 
@@ -78,6 +79,7 @@ public:
     juce::Label spaceCaption;
     juce::Image logo, lightThemeLogo;
     juce::Label footerCredit;
+    FocusOutline focusOutline { *this };
     TourOverlay tour;
 
 private:

@@ -3,6 +3,8 @@
 #include "editor/PluginEditor.h"
 #include "processor/PluginProcessor.h"
 
+#include "MouseEvents.h"
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -57,24 +59,7 @@ juce::TextButton& button (TourOverlay& tour, const juce::String& name)
 
 void clickAt (juce::Component& component, juce::Point<int> position)
 {
-    const auto where = position.toFloat();
-    const auto now = juce::Time::getCurrentTime();
-    const juce::MouseEvent event (juce::Desktop::getInstance().getMainMouseSource(),
-                                  where,
-                                  {},
-                                  juce::MouseInputSource::defaultPressure,
-                                  juce::MouseInputSource::defaultOrientation,
-                                  juce::MouseInputSource::defaultRotation,
-                                  juce::MouseInputSource::defaultTiltX,
-                                  juce::MouseInputSource::defaultTiltY,
-                                  &component,
-                                  &component,
-                                  now,
-                                  where,
-                                  now,
-                                  1,
-                                  false);
-    component.mouseDown (event);
+    component.mouseDown (testhelpers::mouseEventAt (component, position.toFloat(), {}, position.toFloat()));
 }
 
 void pump (int milliseconds) { juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds); }

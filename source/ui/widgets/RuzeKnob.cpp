@@ -4,14 +4,145 @@
 #include "ui/ThemeManager.h"
 #include "ui/VeltraneLookAndFeel.h"
 
+#include <cmath>
+
+KnobSlider::KnobSlider()
+{
+    // The rotary angles stay the framework's: the arcs follow them, the pointer has its own span.
+    setSliderStyle (juce::Slider::RotaryVerticalDrag);
+    setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+    setWantsKeyboardFocus (true);
+    // Ctrl (or Alt, Cmd) no longer swaps to the framework's velocity drag: Shift is the fine drag.
+    setVelocityModeParameters (1.0, 1, 0.0, false);
+    setMouseDragSensitivity (static_cast<int> (dragPixels));
+}
+
+double KnobSlider::steppedValue (double value, int direction, bool fine)
+{
+    const auto share = fine ? fineKeyStep : keyStep;
+    auto stepped = proportionOfLengthToValue (juce::jlimit (0.0, 1.0, valueToProportionOfLength (value) + direction * share));
+    // A stepped parameter moves at least one of its steps.
+    if (const auto interval = getInterval(); interval > 0.0 && std::abs (stepped - value) < interval)
+        stepped = value + direction * interval;
+    return juce::jlimit (getMinimum(), getMaximum(), stepped);
+}
+
+bool KnobSlider::applyTypedText (const juce::String& text)
+{
+    if (! text.containsAnyOf ("0123456789"))
+        return false;
+    setValue (juce::jlimit (getMinimum(), getMaximum(), getValueFromText (text)), juce::sendNotificationSync);
+    return true;
+}
+
+void KnobSlider::showValueEditor()
+{
+    valueEditor = std::make_unique<juce::TextEditor> ("value");
+    auto& editor = *valueEditor;
+    editor.setJustification (juce::Justification::centred);
+    editor.setSelectAllWhenFocused (true);
+    editor.setText (getTextFromValue (getValue()), false);
+    editor.setTitle ("Type a value for " + getTitle());
+    // On the window itself, so that a box wider than a small knob is not cut off.
+    auto* window = getTopLevelComponent();
+    const auto area = window->getLocalArea (this, getLocalBounds());
+    window->addAndMakeVisible (editor);
+    editor.setBounds (area.withSizeKeepingCentre (juce::jmax (area.getWidth(), 72), 22));
+    editor.onReturnKey = [this]
+    {
+        if (valueEditor != nullptr)
+            applyTypedText (valueEditor->getText());
+        closeValueEditor();
+    };
+    editor.onEscapeKey = [this]
+    { closeValueEditor(); };
+    editor.onFocusLost = [this]
+    { closeValueEditor(); };
+    editor.grabKeyboardFocus();
+}
+
+void KnobSlider::closeValueEditor()
+{
+    // Called from the box's own callbacks: it goes once they have returned.
+    juce::Component::SafePointer<KnobSlider> safeThis (this);
+    juce::MessageManager::callAsync ([safeThis]
+                                     {
+        if (safeThis != nullptr && safeThis->valueEditor != nullptr)
+        {
+            const auto hadFocus = safeThis->valueEditor->hasKeyboardFocus (false);
+            safeThis->valueEditor.reset();
+            if (hadFocus)
+                safeThis->grabKeyboardFocus();
+        } });
+}
+
+void KnobSlider::showMenu()
+{
+    juce::PopupMenu menu;
+    menu.addItem (typeValueItem, "Type a value...");
+    if (addMenuItems)
+        addMenuItems (menu);
+
+    juce::Component::SafePointer<KnobSlider> safeThis (this);
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this), [safeThis] (int result)
+                        {
+        if (safeThis == nullptr || result == 0)
+            return;
+        if (result == typeValueItem)
+            safeThis->showValueEditor();
+        else if (safeThis->onMenuItem)
+            safeThis->onMenuItem (result); });
+}
+
+void KnobSlider::mouseDown (const juce::MouseEvent& e)
+{
+    if (e.mods.isPopupMenu())
+    {
+        showMenu();
+        return;
+    }
+    juce::Slider::mouseDown (e);
+    dragProportion = valueToProportionOfLength (getValue());
+    lastDragY = e.position.y;
+}
+
+void KnobSlider::mouseDrag (const juce::MouseEvent& e)
+{
+    if (e.mods.isPopupMenu() || ! isEnabled())
+        return;
+
+    // Each move counts from the last one, so pressing or releasing Shift mid-drag changes only
+    // the pace from there on.
+    const auto pixels = e.mods.isShiftDown() ? fineDragPixels : dragPixels;
+    dragProportion = juce::jlimit (0.0, 1.0, dragProportion - static_cast<double> (e.position.y - lastDragY) / pixels);
+    lastDragY = e.position.y;
+    setValue (proportionOfLengthToValue (dragProportion), juce::sendNotificationSync);
+}
+
+bool KnobSlider::keyPressed (const juce::KeyPress& key)
+{
+    const auto code = key.getKeyCode();
+    if (code == juce::KeyPress::returnKey && ! key.getModifiers().isAnyModifierKeyDown())
+    {
+        showValueEditor();
+        return true;
+    }
+
+    const auto up = code == juce::KeyPress::upKey || code == juce::KeyPress::rightKey;
+    const auto down = code == juce::KeyPress::downKey || code == juce::KeyPress::leftKey;
+    const auto mods = key.getModifiers().withoutFlags (juce::ModifierKeys::shiftModifier);
+    if ((! up && ! down) || mods.isAnyModifierKeyDown())
+        return false;
+
+    setValue (steppedValue (getValue(), up ? 1 : -1, key.getModifiers().isShiftDown()), juce::sendNotificationSync);
+    return true;
+}
+
 RuzeKnob::RuzeKnob (const juce::String& name, bool smallKnob)
     : isSmall (smallKnob)
 {
     setName (name);
 
-    // The rotary angles stay the framework's: the arcs follow them, the pointer has its own span.
-    slider.setSliderStyle (juce::Slider::RotaryVerticalDrag);
-    slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
     slider.setPopupDisplayEnabled (true, false, nullptr, 2000);
     slider.setTitle (name);
     addAndMakeVisible (slider);

@@ -2,6 +2,56 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
+/** A knob's dial: a rotary slider that a vertical drag turns (Shift for ten times finer), the
+    arrow keys step (1 % of its range, 0.1 % with Shift, at least one step of a stepped
+    parameter) and Enter, or "Type a value..." in its right-click menu, opens a box for a
+    typed value. */
+class KnobSlider : public juce::Slider
+{
+public:
+    KnobSlider();
+
+    /** Pixels of vertical drag for the whole range, and with Shift held. */
+    static constexpr double dragPixels = 250.0, fineDragPixels = 2500.0;
+    /** Shares of the range an arrow key moves, and with Shift held. */
+    static constexpr double keyStep = 0.01, fineKeyStep = 0.001;
+
+    /** The value an arrow key (direction +1 or -1) moves `value` to. */
+    double steppedValue (double value, int direction, bool fine);
+
+    /** Opens the box for a typed value over the knob's caption. */
+    void showValueEditor();
+    /** Applies typed text as the control's own text box would: parsed by the parameter
+        (with or without its unit), limited to the range. False when it says no number. */
+    bool applyTypedText (const juce::String& text);
+
+    /** Items a panel or the window adds to the right-click menu, after "Type a value...". */
+    std::function<void (juce::PopupMenu&)> addMenuItems;
+
+    /** The menu's item IDs. */
+    enum MenuItem
+    {
+        typeValueItem = 1,
+        firstAddedItem = 100
+    };
+    std::function<void (int)> onMenuItem;
+
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    bool keyPressed (const juce::KeyPress&) override;
+
+private:
+    void showMenu();
+
+    double dragProportion = 0.0;
+    float lastDragY = 0.0f;
+    void closeValueEditor();
+
+    std::unique_ptr<juce::TextEditor> valueEditor;
+};
+
 /** A rotary knob with its caption below. Panels attach `slider` to a parameter. */
 class RuzeKnob : public juce::Component
 {
@@ -13,7 +63,7 @@ public:
     /** Re-reads the accent and the caption colour from the window's palette (a theme switch). */
     void lookAndFeelChanged() override;
 
-    juce::Slider slider;
+    KnobSlider slider;
     juce::Label label;
     const bool isSmall;
     /** The palette's accent, re-read on every theme switch. */

@@ -1,0 +1,54 @@
+#include "FocusOutline.h"
+
+#include "RuzeKnob.h"
+#include "ui/VeltraneLookAndFeel.h"
+
+FocusOutline::FocusOutline (juce::Component& windowToOutlineIn)
+    : window (windowToOutlineIn)
+{
+    setInterceptsMouseClicks (false, false);
+    setVisible (false);
+    juce::Desktop::getInstance().addFocusChangeListener (this);
+}
+
+FocusOutline::~FocusOutline() { juce::Desktop::getInstance().removeFocusChangeListener (this); }
+
+juce::Component& FocusOutline::outlinedPart (juce::Component& focused)
+{
+    if (auto* knob = dynamic_cast<RuzeKnob*> (focused.getParentComponent()); knob != nullptr && &knob->slider == &focused)
+        return *knob;
+    return focused;
+}
+
+juce::Rectangle<int> FocusOutline::boundsFor (juce::Component& windowToOutlineIn, juce::Component& focused)
+{
+    auto& part = outlinedPart (focused);
+    return windowToOutlineIn.getLocalArea (&part, part.getLocalBounds()).expanded (3);
+}
+
+void FocusOutline::globalFocusChanged (juce::Component* focused)
+{
+    showFor (focused, juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown());
+}
+
+void FocusOutline::showFor (juce::Component* focused, bool byClick)
+{
+    target = focused;
+    const auto inWindow = focused != nullptr && focused != &window && window.isParentOf (focused);
+    setVisible (inWindow && ! byClick);
+    update();
+}
+
+void FocusOutline::update()
+{
+    if (target != nullptr && isVisible())
+    {
+        setBounds (boundsFor (window, *target));
+    }
+}
+
+void FocusOutline::paint (juce::Graphics& g)
+{
+    g.setColour (paletteOf (*this).accentCyan);
+    g.drawRoundedRectangle (getLocalBounds().toFloat().reduced (1.0f), 5.0f, 2.0f);
+}

@@ -1,0 +1,221 @@
+#include "MouseEvents.h"
+#include "TemporaryHome.h"
+#include "editor/PluginEditor.h"
+#include "processor/PluginProcessor.h"
+#include "ui/widgets/FocusOutline.h"
+#include "ui/widgets/RuzeKnob.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+using testhelpers::mouseEventAt;
+
+namespace
+{
+void pump (int milliseconds = 30) { juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds); }
+
+juce::KeyPress key (int code, bool shift = false)
+{
+    return juce::KeyPress (code, shift ? juce::ModifierKeys::shiftModifier : juce::ModifierKeys::noModifiers, 0);
+}
+
+float plain (VeltraneProcessor& p, const char* id) { return p.apvts.getRawParameterValue (id)->load(); }
+
+/** The editor's direct child that holds `component` (the panel, the top bar, a knob). */
+juce::Component* panelOf (juce::Component& window, juce::Component* component)
+{
+    while (component != nullptr && component->getParentComponent() != &window)
+        component = component->getParentComponent();
+    return component;
+}
+} // namespace
+
+TEST (KnobSliderTest, ArrowKeysStepOneHundredthOfTheRangeAndShiftATenthOfThat)
+{
+    struct Case
+    {
+        const char* what;
+        juce::NormalisableRange<double> range;
+        double from;
+        int keyCode;
+        bool shift;
+    };
+    const Case cases[] {
+        { "up", { 0.0, 1.0, 0.001 }, 0.5, juce::KeyPress::upKey, false },
+        { "right is up", { 0.0, 1.0, 0.001 }, 0.5, juce::KeyPress::rightKey, false },
+        { "down", { 0.0, 1.0, 0.001 }, 0.5, juce::KeyPress::downKey, false },
+        { "left is down", { 0.0, 1.0, 0.001 }, 0.5, juce::KeyPress::leftKey, false },
+        { "Shift-up", { 0.0, 1.0, 0.001 }, 0.5, juce::KeyPress::upKey, true },
+        { "Shift-down", { 0.0, 1.0, 0.001 }, 0.5, juce::KeyPress::downKey, true },
+        { "up at the top", { 0.0, 1.0, 0.001 }, 1.0, juce::KeyPress::upKey, false },
+        { "down at the bottom", { 0.0, 1.0, 0.001 }, 0.0, juce::KeyPress::downKey, false },
+        { "a skewed range, along its own scale", { 20.0, 20000.0, 0.0, 0.25 }, 1000.0, juce::KeyPress::upKey, false },
+        { "a stepped range, at least one step", { 0.0, 10.0, 1.0 }, 3.0, juce::KeyPress::upKey, true },
+    };
+    for (const auto& c : cases)
+    {
+        KnobSlider slider;
+        slider.setNormalisableRange (c.range);
+        slider.setValue (c.from, juce::dontSendNotification);
+        ASSERT_TRUE (slider.keyPressed (key (c.keyCode, c.shift))) << c.what;
+
+        const auto direction = c.keyCode == juce::KeyPress::upKey || c.keyCode == juce::KeyPress::rightKey ? 1.0 : -1.0;
+        const auto share = c.shift ? 0.001 : 0.01;
+        auto expected = c.range.convertFrom0to1 (juce::jlimit (0.0, 1.0, c.range.convertTo0to1 (c.from) + direction * share));
+        if (c.range.interval >= 1.0)
+            expected = c.from + direction * c.range.interval;
+        EXPECT_NEAR (slider.getValue(), c.range.snapToLegalValue (expected), 1e-9) << c.what;
+    }
+
+    // Keys with Ctrl or Alt, and other keys, are left to the window.
+    KnobSlider slider;
+    slider.setNormalisableRange ({ 0.0, 1.0 });
+    EXPECT_FALSE (slider.keyPressed (juce::KeyPress (juce::KeyPress::upKey, juce::ModifierKeys::ctrlModifier, 0)));
+    EXPECT_FALSE (slider.keyPressed (key ('a')));
+}
+
+TEST (KnobSliderTest, ShiftDragIsTenTimesFinerAndCountsFromWhereShiftWasPressed)
+{
+    const auto dragged = [] (std::initializer_list<std::pair<float, bool>> moves)
+    {
+        KnobSlider slider;
+        slider.setNormalisableRange ({ 0.0, 1.0 });
+        slider.setSize (60, 60);
+        slider.setValue (0.5, juce::dontSendNotification);
+        const juce::Point<float> start { 30.0f, 30.0f };
+        slider.mouseDown (mouseEventAt (slider, start, juce::ModifierKeys::leftButtonModifier, start));
+        for (const auto& [y, shift] : moves)
+        {
+            const auto mods = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | (shift ? juce::ModifierKeys::shiftModifier : 0));
+            slider.mouseDrag (mouseEventAt (slider, { 30.0f, y }, mods, start));
+        }
+        slider.mouseUp (mouseEventAt (slider, { 30.0f, 0.0f }, {}, start));
+        return slider.getValue();
+    };
+
+    // 40 pixels up: 16 % of the range, or 1.6 % with Shift.
+    EXPECT_NEAR (dragged ({ { -10.0f, false } }), 0.5 + 40.0 / KnobSlider::dragPixels, 1e-9);
+    EXPECT_NEAR (dragged ({ { -10.0f, true } }), 0.5 + 40.0 / KnobSlider::fineDragPixels, 1e-9);
+    // 20 pixels plain, then Shift for 20 more: no jump where Shift goes down.
+    EXPECT_NEAR (dragged ({ { 10.0f, false }, { -10.0f, true } }), 0.5 + 20.0 / KnobSlider::dragPixels + 20.0 / KnobSlider::fineDragPixels, 1e-9);
+    // Ctrl no longer changes the drag.
+    EXPECT_FALSE (KnobSlider().getVelocityModeIsSwappable());
+}
+
+class KeyboardAndValuesTest : public ::testing::Test
+{
+protected:
+    TemporaryHome home;
+    VeltraneProcessor processor;
+    std::unique_ptr<VeltraneEditor> editor { static_cast<VeltraneEditor*> (processor.createEditor()) };
+};
+
+TEST_F (KeyboardAndValuesTest, ATypedValueIsReadWithOrWithoutItsUnitAndKeptInRange)
+{
+    auto& cutoff = editor->filterPanel.cutoff.slider;
+    struct Case
+    {
+        const char* typed;
+        bool accepted;
+        float expected;
+    };
+    const Case cases[] {
+        { "1200 Hz", true, 1200.0f },
+        { "850", true, 850.0f },
+        { " 2.5 kHz ", true, 2500.0f },
+        { "loud", false, 2500.0f },
+        { "", false, 2500.0f },
+        { "99999", true, 20000.0f },
+        { "-5 Hz", true, 20.0f },
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (cutoff.applyTypedText (c.typed), c.accepted) << c.typed;
+        EXPECT_NEAR (plain (processor, "filter.cutoff"), c.expected, 0.01f * c.expected) << c.typed;
+    }
+}
+
+TEST_F (KeyboardAndValuesTest, EnterOpensABoxOverTheKnobAndItsReturnSetsTheParameter)
+{
+    editor->setSize (1400, 920);
+    auto& wet = editor->mixPanel.wet.slider;
+    ASSERT_TRUE (wet.keyPressed (key (juce::KeyPress::returnKey)));
+
+    juce::TextEditor* box = nullptr;
+    for (auto* child : editor->getChildren())
+        if (auto* found = dynamic_cast<juce::TextEditor*> (child))
+            box = found;
+    ASSERT_NE (box, nullptr);
+    EXPECT_EQ (box->getText(), wet.getTextFromValue (wet.getValue()));
+    // Centred on the dial, wide enough for a value and its unit.
+    EXPECT_EQ (box->getBounds().getCentre(), editor->getLocalArea (&wet, wet.getLocalBounds()).getCentre());
+    EXPECT_GE (box->getWidth(), 72);
+
+    box->setText ("25 %");
+    box->onReturnKey();
+    pump();
+    EXPECT_NEAR (plain (processor, "mix.wet"), 0.25f, 1e-4f);
+    for (auto* child : editor->getChildren())
+        EXPECT_EQ (dynamic_cast<juce::TextEditor*> (child), nullptr) << "the box stays after Enter";
+}
+
+TEST_F (KeyboardAndValuesTest, TabVisitsThePanelsInReadingOrderAndEveryKnobOnTheWay)
+{
+    editor->setSize (1400, 920);
+    const auto order = juce::KeyboardFocusTraverser().getAllComponents (editor.get());
+
+    // The panels in the order their first control is reached.
+    juce::StringArray panels;
+    int knobs = 0;
+    for (auto* component : order)
+    {
+        if (auto* panel = panelOf (*editor, component); panel != nullptr && ! panels.contains (panel->getComponentID()))
+            panels.add (panel->getComponentID());
+        knobs += dynamic_cast<KnobSlider*> (component) != nullptr ? 1 : 0;
+    }
+    const juce::StringArray expected { "topBar", "filterPanel", "harmonyPanel", "mixPanel", "eqPanel", "outputPanel", "spacePanel", "orbitKnob", "motionAmountKnob", "delayPanel", "dualPanel", "motionPanel", "dynamicsPanel", "masterPanel" };
+    EXPECT_EQ (panels, expected);
+
+    int knobsInWindow = 0;
+    std::function<void (juce::Component&)> count = [&] (juce::Component& parent)
+    {
+        for (auto* child : parent.getChildren())
+        {
+            knobsInWindow += dynamic_cast<KnobSlider*> (child) != nullptr ? 1 : 0;
+            count (*child);
+        }
+    };
+    count (*editor);
+    EXPECT_EQ (knobs, knobsInWindow);
+    EXPECT_GT (knobs, 50);
+
+    // Within a panel, a row before the next, left to right.
+    auto& filter = editor->filterPanel;
+    const auto indexOf = [&order] (juce::Component& c)
+    { return std::find (order.begin(), order.end(), &c) - order.begin(); };
+    EXPECT_LT (indexOf (filter.cutoff.slider), indexOf (filter.resonance.slider));
+    EXPECT_LT (indexOf (filter.resonance.slider), indexOf (filter.drive.slider));
+}
+
+TEST_F (KeyboardAndValuesTest, TheOutlineGoesRoundAKnobReachedByKeyAndNotOneClicked)
+{
+    editor->setSize (1400, 920);
+    auto& outline = editor->focusOutline;
+    auto& knob = editor->filterPanel.cutoff;
+
+    outline.showFor (&knob.slider, false);
+    EXPECT_TRUE (outline.isVisible());
+    EXPECT_EQ (outline.getBounds(), editor->getLocalArea (&knob, knob.getLocalBounds()).expanded (3));
+
+    outline.showFor (&editor->mixPanel.killDry, false);
+    EXPECT_EQ (outline.getBounds(), editor->getLocalArea (&editor->mixPanel.killDry, editor->mixPanel.killDry.getLocalBounds()).expanded (3));
+
+    outline.showFor (&knob.slider, true);
+    EXPECT_FALSE (outline.isVisible());
+    outline.showFor (nullptr, false);
+    EXPECT_FALSE (outline.isVisible());
+
+    // Every knob's tooltip says how to be fine and how to type.
+    EXPECT_TRUE (knob.slider.getTooltip().endsWith (ParameterBindings::knobHint));
+}
