@@ -118,6 +118,8 @@ VeltraneEditor::VeltraneEditor (VeltraneProcessor& p)
 
     topBar.onThemeToggle = [this]
     { switchTheme(); };
+    topBar.onRelaunchTour = [this]
+    { tour.start (*this); };
     applyTheme(); // the look and feel opened in the theme last chosen
 
     // 700 ms from now; an editor closed meanwhile is never touched.

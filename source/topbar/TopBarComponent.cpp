@@ -253,13 +253,10 @@ void TopBarComponent::handleMenuChoice (int itemId)
             break;
 
         case relaunchTourItem:
+            // The tour starts again at once, in the app and in a plug-in window alike.
             TourOverlay::forgetSeen();
-            juce::AlertWindow::showAsync (juce::MessageBoxOptions()
-                                              .withIconType (juce::MessageBoxIconType::InfoIcon)
-                                              .withTitle ("Tour Reset")
-                                              .withMessage ("Reopen the plugin window to start the tour again.")
-                                              .withButton ("OK"),
-                                          [] (int) {});
+            if (onRelaunchTour)
+                onRelaunchTour();
             break;
 
         case aboutItem:

@@ -23,6 +23,8 @@ public:
 
     /** Called when the user asks for the other theme. */
     std::function<void()> onThemeToggle;
+    /** Called when the user asks for the tour again (the menu's "Re-launch Tour"). */
+    std::function<void()> onRelaunchTour;
 
     /** The product's web page, opened by "About Veltrane!". */
     static constexpr const char* productPage = "https://veltrane.audio";

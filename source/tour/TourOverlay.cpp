@@ -115,33 +115,39 @@ std::vector<TourOverlay::Step> TourOverlay::buildSteps (const juce::Component& e
 
     return {
         { "Welcome to Veltrane!",
-          "A quick tour. Veltrane is a cinematic effect for any instrument - guitar, vocal, synth, piano, strings, anything with a melody. "
-          "Built around 7 interactive Zurovorez spheres. Click NEXT (or anywhere outside this card) to continue.",
+          "A quick tour. Veltrane turns one melodic line - guitar, voice, strings, anything with a melody - into a layered, "
+          "wide sound: harmony voices, a doubler, echoes and a reverb, placed by seven spheres in the Zurovorez view. Click NEXT "
+          "(or anywhere outside this card) to continue.",
           {} },
         { "Top Bar - Presets & Randomizer",
-          "17 factory presets in three flavours: Daily Drivers (mix-ready, transparent), Character (distinctive personalities), "
-          "Atmospheric (cinematic). SAVE keeps your own tweaks. INIT resets everything. The glowing violet RUZE button at the centre "
-          "is the randomizer - one click for a fresh musical sound. The MENU button at the right side holds the audio settings and "
-          "lets you re-launch this tour.",
+          "The box in the middle names what is loaded (a * once you change it) and opens the 17 factory presets and your own; "
+          "< and > step through them. SAVE keeps your settings as a preset, INIT puts everything back to its default. The violet "
+          "dice button randomizes for a fresh sound. On the right: the menu button (three bars) with the audio settings and "
+          "this tour, the theme button and BYPASS.",
           boundsOf (editor, "topBar") },
         { "Filter",
-          "LP / HP / BP / Notch with drive and an envelope follower. Click the ON switch to bypass.",
+          "A low pass, high pass, band pass, notch, comb or formant filter from the list, with CUTOFF, RESONANCE, DRIVE for "
+          "grit and ENV to sweep it with your playing. SERIES sends the harmony voices through it too. The ON switch turns the "
+          "module off.",
           boundsOf (editor, "filterPanel") },
         { "Harmony Engine",
-          "Pitch-shifted harmony quantised to your Key + Scale. Two independent voices (A & B) you can pan, level, and detune. "
-          "Voice A's sphere also drives formant character. Voice B's sphere controls how much pitch wandering (humanise).",
+          "Two voices in the key and scale you choose, each an interval from the note you play (+3 is the scale's third, +7 its "
+          "fifth). VOL A and VOL B set their levels, SPREAD their stereo spread, HUMAN a slight looseness, TRACKING how they "
+          "follow your notes and FORMANT their vowel.",
           boundsOf (editor, "harmonyPanel") },
         { "Zurovorez - the heart of Veltrane",
-          "Drag any sphere to change a dimension of its sound. X = pan or width. Y = brightness or character. Z = depth or amount. "
-          "Each sphere maps to its module - disable Delay or Dual and watch its sphere fade out. The CORE sphere controls global "
-          "stereo width and reverb decay.",
+          "Each sphere stands for a part of the sound: VOICE A, VOICE B, DUAL, DELAY, SHIMMER, DRY and CORE. Drag one left or "
+          "right to pan it and up or down to change its height (hover a sphere to read what its height does); the wheel over "
+          "it moves it nearer or farther. Double-click resets a sphere, right-click mutes it. A module switched off fades its "
+          "sphere. ORBIT turns the galaxy behind them, MOTION sets how far they sway while RUZE MOTION is on.",
           boundsOf (editor, "zurovorez") },
         { "Mix",
-          "WET = how much processed signal you hear. DRY = your original sound. KILL DRY removes the dry entirely (good for "
-          "atmospheric presets). HARM and SPACE are sub-sends: fine-tune how much harmony and reverb reach the wet bus.",
+          "WET is how much processed sound you hear, DRY your own sound. HARM sets how much of the harmony voices reaches the "
+          "wet sound and SPACE how loud the reverb is. KILL DRY removes your own sound entirely.",
           boundsOf (editor, "mixPanel") },
-        { "EQ - 4-Band Parametric",
-          "Pick a preset (Warm Ruze, Bright Lead, Air Lift...) or sculpt your own with Low / Mid / High / Presence.",
+        { "EQ - Three Bands and Presence",
+          "Pick a preset from the list (Warm Ruze, Bright Lead, Air Lift and more) or set LOW, MID, HIGH and PRESENCE "
+          "yourself; the curve above them shows the result.",
           boundsOf (editor, "eqPanel") },
         { "SPACE - the reverb",
           "The room around your sound. DECAY sets how long the tail rings, SIZE how big the room is, DIFFUSION how smooth the "
@@ -149,22 +155,22 @@ std::vector<TourOverlay::Step> TourOverlay::buildSteps (const juce::Component& e
           "as it is on - play over it. The SPACE knob in MIX sets how much of it you hear.",
           boundsOf (editor, "spacePanel") },
         { "LEVELS - IN / OUT Meters",
-          "Watch your input signal arriving and the processed output leaving. Output gain + a peak limiter live here so the "
-          "plugin can't clip your DAW.",
+          "Watch your input arriving (IN) and the output leaving (OUT). INPUT sets the level going in, GAIN the level coming "
+          "out, WIDTH the width of the whole output, and LIMITER keeps it from clipping.",
           boundsOf (editor, "outputPanel") },
         { "Bottom row - your effects toolkit",
-          "DELAY (5 modes: stereo, ping-pong, multi-tap, reverse, shimmer-echo - with tempo-sync to host BPM). DUAL VOICE "
-          "(analog-style Haas doubler). RUZE MOTION (LFO that can sync to host tempo; targets filter / delay feedback / shimmer / "
-          "stereo width). DYNAMICS (gate + compressor). MASTER (saturation styles + width).",
+          "DELAY: echoes in five modes (Stereo, Ping Pong, Multi Tap, Reverse, Shimmer Echo) with TIME, FEEDBACK, TONE, DUCK "
+          "and WIDTH; SYNC locks them to the host tempo. DUAL VOICE: a doubled, detuned copy of you. RUZE MOTION: an LFO that "
+          "moves the TARGET you pick. DYNAMICS: a compressor and a GATE. MASTER: saturation styles, WIDTH, GLUE and DEPTH.",
           lowerRow },
-        { "MIDI Sync - your DAW-locked delays",
-          "Several presets ship tempo-synced. Sunrise Lead locks to 1/8 notes. Aurora Lead uses dotted-1/8 (the iconic "
-          "sustained-lead feel). Lunar Blues syncs 1/8 for in-the-pocket blues. Change your DAW tempo and the delay follows. "
-          "Motion's LFO can also sync (toggle motion.sync) to lock modulation to your BPM x your chosen division.",
+        { "Tempo Sync - echoes locked to your host",
+          "With SYNC on, the delay time is a note value of the host tempo, chosen in the list beside the mode (1/8, 1/8D, "
+          "1/4 ...): 009 Lunar Blues and 014 Sunrise Lead play 1/8 notes, 013 Aurora Lead dotted eighths. Change the tempo "
+          "and the echoes follow. The SYNC switch in RUZE MOTION locks the LFO to the same note value.",
           delayPanel },
         { "You're all set!",
-          "Click the violet moon button anytime for a new sound. The MENU button at the top right holds the audio settings and "
-          "re-launches this tour. Click DONE to start playing.",
+          "Click the violet dice button anytime for a new sound. The menu button (three bars) at the top right holds the audio "
+          "settings and starts this tour again. Click DONE to start playing.",
           {} },
     };
 }
@@ -173,7 +179,11 @@ void TourOverlay::launch (juce::Component& editor)
 {
     if (hasBeenSeen())
         return;
+    start (editor);
+}
 
+void TourOverlay::start (juce::Component& editor)
+{
     steps = buildSteps (editor);
     current = 0;
 
@@ -186,6 +196,14 @@ void TourOverlay::launch (juce::Component& editor)
     toFront (true);
     layoutCallout();
     repaint();
+}
+
+juce::Rectangle<float> TourOverlay::highlightFor (juce::Rectangle<int> target, juce::Rectangle<int> window)
+{
+    if (target.isEmpty())
+        return {};
+    // Kept inside the window, so that a region at its edge (the top bar) is outlined all round.
+    return target.toFloat().expanded (8.0f).getIntersection (window.toFloat().reduced (3.0f));
 }
 
 juce::Rectangle<int> TourOverlay::cardBounds (juce::Rectangle<int> target, int width, int height)
@@ -265,12 +283,19 @@ void TourOverlay::paint (juce::Graphics& g)
     if (steps.empty())
         return;
 
-    g.fillAll (fixedColours::tourScrim);
-
     const auto& step = steps[static_cast<std::size_t> (juce::jlimit (0, static_cast<int> (steps.size()) - 1, current))];
-    if (! step.target.isEmpty())
+    const auto highlight = highlightFor (step.target, getLocalBounds());
+    if (highlight.isEmpty())
+        g.fillAll (fixedColours::tourScrim);
+    else
     {
-        const auto highlight = step.target.toFloat().expanded (8.0f);
+        // The region the step explains stays undimmed, inside its outline.
+        juce::Path scrim;
+        scrim.addRectangle (getLocalBounds().toFloat());
+        scrim.addRoundedRectangle (highlight, 10.0f);
+        scrim.setUsingNonZeroWinding (false);
+        g.setColour (fixedColours::tourScrim);
+        g.fillPath (scrim);
 
         // A soft glow: six faint rings, the widest the faintest, then the outline itself.
         struct Ring

@@ -29,6 +29,8 @@ public:
     /** Unless the flag file says the tour was seen: gathers the step targets from `editor`'s
         children (by component ID), covers the editor and comes to the front at step 1. */
     void launch (juce::Component& editor);
+    /** The same whether seen or not: the menu's "Re-launch Tour". */
+    void start (juce::Component& editor);
 
     /** "tour_seen.flag" in the user's application-data folder "Veltrane" (which it asks the
         file system to create). The tour counts as seen while this is a file. */
@@ -45,6 +47,10 @@ public:
     /** Where the 360 x 160 card goes in a `width` x `height` overlay: under the middle of the
         target's bottom edge, kept inside the overlay; centred for a step without a target. */
     static juce::Rectangle<int> cardBounds (juce::Rectangle<int> target, int width, int height);
+
+    /** The outline around a step's target in a window: 8 pixels out, kept 3 inside the window's
+        edges; empty for a step without a target. */
+    static juce::Rectangle<float> highlightFor (juce::Rectangle<int> target, juce::Rectangle<int> window);
 
     /** Places the card and the buttons for the current step. */
     void layoutCallout();

@@ -210,15 +210,23 @@ wait_for '[ -f "$home/browser.log" ]'
 [ "$(cat "$home/browser.log")" = "https://veltrane.audio" ] || fail "About opened $(cat "$home/browser.log")"
 echo "About Veltrane! asked the browser for $(cat "$home/browser.log")"
 
+# "Re-launch Tour" starts the tour at once; clicks outside the card walk it to its last step, DONE
+# ends it and marks it seen again.
 open_popup 1260 38
 xdotool key Down Down
 sleep 0.2
 xdotool key Return
-wait_for '[ -n "$(window_named "^Tour Reset$")" ]'
+wait_for '[ "$(pixel 525 460)" = "$card_body" ]'
 [ ! -e "$flag" ] || fail "Re-launch Tour left the flag"
-shot topbar-18-tour-reset.png
-xdotool key Return
-wait_for '[ -z "$(window_named "^Tour Reset$")" ]'
+shot topbar-18-tour-relaunched.png
+for _ in $(seq 1 12); do click 1300 860; done
+# The last step is centred like step 1; its right button reads DONE.
+[ "$(pixel 525 460)" = "$card_body" ] || fail "the last step is not centred"
+shot topbar-19-tour-last-step.png
+click 825 514
+wait_for '[ "$(pixel 525 460)" != "$card_body" ]'
+[ "$(cat "$flag" 2>/dev/null)" = "seen" ] || fail "DONE wrote no flag"
+shot topbar-20-tour-done.png
 close_app
 
 # The state the app kept is the reloaded Live preset, exactly, and it says so.
@@ -240,17 +248,10 @@ assert not different, different
 print("the kept state equals Live.xml in all %d values" % len(saved))
 EOF
 
-# 11. After the re-launch the tour is back; clicks outside the card walk it to its last step, DONE ends it.
+# 11. Started again, the tour stays away: it was seen.
 start_app
-wait_for '[ "$(pixel 525 460)" = "$card_body" ]'
-for _ in $(seq 1 12); do click 1300 860; done
-# The last step is centred like step 1; its right button reads DONE.
-[ "$(pixel 525 460)" = "$card_body" ] || fail "the last step is not centred"
-shot topbar-19-tour-last-step.png
-click 825 514
-wait_for '[ "$(pixel 525 460)" != "$card_body" ]'
-[ "$(cat "$flag" 2>/dev/null)" = "seen" ] || fail "DONE wrote no flag"
-shot topbar-20-tour-done.png
+sleep 1.5
+[ "$(pixel 525 460)" != "$card_body" ] || fail "the tour came back after DONE"
 close_app
 
 echo "top bar end to end: OK"

@@ -4,6 +4,7 @@
 #include "processor/PluginProcessor.h"
 
 #include "MouseEvents.h"
+#include "zurovorez/ZurovorezConstants.h"
 
 #include <gtest/gtest.h>
 
@@ -106,11 +107,11 @@ TEST (TourOverlayTest, LaunchCoversTheEditorWithTwelveStepsAndTheirTargets)
         { "Harmony Engine", { 165, 80, 155, 497 } },
         { "Zurovorez - the heart of Veltrane", { 325, 96, 610, 481 } },
         { "Mix", { 940, 80, 110, 362 } },
-        { "EQ - 4-Band Parametric", { 1055, 80, 175, 362 } },
+        { "EQ - Three Bands and Presence", { 1055, 80, 175, 362 } },
         { "SPACE - the reverb", { 940, 447, 290, 130 } },
         { "LEVELS - IN / OUT Meters", { 1235, 80, 160, 497 } },
         { "Bottom row - your effects toolkit", { 7, 581, 1386, 297 } },
-        { "MIDI Sync - your DAW-locked delays", { 7, 581, 274, 297 } },
+        { "Tempo Sync - echoes locked to your host", { 7, 581, 274, 297 } },
         { "You're all set!", {} },
     };
     for (std::size_t i = 0; i < 12; ++i)
@@ -119,12 +120,16 @@ TEST (TourOverlayTest, LaunchCoversTheEditorWithTwelveStepsAndTheirTargets)
         EXPECT_EQ (tour.getSteps()[i].target, expected[i].second) << i;
         EXPECT_TRUE (tour.getSteps()[i].text.isNotEmpty());
     }
-    EXPECT_TRUE (tour.getSteps()[1].text.contains ("MENU"));
+    // One name for each button without a caption, the same in every step that names it.
+    for (const auto step : { 1, 11 })
+    {
+        EXPECT_TRUE (tour.getSteps()[(size_t) step].text.contains ("violet dice button")) << step;
+        EXPECT_TRUE (tour.getSteps()[(size_t) step].text.contains ("menu button (three bars)")) << step;
+    }
     // The reverb's step names every control of its strip.
     for (const auto* caption : { "DECAY", "SIZE", "DIFFUSION", "SHIMMER", "MOD", "FREEZE" })
         EXPECT_TRUE (tour.getSteps()[7].text.contains (caption)) << caption;
-    EXPECT_TRUE (tour.getSteps()[11].text.startsWith ("Click the violet moon button anytime for a new sound. "));
-    EXPECT_TRUE (tour.getSteps()[11].text.contains ("MENU"));
+    EXPECT_TRUE (tour.getSteps()[11].text.startsWith ("Click the violet dice button anytime for a new sound. "));
     EXPECT_TRUE (tour.getSteps()[11].text.endsWith (" Click DONE to start playing."));
 
     // Without the delay panel the lower-row step outlines the master panel alone.
@@ -402,4 +407,108 @@ TEST (TourOverlayTest, AfterTheWindowIsResizedTheStepsOutlineTheRegionsWhereThey
         // The card stays with its step's target.
         EXPECT_EQ (editor->tour.getCard(), TourOverlay::cardBounds (steps[1].target, width, height)) << width;
     }
+}
+
+namespace
+{
+/** Every text the window shows a user: captions, switch and button texts, panel titles, list
+    items, the spheres' labels and the tour's own buttons. */
+juce::StringArray textsShownIn (juce::Component& window)
+{
+    juce::StringArray texts;
+    std::function<void (juce::Component&)> gather = [&] (juce::Component& parent)
+    {
+        for (auto* child : parent.getChildren())
+        {
+            if (auto* label = dynamic_cast<juce::Label*> (child))
+                texts.add (label->getText());
+            if (auto* button = dynamic_cast<juce::Button*> (child))
+                texts.add (button->getButtonText());
+            if (auto* box = dynamic_cast<juce::ComboBox*> (child))
+                for (int i = 0; i < box->getNumItems(); ++i)
+                    texts.add (box->getItemText (i));
+            gather (*child);
+        }
+    };
+    gather (window);
+    for (const auto& node : zurovorez::nodeTable)
+        texts.add (node.label);
+    texts.addArray ({ "IN", "OUT", "NEXT", "DONE", "BACK" });
+    return texts;
+}
+
+/** The runs of capital words in a text ("KILL DRY", "VOL A"), without single letters. */
+juce::StringArray capitalRuns (const juce::String& text)
+{
+    juce::StringArray runs, words;
+    words.addTokens (text, " ,.;:()-", "");
+    juce::String run;
+    const auto flush = [&]
+    {
+        if (run.length() > 1)
+            runs.add (run);
+        run.clear();
+    };
+    for (const auto& word : words)
+    {
+        const auto capital = word.isNotEmpty() && word.containsOnly ("ABCDEFGHIJKLMNOPQRSTUVWXYZ") && (word.length() > 1 || run.isNotEmpty());
+        if (! capital)
+        {
+            flush();
+            continue;
+        }
+        run = run.isEmpty() ? word : run + " " + word;
+    }
+    flush();
+    return runs;
+}
+} // namespace
+
+TEST (TourOverlayTest, EveryControlAStepNamesInCapitalsIsInTheWindow)
+{
+    TemporaryHome home;
+    VeltraneProcessor processor;
+    std::unique_ptr<VeltraneEditor> editor (static_cast<VeltraneEditor*> (processor.createEditor()));
+    editor->tour.start (*editor);
+    const auto shown = textsShownIn (*editor);
+
+    int named = 0;
+    for (const auto& step : editor->tour.getSteps())
+        for (const auto& run : capitalRuns (step.text))
+        {
+            ++named;
+            EXPECT_TRUE (shown.contains (run)) << "\"" << step.title << "\" names " << run;
+        }
+    EXPECT_GT (named, 60);
+    EXPECT_EQ (capitalRuns ("A SPACE knob in MIX: KILL DRY, VOL A."), juce::StringArray ({ "SPACE", "MIX", "KILL DRY", "VOL A" }));
+}
+
+TEST (TourOverlayTest, EachOutlineGoesRoundItsWholeTargetInsideTheWindowAtEverySize)
+{
+    TemporaryHome home;
+    VeltraneProcessor processor;
+    std::unique_ptr<VeltraneEditor> editor (static_cast<VeltraneEditor*> (processor.createEditor()));
+    for (const auto& [width, height] : { std::pair { 1050, 690 }, std::pair { 1400, 920 }, std::pair { 2100, 1380 } })
+    {
+        editor->setSize (width, height);
+        editor->tour.start (*editor);
+        const auto window = editor->getLocalBounds();
+        for (const auto& step : editor->tour.getSteps())
+        {
+            const auto outline = TourOverlay::highlightFor (step.target, window);
+            if (step.target.isEmpty())
+            {
+                EXPECT_TRUE (outline.isEmpty()) << step.title;
+                continue;
+            }
+            // The target lies inside the outline (up to 3 pixels from the window's edges, where the
+            // outline runs), and the outline inside the window.
+            EXPECT_TRUE (outline.contains (step.target.getIntersection (window.reduced (3)).toFloat())) << step.title << " at " << width;
+            EXPECT_TRUE (window.toFloat().reduced (3.0f).contains (outline)) << step.title << " at " << width;
+        }
+    }
+    // The top bar's outline goes all round it, not along one edge.
+    editor->setSize (1400, 920);
+    const auto bar = TourOverlay::highlightFor (editor->topBar.getBounds(), editor->getLocalBounds());
+    EXPECT_GE (bar.getHeight(), static_cast<float> (editor->topBar.getHeight()));
 }
