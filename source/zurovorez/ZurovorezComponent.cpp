@@ -27,6 +27,8 @@ ZurovorezComponent::ZurovorezComponent (juce::AudioProcessorValueTreeState& para
     layOutText (sizeCaption, readoutFont, "SIZE", 40.0f, 12.0f, juce::Justification::centredLeft);
     layOutText (widthCaption, readoutFont, "WIDTH", 40.0f, 12.0f, juce::Justification::centredRight);
 
+    otherDiscs.reserve (zurovorez::numNodes);
+
     interior.paintScene = [this] (juce::Graphics& g)
     { paintScene (g); };
     addAndMakeVisible (interior);
@@ -215,8 +217,13 @@ void ZurovorezComponent::paintSphere (juce::Graphics& g, int index, juce::Rectan
     g.setColour (zurovorez::sphereHighlight);
     fillCircle (centre - juce::Point<float> (0.4f * r, 0.4f * r), 0.25f * r);
 
+    otherDiscs.clear();
+    for (int j = 0; j < zurovorez::numNodes; ++j)
+        if (j != index && ! scene.getNodes()[(size_t) j].hidden)
+            otherDiscs.emplace_back (scene.centreOf (j), zurovorez::depthRadius (scene.getNodes()[(size_t) j]));
+    const auto labelAt = zurovorez::labelPosition (centre, r, otherDiscs);
     g.setColour (zurovorez::sphereLabel);
-    labels[(size_t) index].draw (g, juce::AffineTransform::translation (centre.x - 24.0f, centre.y + r + 2.0f));
+    labels[(size_t) index].draw (g, juce::AffineTransform::translation (labelAt.x, labelAt.y));
 
     g.setColour (colour.withAlpha ((juce::uint8) 0xB2));
     fillCircle ({ centre.x + r * (1.4f * node.z - 0.7f), centre.y + r + 15.0f }, 2.0f);
@@ -253,6 +260,15 @@ void ZurovorezComponent::paintFrameAndReadouts (juce::Graphics& g, const Zurovor
     g.setColour (palette.text);
     sizeValue.draw (g, juce::AffineTransform::translation (7.0f, 19.0f));
     widthValue.draw (g, juce::AffineTransform::translation (right, 19.0f));
+
+    if (depthReadoutNode >= 0 && juce::Time::getMillisecondCounter() < depthReadoutUntil)
+    {
+        // Beside the sphere, on the side with room.
+        const auto centre = scene.centreOf (depthReadoutNode);
+        const auto r = zurovorez::depthRadius (scene.getNodes()[(size_t) depthReadoutNode]);
+        const auto x = centre.x + r + 64.0f < (float) getWidth() ? centre.x + r + 6.0f : centre.x - r - 66.0f;
+        depthReadout.draw (g, juce::AffineTransform::translation (x, centre.y - 6.0f));
+    }
 }
 
 //==============================================================================
@@ -283,8 +299,27 @@ void ZurovorezComponent::mouseDoubleClick (const juce::MouseEvent& e)
 
 void ZurovorezComponent::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& details)
 {
+    const auto index = scene.nodeAt (e.position);
     binding.wheel (e.position, details.deltaY);
+    if (index >= 0)
+    {
+        depthReadoutNode = index;
+        depthReadoutUntil = juce::Time::getMillisecondCounter() + depthReadoutMs;
+        depthReadoutText = "DEPTH " + juce::String (juce::roundToInt (scene.getNodes()[(size_t) index].z * 100.0f)) + "%";
+        layOutText (depthReadout, veltrane::fonts::make (10.0f, juce::Font::bold), depthReadoutText, 60.0f, 12.0f, juce::Justification::centredLeft);
+    }
     repaint();
+}
+
+juce::String ZurovorezComponent::getTooltip() { return tooltipAt (getMouseXYRelative().toFloat()); }
+
+juce::String ZurovorezComponent::tooltipAt (juce::Point<float> position) const
+{
+    const auto index = scene.nodeAt (position);
+    if (index < 0)
+        return {};
+    return juce::String (zurovorez::nodeTable[(size_t) index].label) + ": " + zurovorez::nodeTable[(size_t) index].help
+           + "\nDrag to move it (Shift: fine), the wheel for its depth, double-click to reset, right-click to mute.";
 }
 
 void ZurovorezComponent::showMenu (int nodeIndex)

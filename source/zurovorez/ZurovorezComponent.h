@@ -20,6 +20,7 @@
     The view paints its scene (ZurovorezScene: what moves) and hands the mouse to its binding
     (ZurovorezBinding: the parameters); it keeps what drawing can reuse between frames. */
 class ZurovorezComponent : public juce::Component,
+                           public juce::TooltipClient,
                            private juce::Timer
 {
 public:
@@ -44,6 +45,17 @@ public:
     void mouseUp (const juce::MouseEvent&) override;
     void mouseDoubleClick (const juce::MouseEvent&) override;
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+
+    /** The sphere under the pointer: its name and what moving it does. */
+    juce::String getTooltip() override;
+    /** The same for any point of the view ("" where there is no sphere). */
+    juce::String tooltipAt (juce::Point<float> position) const;
+
+    /** How long the depth read-out stays after the wheel moved a sphere. */
+    static constexpr juce::uint32 depthReadoutMs = 1500;
+    /** The sphere whose depth the read-out shows, or -1. */
+    int getDepthReadoutNode() const noexcept { return depthReadoutNode; }
+    juce::String getDepthReadoutText() const { return depthReadoutText; }
 
 private:
     void timerCallback() override { tick(); }
@@ -71,6 +83,13 @@ private:
     std::array<juce::GlyphArrangement, zurovorez::numNodes> labels;
     juce::GlyphArrangement sizeCaption, widthCaption, sizeValue, widthValue;
     int shownSize = -1, shownWidth = -1;
+    // The discs a label must not land on, gathered for each sphere (room for all made once).
+    std::vector<std::pair<juce::Point<float>, float>> otherDiscs;
+    // The depth read-out beside a sphere the wheel moved, until depthReadoutUntil.
+    int depthReadoutNode = -1;
+    juce::uint32 depthReadoutUntil = 0;
+    juce::String depthReadoutText;
+    juce::GlyphArrangement depthReadout;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZurovorezComponent)
 };

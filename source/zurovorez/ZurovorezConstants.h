@@ -15,6 +15,7 @@ struct NodeEntry
     float x, y, z;
     juce::uint32 argb; // 0 = the dark palette's accent
     float radius;
+    const char* help; // what its place, height and depth do (the sphere's tooltip)
 };
 
 inline constexpr int numNodes = 7;
@@ -22,13 +23,13 @@ inline constexpr int dryNode = 0, voiceANode = 1, voiceBNode = 2, dualNode = 3, 
 
 // Created in this order and never added or removed; x/y/z only until the first tick.
 inline constexpr std::array<NodeEntry, numNodes> nodeTable { {
-    { "zurovorez.dry", "DRY", 0.5f, 0.15f, 0.3f, 0xFFAACCFF, 7.0f },
-    { "zurovorez.voiceA", "VOICE A", 0.3f, 0.55f, 0.4f, 0xFFCC44FF, 9.0f },
-    { "zurovorez.voiceB", "VOICE B", 0.7f, 0.55f, 0.4f, 0xFF00DDFF, 9.0f },
-    { "zurovorez.dual", "DUAL", 0.5f, 0.35f, 0.5f, 0xFFFF44CC, 8.0f },
-    { "zurovorez.delay", "DELAY", 0.6f, 0.6f, 0.4f, 0xFF8844FF, 8.0f },
-    { "zurovorez.shimmer", "SHIMMER", 0.5f, 0.8f, 0.7f, 0xFF88EEFF, 9.0f },
-    { "zurovorez.core", "CORE", 0.5f, 0.5f, 0.5f, 0, 12.0f },
+    { "zurovorez.dry", "DRY", 0.5f, 0.15f, 0.3f, 0xFFAACCFF, 7.0f, "Your own sound. Left or right pans it; higher makes it darker, lower brighter; nearer than the middle keeps it apart, farther also feeds it into the effects." },
+    { "zurovorez.voiceA", "VOICE A", 0.3f, 0.55f, 0.4f, 0xFFCC44FF, 9.0f, "The first harmony voice. Left or right pans it; higher moves its formant up (a smaller, brighter voice); nearer is louder." },
+    { "zurovorez.voiceB", "VOICE B", 0.7f, 0.55f, 0.4f, 0xFF00DDFF, 9.0f, "The second harmony voice. Left or right pans it; higher makes the voices looser (HUMAN); nearer is louder." },
+    { "zurovorez.dual", "DUAL", 0.5f, 0.35f, 0.5f, 0xFFFF44CC, 8.0f, "The doubler. Left or right sets its width; higher detunes it more; nearer delays it more." },
+    { "zurovorez.delay", "DELAY", 0.6f, 0.6f, 0.4f, 0xFF8844FF, 8.0f, "The echoes. Left or right sets their width; higher makes them brighter; nearer makes them repeat longer." },
+    { "zurovorez.shimmer", "SHIMMER", 0.5f, 0.8f, 0.7f, 0xFF88EEFF, 9.0f, "The reverb's texture. Left or right sets how much it moves; higher makes the room bigger; nearer adds shimmer." },
+    { "zurovorez.core", "CORE", 0.5f, 0.5f, 0.5f, 0, 12.0f, "The whole sound. Left or right sets its stereo width; higher makes the reverb ring longer; nearer makes the reverb move and shimmer more." },
 } };
 
 // Space background: radial gradient from the centre to the top-left corner.

@@ -7,9 +7,19 @@ Area Area::of (float width, float height) noexcept
     return { juce::jmax (width - 2.0f, 0.0f), juce::jmax (height - 2.0f, 0.0f) };
 }
 
+CentreSpan CentreSpan::of (Area area) noexcept
+{
+    const auto width = juce::jmax (area.w - 2.0f * sideInset, 0.0f);
+    const auto height = juce::jmax (area.h - topInset - bottomInset, 0.0f);
+    const auto left = width > 0.0f ? 1.0f + sideInset : 1.0f + area.w / 2.0f;
+    const auto top = height > 0.0f ? 1.0f + topInset : 1.0f + area.h / 2.0f;
+    return { left, top, width, height };
+}
+
 juce::Point<float> centreOf (float x, float y, Area area) noexcept
 {
-    return { 1.0f + x * area.w, 1.0f + 0.05f * area.h + 0.85f * (1.0f - y) * area.h };
+    const auto span = CentreSpan::of (area);
+    return { span.left + x * span.width, span.top + (1.0f - y) * span.height };
 }
 
 int nodeAt (const std::array<RuzeNode, 7>& nodes, juce::Point<float> point, Area area) noexcept
@@ -28,8 +38,9 @@ int nodeAt (const std::array<RuzeNode, 7>& nodes, juce::Point<float> point, Area
 juce::Point<float> dragPosition (juce::Point<float> startXY, juce::Point<float> startMouse, juce::Point<float> mouse, Area area, bool fine) noexcept
 {
     // A view squeezed to nothing has no distance to move in.
-    const auto dx = area.w > 0.0f ? (mouse.x - startMouse.x) / area.w : 0.0f;
-    const auto dy = area.h > 0.0f ? (mouse.y - startMouse.y) / area.h : 0.0f;
+    const auto span = CentreSpan::of (area);
+    const auto dx = span.width > 0.0f ? (mouse.x - startMouse.x) / span.width : 0.0f;
+    const auto dy = span.height > 0.0f ? (mouse.y - startMouse.y) / span.height : 0.0f;
     const auto factor = fine ? 0.15f : 1.0f;
     return { juce::jlimit (0.0f, 1.0f, startXY.x + dx * factor), juce::jlimit (0.0f, 1.0f, startXY.y - dy * factor) };
 }
@@ -43,7 +54,7 @@ bool dragLeavesTrail (juce::Point<float> startMouse, juce::Point<float> mouse, A
 
 float wheelDepth (float z, float wheelDeltaY) noexcept
 {
-    return juce::jlimit (0.0f, 1.0f, z + wheelDeltaY * 0.15f);
+    return juce::jlimit (0.0f, 1.0f, z + wheelDeltaY * 0.6f);
 }
 
 float shimmerInterval (float spaceShimmer, float coreZ) noexcept
@@ -67,12 +78,32 @@ float nextFade (float fade, bool hidden) noexcept
     return hidden ? juce::jmax (fade - 0.1f, 0.0f) : juce::jmin (fade + 0.1f, 1.0f);
 }
 
+juce::Point<float> labelPosition (juce::Point<float> centre, float radius, const std::vector<std::pair<juce::Point<float>, float>>& others) noexcept
+{
+    const juce::Point<float> below { centre.x - 24.0f, centre.y + radius + 2.0f };
+    const auto lands = [&others] (juce::Rectangle<float> box)
+    {
+        for (const auto& [c, r] : others)
+        {
+            // The disc reaches the box where its centre lies within r of the box.
+            const auto dx = juce::jmax (box.getX() - c.x, 0.0f, c.x - box.getRight());
+            const auto dy = juce::jmax (box.getY() - c.y, 0.0f, c.y - box.getBottom());
+            if (dx * dx + dy * dy < r * r)
+                return true;
+        }
+        return false;
+    };
+    if (! lands ({ below.x, below.y, 48.0f, 10.0f }))
+        return below;
+    return { centre.x - 24.0f, centre.y - radius - 12.0f };
+}
+
 juce::Rectangle<float> sphereBounds (const RuzeNode& node, juce::Point<float> centre) noexcept
 {
     const auto r = depthRadius (node);
     const auto halo = r * (1.5f + 2.0f * juce::jmax (node.glow, 0.0f));
     const auto left = juce::jmax (halo, 24.0f, r + 5.0f) + 1.0f;
-    const auto top = juce::jmax (halo, r + 4.0f) + 1.0f;
+    const auto top = juce::jmax (halo, r + 12.0f) + 1.0f; // a label may go above
     const auto bottom = juce::jmax (halo, r + 2.0f + 10.0f, r + 17.0f) + 1.0f;
     return { centre.x - left, centre.y - top, 2.0f * left, top + bottom };
 }

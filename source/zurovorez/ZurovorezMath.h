@@ -5,6 +5,8 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <array>
+#include <utility>
+#include <vector>
 
 // The sphere view's arithmetic, free of any window so it can be checked on its own.
 namespace zurovorez
@@ -17,21 +19,35 @@ struct Area
     static Area of (juce::Rectangle<int> bounds) noexcept { return of ((float) bounds.getWidth(), (float) bounds.getHeight()); }
 };
 
-/** Centre of a sphere at (x, y): y = 1 lies 5 % below the top, y = 0 10 % above the bottom. */
+/** Room kept free of sphere centres along the view's edges, so that every sphere with its label
+    stays wholly inside the view: beside a sphere half its label's width and a little more, above
+    it the SIZE and WIDTH read-outs, below it its label. */
+inline constexpr float sideInset = 30.0f, topInset = 60.0f, bottomInset = 32.0f;
+
+/** Where sphere centres go: x from the left inset to the right one, y = 1 at the top inset and
+    y = 0 at the bottom one (a view too small for the insets puts them in its middle). */
+struct CentreSpan
+{
+    float left, top, width, height;
+    static CentreSpan of (Area area) noexcept;
+};
+
+/** Centre of a sphere at (x, y) in the view's centre span. */
 juce::Point<float> centreOf (float x, float y, Area area) noexcept;
 
 /** The sphere under a point: later spheres win, hidden ones are skipped, a sphere is hit within
     its radius + 6. -1 when none. */
 int nodeAt (const std::array<RuzeNode, 7>& nodes, juce::Point<float> point, Area area) noexcept;
 
-/** New (x, y) of a dragged sphere: the mouse movement in view units (times 0.15 when fine),
-    up is larger y, each clamped to 0..1. */
+/** New (x, y) of a dragged sphere: the mouse movement in units of the centre span (so the sphere
+    stays under the pointer; times 0.15 when fine), up is larger y, each clamped to 0..1. */
 juce::Point<float> dragPosition (juce::Point<float> startXY, juce::Point<float> startMouse, juce::Point<float> mouse, Area area, bool fine) noexcept;
 
 /** Whether a drag moved far enough for a trail particle: |dx| + |dy| > 0.002 in view units. */
 bool dragLeavesTrail (juce::Point<float> startMouse, juce::Point<float> mouse, Area area) noexcept;
 
-/** Z after a wheel movement: z + deltaY x 0.15, clamped to 0..1. */
+/** Z after a wheel movement: z + deltaY x 0.6, clamped to 0..1 (a notch of a mouse wheel,
+    0.14 or so, moves it by about a twelfth). */
 float wheelDepth (float z, float wheelDeltaY) noexcept;
 
 /** Seconds between two shimmer emissions: 1 / (8 x (shimmer + 0.5 x core z) + 1). */
@@ -49,8 +65,13 @@ float wobbledX (float x, double clock, int index, float motionAmount) noexcept;
 /** One tick of a sphere's fade toward 0 (hidden) or 1 (shown), 0.1 a tick, no overshoot. */
 float nextFade (float fade, bool hidden) noexcept;
 
-/** Sphere radius with depth: radius + 3 z. */
-inline float depthRadius (const RuzeNode& node) noexcept { return node.radius + 3.0f * node.z; }
+/** Sphere radius with depth: from 0.7 of its radius far away (z 0) to 1.5 times near (z 1). */
+inline float depthRadius (const RuzeNode& node) noexcept { return node.radius * (0.7f + 0.8f * node.z); }
+
+/** Where a sphere's label goes: under the sphere, or above it where the place under it would lie
+    on another visible sphere's disc (`others`: their centres and radii). Top-left corner of the
+    48 x 10 label box. */
+juce::Point<float> labelPosition (juce::Point<float> centre, float radius, const std::vector<std::pair<juce::Point<float>, float>>& others) noexcept;
 
 /** Everything a sphere draws (halo, label, depth marker), for clipping and repaint areas. */
 juce::Rectangle<float> sphereBounds (const RuzeNode& node, juce::Point<float> centre) noexcept;

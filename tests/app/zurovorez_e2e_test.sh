@@ -23,15 +23,16 @@ wait_for_main_window "$pid"
 sleep 1
 
 # The editor (1400 x 920) fills the bottom of the window's content; the sphere view sits at
-# (325, 96) in it, 610 x 481, drawing area 608 x 479 inside a 1-pixel margin.
+# (325, 96) in it, 610 x 481, drawing area 608 x 479 inside a 1-pixel margin; sphere centres keep
+# 30 px from its sides, 60 from its top and 32 from its bottom (a span of 548 x 387).
 eval "$(xdotool getwindowgeometry --shell "$window")"
 ex=$((X + (WIDTH - 1400) / 2))
 ey=$((Y + HEIGHT - 920))
 echo "window ${WIDTH}x${HEIGHT}, editor at $ex,$ey"
-# Screen point of a sphere at view coordinates (x, y): 1 + x w, 1 + 0.05 h + 0.85 (1 - y) h.
+# Screen point of a sphere at view coordinates (x, y): 1 + 30 + 548 x, 1 + 60 + 387 (1 - y).
 sphere() {
-    sx="$(awk -v o="$ex" -v x="$1" 'BEGIN { printf "%d", o + 325 + 1 + x * 608 + 0.5 }')"
-    sy="$(awk -v o="$ey" -v y="$2" 'BEGIN { printf "%d", o + 96 + 1 + 0.05 * 479 + 0.85 * (1 - y) * 479 + 0.5 }')"
+    sx="$(awk -v o="$ex" -v x="$1" 'BEGIN { printf "%d", o + 325 + 31 + x * 548 + 0.5 }')"
+    sy="$(awk -v o="$ey" -v y="$2" 'BEGIN { printf "%d", o + 96 + 61 + (1 - y) * 387 + 0.5 }')"
 }
 shot() {
     sleep "${2:-0.5}"
@@ -48,14 +49,14 @@ drag() { # from the current sphere point by dx, dy in 10 steps
 
 shot zurovorez-at-rest.png 0.2
 
-# VOICE B (0.78, 0.55): 61 px right and 48 px up, about a tenth of the view each way.
+# VOICE B (0.78, 0.55): 55 px right and 39 px up, about a tenth of the span each way.
 sphere 0.78 0.55
-drag 61 -48
+drag 55 -39
 shot zurovorez-dragging.png 0.1
 xdotool mouseup 1
 sleep 0.2
 
-# DUAL (0.5, 0.35) with Shift held: 100 px right moves it 100 / 608 x 0.15 = 0.025, not 0.16.
+# DUAL (0.5, 0.35) with Shift held: 100 px right moves it 100 / 548 x 0.15 = 0.027, not 0.18.
 sphere 0.5 0.35
 xdotool keydown shift
 drag 100 0
@@ -63,7 +64,7 @@ xdotool mouseup 1
 xdotool keyup shift
 sleep 0.2
 
-# Three wheel notches up over DELAY (0.68, 0.72): its depth rises from 0.5.
+# Three wheel notches up over DELAY (0.68, 0.72): its depth rises from 0.5, about 0.12 a notch.
 sphere 0.68 0.72
 xdotool mousemove "$sx" "$sy"
 for _ in 1 2 3; do xdotool click 4; sleep 0.1; done
@@ -74,8 +75,8 @@ sphere 0.22 0.55
 drag 80 60
 xdotool mouseup 1
 sleep 0.3
-# The view maps y over 0.85 of its height, so the sphere went 0.85 x 60 px down: find it anew.
-sphere "$(awk 'BEGIN { print 0.22 + 80 / 608 }')" "$(awk 'BEGIN { print 0.55 - 60 / 479 }')"
+# The sphere followed the pointer: find it anew.
+sphere "$(awk 'BEGIN { print 0.22 + 80 / 548 }')" "$(awk 'BEGIN { print 0.55 - 60 / 387 }')"
 xdotool mousemove "$sx" "$sy" click --repeat 2 --delay 80 1
 # Long enough for the sphere to be drawn home again and for the next press not to count as a
 # further click of the double-click, also on a loaded machine.
@@ -93,7 +94,7 @@ sphere 0.32 0.82
 drag 0 90
 xdotool mouseup 1
 sleep 0.3
-sphere 0.32 "$(awk 'BEGIN { print 0.82 - 90 / 479 }')"
+sphere 0.32 "$(awk 'BEGIN { print 0.82 - 90 / 387 }')"
 xdotool mousemove "$sx" "$sy" click 3
 sleep 0.6
 xdotool mousemove $((sx + 30)) $((sy + ${MENU_FIRST_ITEM_Y:-12})) click 1
@@ -126,9 +127,9 @@ expect() { # id low high what
 }
 expect zurovorez.voiceB.x 0.86 0.90 "dragged right by a tenth"
 expect zurovorez.voiceB.y 0.63 0.67 "dragged up by a tenth"
-expect zurovorez.dual.x 0.515 0.535 "Shift-dragged: 0.15 of the mouse"
+expect zurovorez.dual.x 0.515 0.54 "Shift-dragged: 0.15 of the mouse"
 expect zurovorez.dual.y 0.345 0.355 "Shift-dragged sideways only"
-expect zurovorez.delay.z 0.55 0.7 "three wheel notches up"
+expect zurovorez.delay.z 0.7 0.95 "three wheel notches up"
 expect zurovorez.voiceA.x 0.219 0.221 "double-click reset"
 expect zurovorez.voiceA.y 0.549 0.551 "double-click reset"
 expect zurovorez.voiceA.z 0.499 0.501 "double-click reset"

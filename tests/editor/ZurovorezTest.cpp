@@ -1,3 +1,4 @@
+#include "MouseEvents.h"
 #include "ZurovorezFixture.h"
 
 using namespace zurovorez;
@@ -17,7 +18,7 @@ std::array<RuzeNode, 7> nodesAt (juce::Point<float> xy)
 }
 } // namespace
 
-TEST (ZurovorezMappingTest, CoordinatesMapInsideTheOnePixelMarginWithYUpFivePercentBelowTheTopAndTenAboveTheBottom)
+TEST (ZurovorezMappingTest, CentresStayInsideTheInsetsSoThatEverySphereAndItsLabelFitTheView)
 {
     const auto area = Area::of (610.0f, 481.0f);
     EXPECT_FLOAT_EQ (area.w, 608.0f);
@@ -27,18 +28,46 @@ TEST (ZurovorezMappingTest, CoordinatesMapInsideTheOnePixelMarginWithYUpFivePerc
     {
         float x, y, cx, cy;
     };
-    // cx = 1 + 608 x; cy = 1 + 0.05 * 479 + 0.85 * (1 - y) * 479
+    // cx = 1 + 30 + 548 x; cy = 1 + 60 + (1 - y) * 387
     const Case cases[] = {
-        { 0.0f, 1.0f, 1.0f, 24.95f },
-        { 1.0f, 0.0f, 609.0f, 432.1f },
-        { 0.5f, 0.15f, 305.0f, 371.0275f },
-        { 0.25f, 0.5f, 153.0f, 228.525f },
+        { 0.0f, 1.0f, 31.0f, 61.0f },
+        { 1.0f, 0.0f, 579.0f, 448.0f },
+        { 0.5f, 0.15f, 305.0f, 389.95f },
+        { 0.25f, 0.5f, 168.0f, 254.5f },
     };
     for (const auto& c : cases)
     {
         const auto centre = centreOf (c.x, c.y, area);
         EXPECT_NEAR (centre.x, c.cx, 1.0e-3f) << c.x << ", " << c.y;
         EXPECT_NEAR (centre.y, c.cy, 1.0e-3f) << c.x << ", " << c.y;
+    }
+
+    // At every size from the smallest window up, the largest sphere, nearest, with its label below
+    // or above, stays inside the view and clear of the SIZE and WIDTH read-outs (40 x 24 in the
+    // top corners).
+    RuzeNode biggest;
+    biggest.radius = 12.0f;
+    biggest.z = 1.0f;
+    const auto r = depthRadius (biggest);
+    for (const auto& [w, h] : { std::pair { 420.0f, 330.0f }, std::pair { 610.0f, 481.0f }, std::pair { 1220.0f, 962.0f } })
+    {
+        const auto view = Area::of (w, h);
+        const juce::Rectangle<float> inside (1.0f, 1.0f, view.w, view.h);
+        const juce::Rectangle<float> readouts[] { { 7.0f, 7.0f, 40.0f, 24.0f }, { w - 47.0f, 7.0f, 40.0f, 24.0f } };
+        for (const auto x : { 0.0f, 0.5f, 1.0f })
+            for (const auto y : { 0.0f, 0.5f, 1.0f })
+            {
+                const auto c = centreOf (x, y, view);
+                const juce::Rectangle<float> disc (c.x - r, c.y - r, 2 * r, 2 * r);
+                const juce::Rectangle<float> labelBelow (c.x - 24.0f, c.y + r + 2.0f, 48.0f, 10.0f);
+                const juce::Rectangle<float> labelAbove (c.x - 24.0f, c.y - r - 12.0f, 48.0f, 10.0f);
+                for (const auto& part : { disc, labelBelow, labelAbove })
+                {
+                    EXPECT_TRUE (inside.contains (part)) << w << " x " << h << " at " << x << ", " << y;
+                    for (const auto& readout : readouts)
+                        EXPECT_FALSE (part.intersects (readout)) << w << " x " << h << " at " << x << ", " << y;
+                }
+            }
     }
 
     const auto none = Area::of (1.0f, 0.0f);
@@ -70,12 +99,13 @@ TEST (ZurovorezMappingTest, TheLaterSphereWinsAnOverlapHiddenSpheresAreSkippedAn
     EXPECT_EQ (nodeAt (nodes, centre.translated (10.7f, 10.7f), area), -1); // 15.13 away
 }
 
-TEST (ZurovorezMappingTest, DragMovesByTheMouseInViewUnitsAFifteenthWithShiftAndPinsAtTheEdges)
+TEST (ZurovorezMappingTest, DragMovesByTheMouseInUnitsOfTheCentreSpanAFifteenthWithShiftAndPinsAtTheEdges)
 {
     const auto area = Area::of (610.0f, 481.0f);
     const juce::Point<float> start (300.0f, 200.0f);
-    // 60.8 right and 47.9 up are a tenth of the area each way.
-    const auto moved = start.translated (60.8f, -47.9f);
+    // 54.8 right and 38.7 up are a tenth of the centre span each way: the sphere stays under the
+    // pointer.
+    const auto moved = start.translated (54.8f, -38.7f);
 
     auto xy = dragPosition ({ 0.5f, 0.5f }, start, moved, area, false);
     EXPECT_NEAR (xy.x, 0.6f, 1.0e-5f);
@@ -90,22 +120,47 @@ TEST (ZurovorezMappingTest, DragMovesByTheMouseInViewUnitsAFifteenthWithShiftAnd
     xy = dragPosition ({ 0.5f, 0.5f }, start, start.translated (-1000.0f, -1000.0f), area, false);
     EXPECT_FLOAT_EQ (xy.x, 0.0f);
     EXPECT_FLOAT_EQ (xy.y, 1.0f);
-    // Fine steps reach the edge too, after a longer way: 1000 px left is 1.645 x 0.15 = 0.247.
+    // Fine steps reach the edge too, after a longer way: 1000 px left is 1.825 x 0.15 = 0.274.
     xy = dragPosition ({ 0.1f, 0.5f }, start, start.translated (-1000.0f, 0.0f), area, true);
     EXPECT_FLOAT_EQ (xy.x, 0.0f);
     xy = dragPosition ({ 0.5f, 0.5f }, start, start.translated (-1000.0f, 0.0f), area, true);
-    EXPECT_NEAR (xy.x, 0.5f - 1000.0f / 608.0f * 0.15f, 1.0e-5f);
+    EXPECT_NEAR (xy.x, 0.5f - 1000.0f / 548.0f * 0.15f, 1.0e-5f);
 
     EXPECT_FALSE (dragLeavesTrail (start, start.translated (0.6f, 0.4f), area)); // 0.00099 + 0.00084
     EXPECT_TRUE (dragLeavesTrail (start, start.translated (0.7f, 0.5f), area));
 }
 
-TEST (ZurovorezMappingTest, WheelStepsMoveDepthByFifteenHundredthsPerUnitAndClamp)
+TEST (ZurovorezMappingTest, WheelStepsMoveDepthBySixTenthsPerUnitClampAndShowInTheSphereSize)
 {
-    EXPECT_NEAR (wheelDepth (0.5f, 1.0f), 0.65f, 1.0e-6f);
-    EXPECT_NEAR (wheelDepth (0.5f, -50.0f / 256.0f), 0.5f - 0.15f * 50.0f / 256.0f, 1.0e-6f);
+    EXPECT_NEAR (wheelDepth (0.5f, 0.1f), 0.56f, 1.0e-6f);
+    EXPECT_NEAR (wheelDepth (0.5f, -50.0f / 256.0f), 0.5f - 0.6f * 50.0f / 256.0f, 1.0e-6f);
     EXPECT_FLOAT_EQ (wheelDepth (0.95f, 1.0f), 1.0f);
     EXPECT_FLOAT_EQ (wheelDepth (0.05f, -1.0f), 0.0f);
+
+    // Five notches of a mouse wheel (0.14 each) take a sphere of radius 9 from the middle depth
+    // to 0.92 and its radius up by 3 pixels: a change one sees.
+    RuzeNode node;
+    node.radius = 9.0f;
+    node.z = 0.5f;
+    const auto before = depthRadius (node);
+    for (int notch = 0; notch < 5; ++notch)
+        node.z = wheelDepth (node.z, 0.14f);
+    EXPECT_NEAR (node.z, 0.92f, 1.0e-5f);
+    EXPECT_GT (depthRadius (node) - before, 3.0f);
+}
+
+TEST (ZurovorezMappingTest, ALabelGoesAboveItsSphereWhereBelowItWouldLieOnAnotherDisc)
+{
+    const juce::Point<float> centre (200.0f, 200.0f);
+    const std::vector<std::pair<juce::Point<float>, float>> clear { { { 400.0f, 200.0f }, 10.0f } };
+    EXPECT_EQ (labelPosition (centre, 9.0f, clear), juce::Point<float> (176.0f, 211.0f));
+    // A disc just under the label's place, and one whose edge reaches its corner.
+    const std::vector<std::pair<juce::Point<float>, float>> under { { { 200.0f, 230.0f }, 10.0f } };
+    EXPECT_EQ (labelPosition (centre, 9.0f, under), juce::Point<float> (176.0f, 179.0f));
+    const std::vector<std::pair<juce::Point<float>, float>> corner { { { 230.0f, 224.0f }, 8.0f } };
+    EXPECT_EQ (labelPosition (centre, 9.0f, corner).y, 179.0f);
+    const std::vector<std::pair<juce::Point<float>, float>> nearCorner { { { 236.0f, 230.0f }, 8.0f } };
+    EXPECT_EQ (labelPosition (centre, 9.0f, nearCorner).y, 211.0f);
 }
 
 TEST_F (ZurovorezFixture, TheFirstTickTakesEveryCoordinateFromTheParameters)
@@ -128,7 +183,7 @@ TEST_F (ZurovorezFixture, DraggingASphereWritesItsParametersAndShiftMovesItAtFif
     binding().press (start, false);
     EXPECT_EQ (binding().getDraggedIndex(), 2);
     EXPECT_TRUE (node (2).selected);
-    binding().dragTo (start.translated (60.8f, -47.9f), false);
+    binding().dragTo (start.translated (54.8f, -38.7f), false);
     EXPECT_NEAR (value ("zurovorez.voiceB.x"), 0.88f, 6.0e-4f);
     EXPECT_NEAR (value ("zurovorez.voiceB.y"), 0.65f, 6.0e-4f);
     EXPECT_NEAR (value ("zurovorez.voiceB.z"), 0.5f, 6.0e-4f);
@@ -139,7 +194,7 @@ TEST_F (ZurovorezFixture, DraggingASphereWritesItsParametersAndShiftMovesItAtFif
     ticks (1);
     const auto again = scene().centreOf (2);
     binding().press (again, false);
-    binding().dragTo (again.translated (60.8f, -47.9f), true);
+    binding().dragTo (again.translated (54.8f, -38.7f), true);
     EXPECT_NEAR (value ("zurovorez.voiceB.x"), 0.895f, 6.0e-4f);
     EXPECT_NEAR (value ("zurovorez.voiceB.y"), 0.665f, 6.0e-4f);
     binding().dragTo (again.translated (5000.0f, 5000.0f), false);
@@ -159,7 +214,7 @@ TEST_F (ZurovorezFixture, DraggingASphereWritesItsParametersAndShiftMovesItAtFif
 TEST_F (ZurovorezFixture, TheWheelOverASphereChangesOnlyItsDepth)
 {
     ticks (1);
-    binding().wheel (scene().centreOf (3), 0.5f); // DUAL, z 0.5
+    binding().wheel (scene().centreOf (3), 0.125f); // DUAL, z 0.5
     EXPECT_NEAR (value ("zurovorez.dual.z"), 0.575f, 6.0e-4f);
     EXPECT_NEAR (value ("zurovorez.dual.x"), 0.5f, 6.0e-4f);
     EXPECT_NEAR (value ("zurovorez.dual.y"), 0.35f, 6.0e-4f);
@@ -345,4 +400,27 @@ TEST_F (ZurovorezFixture, TheSpheresFollowAPresetLoadAndHostAutomationOnTheNextT
     EXPECT_FLOAT_EQ (node (5).y, presetY); // until the tick it still shows the preset
     ticks (1);
     EXPECT_NEAR (node (5).y, 0.125f, 1.0e-6f);
+}
+
+TEST_F (ZurovorezFixture, EachSphereSaysWhatItsPlaceHeightAndDepthDoAndTheWheelShowsTheDepthItSets)
+{
+    ticks (1);
+    for (int i = 0; i < zurovorez::numNodes; ++i)
+    {
+        const auto tip = view.tooltipAt (scene().centreOf (i));
+        EXPECT_TRUE (tip.startsWith (juce::String (node (i).label) + ": ")) << tip;
+        for (const auto* part : { "Left or right", "higher", "nearer", "the wheel for its depth" })
+            EXPECT_TRUE (tip.contains (part)) << node (i).label << " says nothing of " << part;
+    }
+    EXPECT_EQ (view.tooltipAt ({ 3.0f, 470.0f }), "");
+
+    // Two notches up over DUAL (z 0.5): the read-out names the new depth.
+    const auto dual = scene().centreOf (3);
+    juce::MouseWheelDetails notch {};
+    notch.deltaY = 0.125f;
+    view.mouseWheelMove (testhelpers::mouseEventAt (view, dual), notch);
+    view.mouseWheelMove (testhelpers::mouseEventAt (view, dual), notch);
+    EXPECT_NEAR (value ("zurovorez.dual.z"), 0.65f, 6.0e-4f);
+    EXPECT_EQ (view.getDepthReadoutNode(), 3);
+    EXPECT_EQ (view.getDepthReadoutText(), "DEPTH 65%");
 }

@@ -28,7 +28,11 @@ juce::Rectangle<int> FocusOutline::boundsFor (juce::Component& windowToOutlineIn
 
 void FocusOutline::globalFocusChanged (juce::Component* focused)
 {
-    showFor (focused, juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown());
+    // Tab moves the focus, Return and Escape hand it back from a value box; anything else (a
+    // click, a window opening) gives no outline.
+    using Key = juce::KeyPress;
+    const auto byKey = Key::isKeyCurrentlyDown (Key::tabKey) || Key::isKeyCurrentlyDown (Key::returnKey) || Key::isKeyCurrentlyDown (Key::escapeKey);
+    showFor (focused, ! byKey);
 }
 
 void FocusOutline::showFor (juce::Component* focused, bool byClick)

@@ -3,8 +3,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** The outline around the control that has the keyboard focus, drawn over the window. It shows
-    when the focus moves by the keyboard (Tab, Shift-Tab, or a control taking it after a key)
-    and not when a click gives it, where the pointer already shows what was touched. */
+    when the focus moves by the keyboard (Tab, Shift-Tab, or back from a value box) and not when
+    a click gives it, where the pointer already shows what was touched. */
 class FocusOutline : public juce::Component, private juce::FocusChangeListener
 {
 public:
@@ -13,7 +13,8 @@ public:
 
     void paint (juce::Graphics&) override;
 
-    /** Outlines `focused` (nothing when null or outside the window); `byClick` hides it. */
+    /** Outlines `focused` (nothing when null or outside the window); `byClick` (any change not
+        made by a key) hides it. */
     void showFor (juce::Component* focused, bool byClick);
 
     /** What the outline goes around: a knob's dial stands for the whole knob, caption and all. */
