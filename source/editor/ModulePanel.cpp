@@ -14,7 +14,36 @@ ModulePanel::ModulePanel (const juce::String& titleText, bool hasEnableSwitch)
     addAndMakeVisible (title);
 
     if (hasEnable)
+    {
         addAndMakeVisible (enableSwitch);
+        // Whoever switches it (a click, a preset, the host), it says so and the panel follows.
+        enableSwitch.onStateChange = [this]
+        {
+            const auto on = enableSwitch.getToggleState();
+            if (enableSwitch.getButtonText() != (on ? "ON" : "OFF"))
+            {
+                enableSwitch.setButtonText (on ? "ON" : "OFF");
+                repaint();
+            }
+        };
+    }
+}
+
+juce::Rectangle<float> ModulePanel::statusDot() const
+{
+    if (hasEnable && ! enableSwitch.getBounds().isEmpty())
+        return { static_cast<float> (enableSwitch.getX()) - 10.0f, static_cast<float> (enableSwitch.getBounds().getCentreY()) - 3.0f, 6.0f, 6.0f };
+    return { static_cast<float> (getWidth()) - 12.0f, 5.0f, 6.0f, 6.0f };
+}
+
+void ModulePanel::paintOverChildren (juce::Graphics& g)
+{
+    if (! isSwitchedOff())
+        return;
+    // The body under the header row, veiled in the panel's own colour.
+    const auto body = getLocalBounds().toFloat().withTrimmedTop (static_cast<float> (enableSwitch.getBottom() + 2)).reduced (1.0f);
+    g.setColour (paletteOf (*this).panel.withAlpha (offVeilAlpha));
+    g.fillRoundedRectangle (body, 7.0f);
 }
 
 void ModulePanel::makeListCaption (juce::Label& caption, const juce::String& text)
@@ -41,8 +70,8 @@ void ModulePanel::paint (juce::Graphics& g)
     g.fillRoundedRectangle (bounds, 8.0f);
     g.setColour (colours.outline);
     g.drawRoundedRectangle (bounds.reduced (0.5f), 8.0f, 1.0f);
-    g.setColour (colours.accent.withAlpha (static_cast<juce::uint8> (0xCC)));
-    g.fillEllipse (bounds.getWidth() - 12.0f, 5.0f, 6.0f, 6.0f);
+    g.setColour (isSwitchedOff() ? colours.textDim : colours.accent.withAlpha (static_cast<juce::uint8> (0xCC)));
+    g.fillEllipse (statusDot());
 }
 
 void addChoiceItems (juce::ComboBox& box, veltrane::Param choice, const std::function<juce::String (const juce::String&)>& shown)

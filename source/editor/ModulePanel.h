@@ -9,13 +9,22 @@
 #include <functional>
 
 /** What every module panel shares: the rounded fill and outline with its status dot, the title
-    in the accent colour, and (on most panels) the "ON" switch of the module. */
+    in the accent colour, and (on most panels) the module's switch, which reads "ON" or "OFF".
+    A switched-off module's panel is dimmed below its header, and its dot goes grey. */
 class ModulePanel : public juce::Component
 {
 public:
     ModulePanel (const juce::String& titleText, bool hasEnableSwitch);
 
     void paint (juce::Graphics&) override;
+    void paintOverChildren (juce::Graphics&) override;
+
+    /** How much of the panel's body shows through the veil of a switched-off module. */
+    static constexpr float offVeilAlpha = 0.55f;
+    /** Whether the module is switched off (the switch reads "OFF"). */
+    bool isSwitchedOff() const noexcept { return hasEnable && ! enableSwitch.getToggleState(); }
+    /** Where the status dot goes: left of the switch, or in the top-right corner without one. */
+    juce::Rectangle<float> statusDot() const;
 
     /** The palette role a label keeps across theme switches (see the editor's applyTheme). */
     static constexpr const char* paletteRoleProperty = "paletteRole";

@@ -10,7 +10,7 @@ namespace panelLayout
 using Box = juce::Rectangle<int>;
 
 inline constexpr int upperInset = 6, lowerInset = 5;
-inline constexpr int headerHeight = 14, switchWidth = 46;
+inline constexpr int headerHeight = 14, switchWidth = 58;
 /** The caption strip under a small knob (RuzeKnob::captionHeight), for a caption drawn apart. */
 inline constexpr int smallCaptionHeight = 12;
 /** The height the EQ panel's controls need, PRESENCE included: the panels above the SPACE strip
@@ -30,7 +30,8 @@ public:
 
     void gap (int height) { area.removeFromTop (height); }
     Box row (int height) { return area.removeFromTop (height); }
-    /** The header row: the title, and the enable switch in its last 46 pixels when there is one. */
+    /** The header row: the title, and the enable switch in its last 58 pixels when there is one
+        (room for its track and "OFF"). */
     void header (Box& title, Box* enable);
     /** A row split into the left half (integer) and the rest. */
     void halves (int height, Box& leftBox, Box& rightBox);

@@ -112,8 +112,8 @@ TEST (EditorLayoutTest, NothingGoesNegativeAtAnySize)
 TEST (PanelLayoutTest, UpperRowPanelsAtTheDefaultSize)
 {
     const auto filter = panelLayout::filter (155, 497);
-    EXPECT_EQ (filter.title, Box (6, 6, 97, 14));
-    EXPECT_EQ (filter.enable, Box (103, 6, 46, 14));
+    EXPECT_EQ (filter.title, Box (6, 6, 85, 14));
+    EXPECT_EQ (filter.enable, Box (91, 6, 58, 14));
     EXPECT_EQ (filter.type, Box (6, 20, 143, 18));
     EXPECT_EQ (filter.cutoff, Box (6, 42, 71, 70));
     EXPECT_EQ (filter.resonance, Box (77, 42, 72, 70));
@@ -122,9 +122,9 @@ TEST (PanelLayoutTest, UpperRowPanelsAtTheDefaultSize)
     EXPECT_EQ (filter.series, Box (8, 166, 139, 20));
 
     const auto harmony = panelLayout::harmony (155, 497);
-    EXPECT_EQ (harmony.title, Box (6, 6, 67, 14));
-    EXPECT_EQ (harmony.trackedNote, Box (73, 6, 30, 14));
-    EXPECT_EQ (harmony.enable, Box (103, 6, 46, 14));
+    EXPECT_EQ (harmony.title, Box (6, 6, 55, 14));
+    EXPECT_EQ (harmony.trackedNote, Box (61, 6, 30, 14));
+    EXPECT_EQ (harmony.enable, Box (91, 6, 58, 14));
     EXPECT_EQ (harmony.key, Box (6, 20, 69, 18));
     EXPECT_EQ (harmony.scale, Box (78, 20, 71, 18));
     EXPECT_EQ (harmony.voiceA, Box (6, 41, 69, 18));
@@ -147,8 +147,8 @@ TEST (PanelLayoutTest, UpperRowPanelsAtTheDefaultSize)
     EXPECT_EQ (mix.killDry, Box (6, 162, 98, 20));
 
     const auto eq = panelLayout::eq (175, 497);
-    EXPECT_EQ (eq.title, Box (6, 6, 117, 14));
-    EXPECT_EQ (eq.enable, Box (123, 6, 46, 14));
+    EXPECT_EQ (eq.title, Box (6, 6, 105, 14));
+    EXPECT_EQ (eq.enable, Box (111, 6, 58, 14));
     EXPECT_EQ (eq.preset, Box (6, 22, 163, 18));
     EXPECT_EQ (eq.graph, Box (6, 44, 163, 55));
     EXPECT_EQ (eq.low, Box (6, 103, 54, 65));
@@ -162,8 +162,8 @@ TEST (PanelLayoutTest, UpperRowPanelsAtTheDefaultSize)
 TEST (PanelLayoutTest, TheSpaceStripPutsItsFiveKnobsInARowAndFreezeBelow)
 {
     const auto space = panelLayout::space (290, 123);
-    EXPECT_EQ (space.title, Box (6, 6, 232, 14));
-    EXPECT_EQ (space.enable, Box (238, 6, 46, 14));
+    EXPECT_EQ (space.title, Box (6, 6, 220, 14));
+    EXPECT_EQ (space.enable, Box (226, 6, 58, 14));
     EXPECT_EQ (space.decay, Box (6, 24, 55, 58));
     EXPECT_EQ (space.size, Box (61, 24, 55, 58));
     EXPECT_EQ (space.diffusion, Box (116, 24, 55, 58));
@@ -203,8 +203,8 @@ TEST (PanelLayoutTest, TheOutputPanelPlacesItsMetersExactly)
 TEST (PanelLayoutTest, LowerRowPanelsAtTheDefaultSize)
 {
     const auto delay = panelLayout::delay (274, 297);
-    EXPECT_EQ (delay.title, Box (5, 5, 218, 14));
-    EXPECT_EQ (delay.enable, Box (223, 5, 46, 14));
+    EXPECT_EQ (delay.title, Box (5, 5, 206, 14));
+    EXPECT_EQ (delay.enable, Box (211, 5, 58, 14));
     EXPECT_EQ (delay.mode, Box (5, 22, 200, 17));
     EXPECT_EQ (delay.division, Box (209, 22, 60, 17));
     EXPECT_EQ (delay.time, Box (5, 43, 132, 62));

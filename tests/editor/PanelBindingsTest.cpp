@@ -374,3 +374,56 @@ TEST_F (PanelBindingsTest, EveryKnobsPopUpShowsItsParametersTextWithItsUnit)
     EXPECT_TRUE (shown (editor->delayPanel.width, 0.7).endsWith ("%")) << shown (editor->delayPanel.width, 0.7);
     EXPECT_TRUE (shown (editor->orbitKnob, 0.3).endsWith ("%")) << shown (editor->orbitKnob, 0.3);
 }
+
+TEST_F (PanelBindingsTest, ASwitchedOffModuleReadsOffAndItsPanelIsDimmedWhoeverSwitchedIt)
+{
+    editor->setSize (1400, 920);
+    auto& panel = editor->filterPanel;
+    const auto render = [&panel]
+    {
+        juce::Image image (juce::Image::ARGB, panel.getWidth(), panel.getHeight(), true);
+        juce::Graphics g (image);
+        panel.paintEntireComponent (g, false);
+        return image;
+    };
+    // How much the panel's body, under its header, stands out from the panel's own colour.
+    const auto bodyBrightness = [&panel] (const juce::Image& image)
+    {
+        const auto ground = static_cast<double> (paletteOf (panel).panel.getPerceivedBrightness());
+        double sum = 0.0;
+        int count = 0;
+        for (int y = panel.enableSwitch.getBottom() + 4; y < image.getHeight() - 4; y += 2)
+            for (int x = 4; x < image.getWidth() - 4; x += 2)
+            {
+                sum += std::abs (static_cast<double> (image.getPixelAt (x, y).getPerceivedBrightness()) - ground);
+                ++count;
+            }
+        return sum / count;
+    };
+
+    EXPECT_EQ (panel.enableSwitch.getButtonText(), "ON");
+    const auto on = bodyBrightness (render());
+
+    // Switched off by the host (or a preset): the switch says so and the body is veiled.
+    auto* enabled = processor.apvts.getParameter ("filter.enabled");
+    enabled->setValueNotifyingHost (0.0f);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_EQ (panel.enableSwitch.getButtonText(), "OFF");
+    EXPECT_TRUE (panel.isSwitchedOff());
+    const auto off = bodyBrightness (render());
+    // Without the veil the two are equal; with it the controls stand out about a third less.
+    EXPECT_LT (off, 0.75 * on) << "on " << on << ", off " << off;
+
+    // Back on by a click.
+    panel.enableSwitch.triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_EQ (panel.enableSwitch.getButtonText(), "ON");
+    EXPECT_NEAR (bodyBrightness (render()), on, 1e-6);
+
+    // The status dot sits left of the switch, clear of its text, on every panel with one.
+    for (auto* each : { static_cast<ModulePanel*> (&editor->filterPanel), static_cast<ModulePanel*> (&editor->spacePanel), static_cast<ModulePanel*> (&editor->masterPanel) })
+    {
+        EXPECT_FALSE (each->statusDot().intersects (each->enableSwitch.getBounds().toFloat()));
+        EXPECT_GE (each->statusDot().getX(), static_cast<float> (each->title.getX()));
+    }
+}
