@@ -8,7 +8,8 @@
 namespace
 {
 constexpr float captionHeight = 12.0f;
-constexpr float scaleMargin = 24.0f;
+constexpr float scaleWidth = 17.0f; // the dB scale's column, right of the bars
+constexpr float labelHalfHeight = 5.0f; // the top and bottom marks' labels reach this far past the bars
 constexpr float silence = 0.001f; // -60 dB: the bottom of the meter
 constexpr float hotLevel = 0.9f; // proportion of -6 dB
 constexpr int timerIntervalMs = 33;
@@ -22,6 +23,7 @@ constexpr std::array<ScaleMark, 5> scaleMarks { { { "0", 0.0f }, { "-6", 0.1f },
 } // namespace
 
 LevelMeterComponent::LevelMeterComponent()
+    : scaleFont (veltrane::fonts::make (9.0f))
 {
     for (auto& gradient : barGradients)
     {
@@ -80,13 +82,16 @@ LevelMeterComponent::BarLayout LevelMeterComponent::barLayout (int width, int he
     const auto w = static_cast<float> (width);
     const auto h = static_cast<float> (height);
     const auto t = hasCaption ? captionHeight : 0.0f;
+    const auto labels = drawsScaleLabels (width, reserveScale);
 
+    // The scale has a column of its own, so the bars never cover it.
     BarLayout layout;
-    layout.barWidth = (w - 4.0f) / 2.0f - 1.0f;
-    layout.top = t + 2.0f;
-    layout.height = reserveScale ? h - t - scaleMargin : h - t - 4.0f;
+    layout.barWidth = (w - 4.0f - (labels ? scaleWidth : 0.0f)) / 2.0f - 1.0f;
+    layout.top = t + (labels ? labelHalfHeight : 2.0f);
+    layout.height = h - t - (labels ? 2.0f * labelHalfHeight : 4.0f);
     layout.leftX = 2.0f;
     layout.rightX = layout.barWidth + 4.0f;
+    layout.scaleX = layout.rightX + layout.barWidth + 1.0f;
     return layout;
 }
 
@@ -173,12 +178,12 @@ void LevelMeterComponent::paint (juce::Graphics& g)
 
     if (drawsScaleLabels (getWidth(), showScale))
     {
-        g.setColour (colours.textDim.withAlpha (static_cast<juce::uint8> (0xD9)));
-        g.setFont (veltrane::fonts::make (7.5f));
+        g.setColour (colours.textDim);
+        g.setFont (scaleFont);
         for (const auto& mark : scaleMarks)
         {
             const auto y = layout.top + mark.fraction * layout.height;
-            g.drawText (mark.text, juce::Rectangle<float> (0.0f, y - 4.0f, w, 9.0f), juce::Justification::centredBottom, false);
+            g.drawText (mark.text, juce::Rectangle<float> (layout.scaleX, y - labelHalfHeight, w - layout.scaleX - 1.0f, 2.0f * labelHalfHeight), juce::Justification::centredRight, false);
         }
     }
 

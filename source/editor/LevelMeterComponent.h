@@ -25,11 +25,13 @@ public:
     struct BarLayout
     {
         float barWidth = 0, top = 0, height = 0, leftX = 0, rightX = 0;
+        float scaleX = 0; // where the scale's column starts
     };
     static BarLayout barLayout (int width, int height, bool hasCaption, bool reserveScale) noexcept;
 
-    /** Whether the scale labels fit: only when the scale is wanted and the meter is wider than 36. */
-    static bool drawsScaleLabels (int width, bool reserveScale) noexcept { return reserveScale && width > 36; }
+    /** Whether the scale is drawn: when it is wanted and the meter is at least 30 wide (a 17-pixel
+        column beside two bars). */
+    static bool drawsScaleLabels (int width, bool reserveScale) noexcept { return reserveScale && width >= 30; }
 
     /** True when the current values would draw something other than the last paint did. */
     bool showsSomethingNew() const noexcept;
@@ -63,5 +65,6 @@ private:
 
     Look lastPainted;
     bool paintedOnce = false;
+    juce::Font scaleFont;
     std::array<juce::ColourGradient, 2> barGradients; // reused: only colours and points change
 };

@@ -43,14 +43,14 @@ ThemeColors ThemeManager::makeLight()
         juce::Colour (0xFFDDE1E7),
         juce::Colour (0xFFF8FAFD),
         juce::Colour (0xFF2A2F3A),
-        juce::Colour (0xFF6B7280),
+        juce::Colour (0xFF555C6B),
         juce::Colour (0xFFCBD0D8),
-        juce::Colour (0xFF6E4BFF),
+        juce::Colour (0xFF5A38EC),
         juce::Colour (0xFF3C8CFF),
         juce::Colour (0xFF1FB6E0),
         juce::Colour (0xFFE85A9C),
         juce::Colour (0xFFD92872),
-        juce::Colour (0xFF6E4BFF),
+        juce::Colour (0xFF5A38EC),
     };
 }
 
