@@ -74,3 +74,30 @@ EditorLayout EditorLayout::compute (int width, int height)
     layout.tour = { 0, 0, width, height };
     return layout;
 }
+
+namespace veltrane::editorSize
+{
+juce::Point<int> largestFor (juce::Rectangle<int> screenArea) noexcept
+{
+    const auto aspect = static_cast<double> (defaultWidth) / defaultHeight;
+    const auto byWidth = screenArea.getWidth() - frameWidth;
+    const auto byHeight = static_cast<int> ((screenArea.getHeight() - frameHeight) * aspect);
+    const auto width = juce::jlimit (minWidth, maxWidth, juce::jmin (byWidth, byHeight));
+    return { width, juce::roundToInt (width / aspect) };
+}
+
+juce::Point<int> largestWithin (juce::Point<int> largest, juce::Point<int> room) noexcept
+{
+    const auto aspect = static_cast<double> (defaultWidth) / defaultHeight;
+    const auto width = juce::jlimit (minWidth, juce::jmax (minWidth, largest.x), juce::jmin (room.x, static_cast<int> (room.y * aspect)));
+    return { width, juce::roundToInt (width / aspect) };
+}
+
+juce::Point<int> openingSize (int keptWidth, int keptHeight, juce::Point<int> largest) noexcept
+{
+    if (keptWidth <= 0 || keptHeight <= 0)
+        return { juce::jmin (defaultWidth, largest.x), juce::roundToInt (juce::jmin (defaultWidth, largest.x) * static_cast<double> (defaultHeight) / defaultWidth) };
+    const auto width = juce::jlimit (minWidth, juce::jmax (minWidth, largest.x), keptWidth);
+    return { width, juce::roundToInt (width * static_cast<double> (defaultHeight) / defaultWidth) };
+}
+} // namespace veltrane::editorSize

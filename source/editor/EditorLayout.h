@@ -13,6 +13,22 @@ inline constexpr int captionHeight = 16;
 inline constexpr double upperRowShare = 0.62;
 /** A knob in a corner of the sphere view, and its distance from the view's edges. */
 inline constexpr int cornerKnobWidth = 46, cornerKnobHeight = 52, cornerKnobInset = 6;
+/** Room a window's frame takes beside and above the window's content (title bar, borders, the
+    desktop app's own bar), kept free when the window is fitted to a screen. */
+inline constexpr int frameWidth = 16, frameHeight = 110;
+
+/** The largest window, in the default proportions, that fits the usable area of a screen with
+    its frame: at most the maximum size, and never below the minimum (on a smaller screen the
+    smallest window is the most that can be done). */
+juce::Point<int> largestFor (juce::Rectangle<int> screenArea) noexcept;
+
+/** `largest` made smaller, in the default proportions, to fit `room` (the space from where the
+    window stands to the screen's far corner), never below the minimum. */
+juce::Point<int> largestWithin (juce::Point<int> largest, juce::Point<int> room) noexcept;
+
+/** The size a window opens at: the last one kept (0 for none: the default), in the default
+    proportions (by its width), within the minimum and `largest`. */
+juce::Point<int> openingSize (int keptWidth, int keptHeight, juce::Point<int> largest) noexcept;
 } // namespace veltrane::editorSize
 
 /** Where every child of the editor goes for a window of a given size. */

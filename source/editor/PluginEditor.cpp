@@ -107,14 +107,21 @@ VeltraneEditor::VeltraneEditor (VeltraneProcessor& p)
     motionEnabled = apvts.getRawParameterValue (veltrane::parameterId (veltrane::Param::motionEnabled));
     motionPanel.scope.setSource (&veltraneProcessor.getChain().getScopeRing());
 
+    // The theme this processor's window was last left in, if any (else the one last chosen).
+    auto& kept = veltraneProcessor.getEditorSettings();
+    if (const auto theme = kept.theme.load(); theme >= 0)
+        lookAndFeel.setTheme (theme == 1 ? ThemeManager::Mode::light : ThemeManager::Mode::dark);
     setLookAndFeel (&lookAndFeel);
 
+    // The size it was last left at (fitted to its screen once it shows), read before the limits
+    // first size the window.
     using namespace veltrane::editorSize;
+    const auto size = openingSize (kept.width.load(), kept.height.load(), largestOnScreen());
     setResizable (true, true);
     setResizeLimits (minWidth, minHeight, maxWidth, maxHeight);
     if (auto* sizeLimits = getConstrainer())
         sizeLimits->setFixedAspectRatio (static_cast<double> (defaultWidth) / defaultHeight);
-    setSize (defaultWidth, defaultHeight);
+    setSize (size.x, size.y);
 
     topBar.onThemeToggle = [this]
     { switchTheme(); };
@@ -192,8 +199,57 @@ void VeltraneEditor::rescaleLogo()
     g.drawImageWithin (source, 0, 0, boxWidth, boxHeight, juce::RectanglePlacement::centred);
 }
 
+juce::Point<int> VeltraneEditor::largestOnScreen() const
+{
+    // Not on a screen yet: the window is fitted once it shows.
+    const auto* display = isShowing() ? juce::Desktop::getInstance().getDisplays().getDisplayForRect (getScreenBounds()) : nullptr;
+    if (display == nullptr)
+        return { veltrane::editorSize::maxWidth, veltrane::editorSize::maxHeight };
+    const auto largest = veltrane::editorSize::largestFor (display->userArea);
+
+    // In a window of its own (the app), the room from where that window stands to the screen's
+    // bottom right, less what the window adds around the editor.
+    const auto* window = getTopLevelComponent();
+    if (window == nullptr || window == this)
+        return largest;
+    const auto frame = window->getScreenBounds();
+    const juce::Point<int> room { display->userArea.getRight() - frame.getX() - (frame.getWidth() - getWidth()),
+                                  display->userArea.getBottom() - frame.getY() - (frame.getHeight() - getHeight()) };
+    return veltrane::editorSize::largestWithin (largest, room);
+}
+
+void VeltraneEditor::fitToScreen()
+{
+    // The corner drag and the host stop at the largest window the screen holds.
+    using namespace veltrane::editorSize;
+    const auto largest = largestOnScreen();
+    // Set again only when they change: setting them makes the corner anew, which would end a
+    // corner drag in progress (so this is not done while the window is being resized either).
+    if (const auto* limits = getConstrainer(); limits == nullptr || limits->getMaximumWidth() != largest.x || limits->getMaximumHeight() != largest.y)
+        setResizeLimits (minWidth, minHeight, largest.x, largest.y);
+    if (getWidth() > largest.x)
+        setSize (largest.x, largest.y);
+}
+
+void VeltraneEditor::parentHierarchyChanged()
+{
+    juce::AudioProcessorEditor::parentHierarchyChanged();
+    if (isShowing())
+        fitToScreen();
+}
+
+void VeltraneEditor::visibilityChanged()
+{
+    if (isShowing())
+        fitToScreen();
+}
+
 void VeltraneEditor::resized()
 {
+    auto& kept = veltraneProcessor.getEditorSettings();
+    kept.width.store (getWidth());
+    kept.height.store (getHeight());
+
     const auto layout = EditorLayout::compute (getWidth(), getHeight());
     topBar.setBounds (layout.topBar);
     filterPanel.setBounds (layout.filter);
@@ -219,6 +275,14 @@ void VeltraneEditor::resized()
 
 void VeltraneEditor::pollLevels()
 {
+    // A window moved on the screen has a different room to grow into.
+    if (const auto* window = getTopLevelComponent(); window != nullptr && isShowing())
+        if (const auto where = window->getScreenPosition(); where != lastWindowPosition)
+        {
+            lastWindowPosition = where;
+            fitToScreen();
+        }
+
     const auto inL = veltraneProcessor.getChain().inputLevelL.load (std::memory_order_relaxed);
     const auto inR = veltraneProcessor.getChain().inputLevelR.load (std::memory_order_relaxed);
     const auto outL = veltraneProcessor.getChain().outputLevelL.load (std::memory_order_relaxed);
@@ -235,6 +299,7 @@ void VeltraneEditor::switchTheme()
 {
     const auto next = lookAndFeel.isLight() ? ThemeManager::Mode::dark : ThemeManager::Mode::light;
     ThemeManager::setLastChosen (next); // for the windows opened from now on
+    veltraneProcessor.getEditorSettings().theme.store (next == ThemeManager::Mode::light ? 1 : 0);
     lookAndFeel.setTheme (next);
     applyTheme();
 }

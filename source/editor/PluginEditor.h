@@ -33,6 +33,13 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
+    void parentHierarchyChanged() override;
+    void visibilityChanged() override;
+
+    /** The largest window the screen it is on holds (the maximum size while it is on none). */
+    juce::Point<int> largestOnScreen() const;
+    /** Limits the size to that, shrinking a window that is larger. */
+    void fitToScreen();
 
     /** Dark <-> light, as the top bar's theme button does. */
     void switchTheme();
@@ -84,6 +91,7 @@ public:
 
 private:
     juce::Image scaledLogo; // the logo of the current theme at its drawn size, made on resize
+    juce::Point<int> lastWindowPosition; // where the window stood when the size limits were set
     juce::Rectangle<int> logoBox;
     const std::atomic<float>* motionEnabled = nullptr;
     ParameterBindings sphereBindings;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EditorSettings.h"
 #include "HostReporting.h"
 #include "Macros.h"
 #include "ParameterTable.h"
@@ -65,12 +66,16 @@ public:
     /** The factory and user presets, and the preset the settings came from last. */
     PresetManager& getPresets() noexcept { return presets; }
 
+    /** The window's last size and theme, saved with the state. */
+    EditorSettings& getEditorSettings() noexcept { return editorSettings; }
+
 private:
+    EditorSettings editorSettings;
     SignalChain chain { apvts };
     Macros macros { apvts };
     PresetManager presets { *this, apvts, macros, chain.resetRequested };
     HostReporting hostReporting { *this, apvts, macros };
-    ProcessorState state { apvts, macros, presets, hostReporting, chain.resetRequested };
+    ProcessorState state { apvts, macros, presets, editorSettings, hostReporting, chain.resetRequested };
 
     int currentProgram = 0; // message thread
 

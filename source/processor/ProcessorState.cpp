@@ -4,8 +4,16 @@
 
 #include <cmath>
 
-ProcessorState::ProcessorState (juce::AudioProcessorValueTreeState& parameters, Macros& macroChoices, PresetManager& presetManager, HostReporting& reporting, std::atomic<bool>& reset)
-    : apvts (parameters), macros (macroChoices), presets (presetManager), hostReporting (reporting), resetRequested (reset)
+namespace
+{
+// Attributes of the saved state's root: the window as it was last left.
+constexpr const char* widthAttribute = "editorWidth";
+constexpr const char* heightAttribute = "editorHeight";
+constexpr const char* themeAttribute = "editorTheme";
+} // namespace
+
+ProcessorState::ProcessorState (juce::AudioProcessorValueTreeState& parameters, Macros& macroChoices, PresetManager& presetManager, EditorSettings& window, HostReporting& reporting, std::atomic<bool>& reset)
+    : apvts (parameters), macros (macroChoices), presets (presetManager), editorSettings (window), hostReporting (reporting), resetRequested (reset)
 {
 }
 
@@ -14,6 +22,15 @@ void ProcessorState::save (juce::MemoryBlock& destination) const
     if (const auto xml = apvts.copyState().createXml())
     {
         presets.writeLoadedPreset (*xml);
+        for (const auto* attribute : { widthAttribute, heightAttribute, themeAttribute })
+            xml->removeAttribute (attribute);
+        if (const auto width = editorSettings.width.load(), height = editorSettings.height.load(); width > 0 && height > 0)
+        {
+            xml->setAttribute (widthAttribute, width);
+            xml->setAttribute (heightAttribute, height);
+        }
+        if (const auto theme = editorSettings.theme.load(); theme >= 0)
+            xml->setAttribute (themeAttribute, theme == 1 ? "light" : "dark");
         juce::AudioProcessor::copyXmlToBinary (*xml, destination);
     }
 }
@@ -48,5 +65,15 @@ void ProcessorState::restore (const void* data, int sizeInBytes)
     apvts.replaceState (juce::ValueTree::fromXml (*xml));
     resetRequested.store (true);
     presets.restoreLoadedPreset (*xml);
+
+    // The window's size and theme, when the state has them; the editor keeps a size within its
+    // limits and the screen's.
+    if (const auto width = xml->getIntAttribute (widthAttribute), height = xml->getIntAttribute (heightAttribute); width > 0 && height > 0 && width <= 100000 && height <= 100000)
+    {
+        editorSettings.width.store (width);
+        editorSettings.height.store (height);
+    }
+    if (const auto theme = xml->getStringAttribute (themeAttribute); theme == "dark" || theme == "light")
+        editorSettings.theme.store (theme == "light" ? 1 : 0);
     hostReporting.stateRestored();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EditorSettings.h"
 #include "HostReporting.h"
 #include "Macros.h"
 #include "PresetManager.h"
@@ -9,12 +10,12 @@
 #include <atomic>
 
 /** The plug-in's saved state: every parameter's value, as the parameter tree's XML, with where
-    the settings came from (the preset box's name), and its restore from a block a host hands
-    back (untrusted). */
+    the settings came from (the preset box's name) and the window's size and theme, and its
+    restore from a block a host hands back (untrusted). */
 class ProcessorState
 {
 public:
-    ProcessorState (juce::AudioProcessorValueTreeState& parameters, Macros& macros, PresetManager& presets, HostReporting& hostReporting, std::atomic<bool>& resetRequested);
+    ProcessorState (juce::AudioProcessorValueTreeState& parameters, Macros& macros, PresetManager& presets, EditorSettings& editorSettings, HostReporting& hostReporting, std::atomic<bool>& resetRequested);
 
     void save (juce::MemoryBlock& destination) const;
     /** Restores what `save` wrote; anything else is ignored, and a field that is no number keeps
@@ -25,6 +26,7 @@ private:
     juce::AudioProcessorValueTreeState& apvts;
     Macros& macros;
     PresetManager& presets;
+    EditorSettings& editorSettings;
     HostReporting& hostReporting;
     std::atomic<bool>& resetRequested;
 };

@@ -97,6 +97,9 @@ editor_height=$(( (editor_width * 920 + 700) / 1400 ))
 editor_origin "$editor_width" "$editor_height"
 xdotool mousemove $((ex + editor_width - 104)) $((ey + 38)) click 1
 shot app-dark-small.png
+# Light again, to be kept for the next start.
+xdotool mousemove $((ex + editor_width - 104)) $((ey + 38)) click 1
+sleep 0.5
 
 # Close as a user does; the app stores its state in its settings file.
 eval "$(xdotool getwindowgeometry --shell "$window")"
@@ -125,4 +128,41 @@ python3 -c "import sys; sys.exit(0 if float('$decay') > 4.0 else 1)" || { echo "
 python3 -c "import sys; sys.exit(0 if float('$freeze') == 1 else 1)" || { echo "the FREEZE click did not freeze"; exit 1; }
 python3 -c "import sys; sys.exit(0 if float('$sync') == 1 else 1)" || { echo "the SYNC click did not sync the delay"; exit 1; }
 python3 -c "import sys; sys.exit(0 if float('$division') == 4 else 1)" || { echo "the division list did not choose 1/8D"; exit 1; }
+# Started again, the window opens at the size and in the theme it was left in.
+HOME="$home" "$app" &
+pid=$!
+window=""
+for _ in $(seq 1 150); do
+    for candidate in $(xdotool search --name '^Veltrane!$' 2>/dev/null); do
+        eval "$(xdotool getwindowgeometry --shell "$candidate")"
+        [ "$WIDTH" -ge 1000 ] && { window="$candidate"; break 2; }
+    done
+    sleep 0.2
+done
+[ -n "$window" ] || { echo "no window after the restart"; exit 1; }
+sleep 1.5
+eval "$(xdotool getwindowgeometry --shell "$window")"
+echo "restarted: window ${WIDTH}x${HEIGHT} (left at ${editor_width} wide)"
+[ $((WIDTH - editor_width)) -le 2 ] && [ $((editor_width - WIDTH)) -le 2 ] || { echo "the window did not reopen at its last size"; exit 1; }
+editor_origin "$editor_width" "$editor_height"
+bar="$(import -window root -crop "1x1+$((ex + editor_width / 2 + 200))+$((ey + 40))" -depth 8 txt:- | tail -n1 | sed -n 's/.*#\([0-9A-F]\{6\}\).*/\1/p')"
+echo "top bar at the restart: #$bar"
+[ $((16#${bar:0:2})) -gt 200 ] || { echo "the window did not reopen in the light theme"; exit 1; }
+shot app-restarted-light-small.png
+
+# The corner dragged far past the screen's bottom right: the window stops inside the screen.
+xdotool mousemove $((ex + editor_width - 5)) $((ey + editor_height - 5)) mousedown 1
+for step in $(seq 1 10); do xdotool mousemove $((ex + editor_width - 5 + 90 * step)) $((ey + editor_height - 5 + 60 * step)); sleep 0.03; done
+xdotool mouseup 1
+sleep 0.5
+eval "$(xdotool getwindowgeometry --shell "$window")"
+screen_size="$(xdotool getdisplaygeometry)"
+echo "after dragging past the screen (${screen_size}): window ${WIDTH}x${HEIGHT} at ${X},${Y}"
+[ $((X + WIDTH)) -le "${screen_size% *}" ] && [ $((Y + HEIGHT)) -le "${screen_size#* }" ] || { echo "the window grew past the screen"; exit 1; }
+[ "$WIDTH" -gt "$editor_width" ] || { echo "the corner drag did not enlarge the window"; exit 1; }
+shot app-largest.png
+kill "$pid" 2>/dev/null || true
+wait "$pid" 2>/dev/null || true
+pid=""
+
 echo "editor end to end: OK"

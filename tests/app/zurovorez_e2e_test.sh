@@ -10,7 +10,7 @@ app="$1"
 shots="$2"
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/window_common.sh"
-run_inside_xvfb 1600x1000 "$@"
+run_inside_xvfb 1600x1100 "$@"
 
 mkdir -p "$shots"
 make_fresh_home

@@ -1,4 +1,5 @@
 #include "ImageChecks.h"
+#include "editor/EditorLayout.h"
 #include "editor/PluginEditor.h"
 #include "processor/PluginProcessor.h"
 #include "ui/ThemeManager.h"
@@ -290,4 +291,81 @@ TEST (EditorTest, OpeningAndClosingManyTimesWhileAudioRunsIsSafe)
     audio.join();
 
     EXPECT_GT (blocks.load(), 0);
+}
+
+TEST (EditorTest, TheLargestWindowFitsTheScreenWithItsFrameWithinTheLimits)
+{
+    using namespace veltrane::editorSize;
+    struct Case
+    {
+        juce::Rectangle<int> screen;
+        juce::Point<int> largest;
+    };
+    const Case cases[] {
+        { { 0, 0, 1920, 1200 }, { 1658, 1090 } }, // (1200 - 110) x 1400 / 920, by height
+        { { 0, 0, 3840, 2160 }, { 2800, 1840 } }, // the maximum
+        { { 0, 0, 1280, 800 }, { 1050, 690 } }, // the minimum, though it does not fit
+        { { 1920, 0, 1440, 2560 }, { 1424, 936 } }, // a tall screen: by width
+    };
+    for (const auto& c : cases)
+    {
+        const auto largest = largestFor (c.screen);
+        EXPECT_EQ (largest, c.largest) << c.screen.toString();
+        EXPECT_NEAR (static_cast<double> (largest.x) / largest.y, 1400.0 / 920.0, 0.002);
+    }
+
+    // From where a window stands: the room to the screen's far corner, in proportion.
+    EXPECT_EQ (largestWithin ({ 1658, 1090 }, { 1491, 1100 }), juce::Point<int> (1491, 980));
+    EXPECT_EQ (largestWithin ({ 1658, 1090 }, { 1600, 900 }), juce::Point<int> (1369, 900));
+    EXPECT_EQ (largestWithin ({ 1658, 1090 }, { 3000, 3000 }), juce::Point<int> (1658, 1090));
+    EXPECT_EQ (largestWithin ({ 1658, 1090 }, { 400, 300 }), juce::Point<int> (1050, 690));
+
+    // Opening: the default the first time, the kept size after, never past the largest.
+    EXPECT_EQ (openingSize (0, 0, { 2800, 1840 }), juce::Point<int> (1400, 920));
+    EXPECT_EQ (openingSize (0, 0, { 1050, 690 }), juce::Point<int> (1050, 690));
+    EXPECT_EQ (openingSize (2100, 1380, { 2800, 1840 }), juce::Point<int> (2100, 1380));
+    EXPECT_EQ (openingSize (2100, 1380, { 1658, 1090 }), juce::Point<int> (1658, 1090));
+    EXPECT_EQ (openingSize (500, 300, { 2800, 1840 }), juce::Point<int> (1050, 690));
+}
+
+TEST (EditorTest, ANewWindowAndARestoredSessionOpenAtTheLastSizeAndTheme)
+{
+    const DarkThemeAfterwards darkAfterwards;
+    VeltraneProcessor processor;
+    {
+        auto editor = openEditor (processor);
+        editor->setSize (2100, 1380);
+        editor->switchTheme(); // to light
+    }
+    {
+        auto editor = openEditor (processor);
+        EXPECT_EQ (editor->getWidth(), 2100);
+        EXPECT_EQ (editor->getHeight(), 1380);
+        EXPECT_TRUE (editor->lookAndFeel.isLight());
+    }
+
+    // Another session: the state carries them, and this processor's window opens light even
+    // where the last theme chosen in the process is dark.
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    ThemeManager::setLastChosen (ThemeManager::Mode::dark);
+    VeltraneProcessor restored;
+    restored.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+    auto editor = openEditor (restored);
+    EXPECT_EQ (editor->getWidth(), 2100);
+    EXPECT_EQ (editor->getHeight(), 1380);
+    EXPECT_TRUE (editor->lookAndFeel.isLight());
+
+    // A state without them opens as a fresh window does; nonsense in them is ignored.
+    auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), static_cast<int> (block.getSize()));
+    ASSERT_NE (xml, nullptr);
+    xml->setAttribute ("editorWidth", -5);
+    xml->setAttribute ("editorTheme", "purple");
+    juce::MemoryBlock odd;
+    juce::AudioProcessor::copyXmlToBinary (*xml, odd);
+    VeltraneProcessor fresh;
+    fresh.setStateInformation (odd.getData(), static_cast<int> (odd.getSize()));
+    auto freshEditor = openEditor (fresh);
+    EXPECT_EQ (freshEditor->getWidth(), 1400);
+    EXPECT_FALSE (freshEditor->lookAndFeel.isLight());
 }
