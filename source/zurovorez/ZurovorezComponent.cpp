@@ -44,6 +44,36 @@ void ZurovorezComponent::tick()
     repaint();
 }
 
+int ZurovorezComponent::ticksPerFrame (juce::uint32 now) const noexcept
+{
+    const auto touched = now - lastActivity < restAfterMs || binding.getDraggedIndex() >= 0;
+    return touched || scene.hasSignal() ? 1 : restFrameTicks;
+}
+
+void ZurovorezComponent::noteActivity() noexcept
+{
+    lastActivity = juce::Time::getMillisecondCounter();
+    if (framesTicks != 1)
+    {
+        framesTicks = 1;
+        startTimer (zurovorez::timerIntervalMs);
+    }
+}
+
+void ZurovorezComponent::timerCallback()
+{
+    // The scene steps as often as the time that passed holds 33 ms steps; one paint follows.
+    for (int i = 1; i < framesTicks; ++i)
+        scene.tick (binding.read());
+    tick();
+
+    if (const auto wanted = ticksPerFrame (juce::Time::getMillisecondCounter()); wanted != framesTicks)
+    {
+        framesTicks = wanted;
+        startTimer (zurovorez::timerIntervalMs * framesTicks);
+    }
+}
+
 //==============================================================================
 void ZurovorezComponent::resized()
 {
@@ -274,6 +304,7 @@ void ZurovorezComponent::paintFrameAndReadouts (juce::Graphics& g, const Zurovor
 //==============================================================================
 void ZurovorezComponent::mouseDown (const juce::MouseEvent& e)
 {
+    noteActivity();
     const auto rightButton = e.mods.isPopupMenu();
     const auto pressed = binding.press (e.position, rightButton);
     if (rightButton && pressed >= 0)
@@ -283,6 +314,7 @@ void ZurovorezComponent::mouseDown (const juce::MouseEvent& e)
 
 void ZurovorezComponent::mouseDrag (const juce::MouseEvent& e)
 {
+    noteActivity();
     binding.dragTo (e.position, e.mods.isShiftDown());
     repaint();
 }
@@ -299,6 +331,7 @@ void ZurovorezComponent::mouseDoubleClick (const juce::MouseEvent& e)
 
 void ZurovorezComponent::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& details)
 {
+    noteActivity();
     const auto index = scene.nodeAt (e.position);
     binding.wheel (e.position, details.deltaY);
     if (index >= 0)
@@ -310,6 +343,8 @@ void ZurovorezComponent::mouseWheelMove (const juce::MouseEvent& e, const juce::
     }
     repaint();
 }
+
+void ZurovorezComponent::mouseMove (const juce::MouseEvent&) { noteActivity(); }
 
 juce::String ZurovorezComponent::getTooltip() { return tooltipAt (getMouseXYRelative().toFloat()); }
 

@@ -35,6 +35,18 @@ public:
     /** One 33 ms step of the animation: the scene follows the parameters; the timer calls it. */
     void tick();
 
+    /** While nothing is touched and no signal plays, the view is drawn at a third of its rate
+        (the scene still steps every 33 ms of time, three steps a frame): the slow drift of the
+        stars and the galaxy looks the same and costs a third. */
+    static constexpr int restFrameTicks = 3;
+    /** How long after the last touch the view counts as at rest. */
+    static constexpr juce::uint32 restAfterMs = 2000;
+    /** Scene steps per frame at a time (Time::getMillisecondCounter): 1, or restFrameTicks at
+        rest. */
+    int ticksPerFrame (juce::uint32 now) const noexcept;
+    /** A touch (press, drag, wheel, hover): full rate for the next restAfterMs. */
+    void noteActivity() noexcept;
+
     /** How often the slow layers were drawn again (they are kept in an image between frames). */
     int getNumBackdropRenders() const noexcept { return backdrop.getNumRenders(); }
 
@@ -45,6 +57,7 @@ public:
     void mouseUp (const juce::MouseEvent&) override;
     void mouseDoubleClick (const juce::MouseEvent&) override;
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+    void mouseMove (const juce::MouseEvent&) override;
 
     /** The sphere under the pointer: its name and what moving it does. */
     juce::String getTooltip() override;
@@ -58,7 +71,7 @@ public:
     juce::String getDepthReadoutText() const { return depthReadoutText; }
 
 private:
-    void timerCallback() override { tick(); }
+    void timerCallback() override;
     void showMenu (int nodeIndex);
 
     void paintScene (juce::Graphics& g);
@@ -86,6 +99,8 @@ private:
     // The discs a label must not land on, gathered for each sphere (room for all made once).
     std::vector<std::pair<juce::Point<float>, float>> otherDiscs;
     // The depth read-out beside a sphere the wheel moved, until depthReadoutUntil.
+    juce::uint32 lastActivity = 0;
+    int framesTicks = 1; // scene steps per frame the timer runs at
     int depthReadoutNode = -1;
     juce::uint32 depthReadoutUntil = 0;
     juce::String depthReadoutText;

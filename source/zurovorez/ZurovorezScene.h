@@ -51,6 +51,8 @@ public:
 
     /** From the editor's 33 ms poll: input-left, output-left and output-right peak levels. */
     void setLevels (float inputLeft, float outputLeft, float outputRight) noexcept;
+    /** Whether a signal lights the spheres (input or output above -60 dB). */
+    bool hasSignal() const noexcept { return inputLevel > 0.001f || outputLevelL > 0.001f || outputLevelR > 0.001f; }
     /** From the editor's 33 ms poll: whether the motion module is on. */
     void setMotionActive (bool active) noexcept { motionActive = active; }
 

@@ -156,30 +156,30 @@ TEST (RuzeSwitchTest, DrawsItsTrackThumbAndGlowInTheAccentWhenOnAndIsTitledByIts
     }
 }
 
-TEST (RuzeButtonTest, PulsePhaseStepsByRateOverThirtyTurnsATickAndWrapsBelowTwoPi)
+TEST (RuzeButtonTest, PulsePhaseStepsByRateOverFifteenTurnsATickAndWrapsBelowTwoPi)
 {
     RuzeButton button ("Random");
     const double twoPi = juce::MathConstants<double>::twoPi;
     EXPECT_NEAR (button.pulsePhase, 0.0, 1e-9);
     EXPECT_NEAR (button.pulseRate, 0.5, 1e-9);
 
-    // 0.5 pulses a second, 30 ticks a second: 1/60 of a turn a tick.
-    for (int i = 0; i < 20; ++i)
+    // 0.5 pulses a second, 15 ticks a second: 1/30 of a turn a tick.
+    for (int i = 0; i < 10; ++i)
         button.advancePulse();
     EXPECT_NEAR (button.pulsePhase, twoPi / 3.0, 1e-4);
 
-    for (int i = 0; i < 50; ++i)
+    for (int i = 0; i < 25; ++i)
     {
         button.advancePulse();
         EXPECT_GE (button.pulsePhase, 0.0f);
         EXPECT_LT (button.pulsePhase, (float) twoPi);
     }
-    EXPECT_NEAR (button.pulsePhase, twoPi / 6.0, 1e-4); // 70/60 of a turn
+    EXPECT_NEAR (button.pulsePhase, twoPi / 6.0, 1e-4); // 35/30 of a turn
 
     button.pulseRate = 2.0f;
     button.pulsePhase = 6.2f;
     button.advancePulse();
-    EXPECT_NEAR (button.pulsePhase, 6.2 + twoPi / 15.0 - twoPi, 1e-4);
+    EXPECT_NEAR (button.pulsePhase, 6.2 + twoPi / 7.5 - twoPi, 1e-4);
 
     EXPECT_FALSE (button.isPulseClockRunning());
     button.setPulseClockRunning (true);

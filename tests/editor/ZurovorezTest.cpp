@@ -424,3 +424,25 @@ TEST_F (ZurovorezFixture, EachSphereSaysWhatItsPlaceHeightAndDepthDoAndTheWheelS
     EXPECT_EQ (view.getDepthReadoutNode(), 3);
     EXPECT_EQ (view.getDepthReadoutText(), "DEPTH 65%");
 }
+
+TEST_F (ZurovorezFixture, AtRestTheViewIsDrawnAtAThirdOfItsRateAndATouchOrASignalBringsItBack)
+{
+    view.noteActivity();
+    const auto touched = juce::Time::getMillisecondCounter();
+    EXPECT_EQ (view.ticksPerFrame (touched), 1);
+    EXPECT_EQ (view.ticksPerFrame (touched + ZurovorezComponent::restAfterMs - 50), 1);
+    const auto later = touched + ZurovorezComponent::restAfterMs + 50;
+    EXPECT_EQ (view.ticksPerFrame (later), ZurovorezComponent::restFrameTicks);
+
+    // A signal lights the spheres: full rate while it plays.
+    scene().setLevels (0.1f, 0.0f, 0.0f);
+    EXPECT_EQ (view.ticksPerFrame (later), 1);
+    scene().setLevels (0.0f, 0.0f, 0.0f);
+    EXPECT_EQ (view.ticksPerFrame (later), ZurovorezComponent::restFrameTicks);
+
+    // A sphere held by the pointer keeps it at full rate however long the hold.
+    ticks (1);
+    binding().press (scene().centreOf (2), false);
+    EXPECT_EQ (view.ticksPerFrame (later + 60000), 1);
+    binding().release();
+}

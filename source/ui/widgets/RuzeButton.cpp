@@ -8,9 +8,11 @@
 namespace
 {
 constexpr float twoPi = juce::MathConstants<float>::twoPi;
-constexpr int pulseIntervalMs = 33;
-// The phase step assumes 30 ticks a second.
-constexpr float ticksPerSecond = 30.0f;
+// A slow breath (a third of a pulse a second or so) looks as smooth at 15 frames a second as at
+// 30, for half the drawing.
+constexpr int pulseIntervalMs = 66;
+// The phase step assumes 15 ticks a second.
+constexpr float ticksPerSecond = 15.0f;
 } // namespace
 
 RuzeButton::RuzeButton (const juce::String& name)
@@ -123,9 +125,18 @@ void RuzeButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
 
     if (pulsing)
     {
-        const float glow = 0.45f + 0.45f * p;
-        juce::DropShadow (b.withAlpha (0.3f * glow), 14, {}).drawForPath (g, body);
-        juce::DropShadow (b.withAlpha (0.55f * glow), 6, {}).drawForPath (g, body);
+        // Blurring is costly: the glow is blurred once and faded with the pulse.
+        if (! glowImage.isValid() || glowImage.getWidth() != getWidth() || glowImage.getHeight() != getHeight() || glowColour != b)
+        {
+            glowImage = juce::Image (juce::Image::ARGB, juce::jmax (1, getWidth()), juce::jmax (1, getHeight()), true);
+            juce::Graphics glowGraphics (glowImage);
+            juce::DropShadow (b.withAlpha (0.3f), 14, {}).drawForPath (glowGraphics, body);
+            juce::DropShadow (b.withAlpha (0.55f), 6, {}).drawForPath (glowGraphics, body);
+            glowColour = b;
+        }
+        g.setOpacity (0.45f + 0.45f * p);
+        g.drawImageAt (glowImage, 0, 0);
+        g.setOpacity (1.0f);
     }
 
     // Gloss over the upper part.

@@ -7,7 +7,7 @@
 #include <functional>
 
 /** A glassy push or toggle button that can pulse and can draw an icon instead of its text.
-    The owner starts the timer (the pulse clock, meant for 33 ms) when it wants the pulse. */
+    The owner starts the timer (the pulse clock, 66 ms ticks) when it wants the pulse. */
 class RuzeButton : public juce::TextButton, private juce::Timer
 {
 public:
@@ -30,7 +30,7 @@ public:
     float pulsePhase = 0.0f; // radians
     float iconScale = 0.55f;
 
-    /** Starts or stops the pulse clock (33 ms ticks). */
+    /** Starts or stops the pulse clock (66 ms ticks). */
     void setPulseClockRunning (bool shouldRun);
     bool isPulseClockRunning() const noexcept { return isTimerRunning(); }
     /** One tick of the pulse clock. */
@@ -48,4 +48,8 @@ private:
     juce::Rectangle<float> bodyArea;
     float bodyCorner = -1.0f;
     juce::ColourGradient bodyGradient, sheenGradient;
+    // The pulse's glow at full strength (two blurred shadows of the body), made again only when
+    // the size or the colour changes; each frame draws it at the pulse's opacity.
+    juce::Image glowImage;
+    juce::Colour glowColour;
 };
