@@ -142,6 +142,7 @@ bool PresetManager::applyPresetDocument (const juce::XmlElement& document)
 bool PresetManager::saveUserPreset (const juce::File& file, const juce::String& name)
 {
     juce::XmlElement document ("VELTRANEFXP");
+    document.setAttribute ("version", userPresetVersion);
     auto* preset = document.createNewChildElement ("preset");
     preset->setAttribute ("name", name);
     preset->setAttribute (valuesAttribute, plainValues);

@@ -42,8 +42,13 @@ public:
         to standard error and requests an engine reset. A failure changes nothing. */
     bool loadFactoryPresetText (const juce::String& xmlText, const juce::String& listName);
 
+    /** The user preset files' format, written as the document's "version": a later format reads
+        an earlier one by it. A file without it is of the first format. */
+    static constexpr int userPresetVersion = 1;
+
     /** Writes the current settings as a user preset file: every parameter's plain value under
-        its ID, in ascending ID order, in a `preset` element named `name`. */
+        its ID, in ascending ID order, in a `preset` element named `name`, in a document marked
+        with userPresetVersion. */
     bool saveUserPreset (const juce::File& file, const juce::String& name);
 
     /** Reads a preset file and applies it with applyPresetDocument. False when the file is

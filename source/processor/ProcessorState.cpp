@@ -10,6 +10,7 @@ namespace
 constexpr const char* widthAttribute = "editorWidth";
 constexpr const char* heightAttribute = "editorHeight";
 constexpr const char* themeAttribute = "editorTheme";
+constexpr const char* versionAttribute = "version";
 } // namespace
 
 ProcessorState::ProcessorState (juce::AudioProcessorValueTreeState& parameters, Macros& macroChoices, PresetManager& presetManager, EditorSettings& window, HostReporting& reporting, std::atomic<bool>& reset)
@@ -21,6 +22,7 @@ void ProcessorState::save (juce::MemoryBlock& destination) const
 {
     if (const auto xml = apvts.copyState().createXml())
     {
+        xml->setAttribute (versionAttribute, formatVersion);
         presets.writeLoadedPreset (*xml);
         for (const auto* attribute : { widthAttribute, heightAttribute, themeAttribute })
             xml->removeAttribute (attribute);

@@ -15,6 +15,11 @@
 class ProcessorState
 {
 public:
+    /** The saved state's format, written as the root's "version": a later format reads an
+        earlier one by it. A state without it is of the first format (saved before versions were
+        written), which reads as format 1. */
+    static constexpr int formatVersion = 1;
+
     ProcessorState (juce::AudioProcessorValueTreeState& parameters, Macros& macros, PresetManager& presets, EditorSettings& editorSettings, HostReporting& hostReporting, std::atomic<bool>& resetRequested);
 
     void save (juce::MemoryBlock& destination) const;

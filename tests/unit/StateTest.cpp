@@ -1,3 +1,4 @@
+#include "ParameterTestHelpers.h"
 #include "ProcessorHarness.h"
 
 #include <gtest/gtest.h>
@@ -252,4 +253,41 @@ TEST (State, MissingParametersTakeTheirDefaultsAndUnknownOnesAreIgnored)
     EXPECT_FLOAT_EQ (getPlain (processor.apvts, "filter.cutoff"), 999.0f);
     EXPECT_FLOAT_EQ (getPlain (processor.apvts, "mix.dry"), 0.0f);
     EXPECT_EQ (processor.apvts.state.getNumChildren(), 102 + 1);
+}
+
+TEST (State, StatesAndUserPresetsCarryTheirFormatVersionAndFilesSavedBeforeItLoadUnchanged)
+{
+    // Written now: the version on the state's root and on a user preset's document.
+    VeltraneProcessor processor;
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    const auto state = juce::AudioProcessor::getXmlFromBinary (block.getData(), static_cast<int> (block.getSize()));
+    ASSERT_NE (state, nullptr);
+    EXPECT_EQ (state->getIntAttribute ("version"), ProcessorState::formatVersion);
+
+    const auto presetFile = juce::File::createTempFile (".xml");
+    ASSERT_TRUE (processor.getPresets().saveUserPreset (presetFile, "Now"));
+    const auto preset = juce::parseXML (presetFile);
+    ASSERT_NE (preset, nullptr);
+    EXPECT_EQ (preset->getIntAttribute ("version"), PresetManager::userPresetVersion);
+    presetFile.deleteFile();
+
+    // Saved by the build before versions were written: program 9, then every parameter away
+    // from its default.
+    VeltraneProcessor expected;
+    expected.setCurrentProgram (8);
+    const auto values = testhelpers::setAllToNonDefaults (expected);
+    const juce::File saved (VELTRANE_REFERENCE_DIR "/saved");
+
+    juce::MemoryBlock oldState;
+    ASSERT_TRUE (saved.getChildFile ("state-1.0.3.bin").loadFileAsData (oldState));
+    VeltraneProcessor restored;
+    restored.setStateInformation (oldState.getData(), static_cast<int> (oldState.getSize()));
+    EXPECT_EQ (testhelpers::snapshot (restored), values);
+    EXPECT_EQ (restored.getPresets().getLoadedPresetName(), "009 Lunar Blues");
+    EXPECT_TRUE (restored.getPresets().isModified());
+
+    VeltraneProcessor loaded;
+    ASSERT_TRUE (loaded.getPresets().loadUserPreset (saved.getChildFile ("user-preset-1.0.3.xml")));
+    EXPECT_EQ (testhelpers::snapshot (loaded), values);
 }
