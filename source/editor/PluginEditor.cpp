@@ -238,6 +238,26 @@ void VeltraneEditor::parentHierarchyChanged()
         fitToScreen();
 }
 
+bool VeltraneEditor::keyPressed (const juce::KeyPress& key)
+{
+    const auto modifiers = key.getModifiers();
+    if (! modifiers.isCommandDown() || modifiers.isAltDown())
+        return false;
+
+    const auto code = juce::CharacterFunctions::toLowerCase (static_cast<juce::juce_wchar> (key.getKeyCode()));
+    if (code == 'z' && ! modifiers.isShiftDown())
+    {
+        topBar.undo();
+        return true;
+    }
+    if ((code == 'z' && modifiers.isShiftDown()) || (code == 'y' && ! modifiers.isShiftDown()))
+    {
+        topBar.redo();
+        return true;
+    }
+    return false;
+}
+
 void VeltraneEditor::visibilityChanged()
 {
     if (isShowing())

@@ -35,6 +35,8 @@ public:
     void resized() override;
     void parentHierarchyChanged() override;
     void visibilityChanged() override;
+    /** Ctrl+Z undoes, Ctrl+Shift+Z and Ctrl+Y redo (Cmd on a Mac), wherever the focus is. */
+    bool keyPressed (const juce::KeyPress&) override;
 
     /** The largest window the screen it is on holds (the maximum size while it is on none). */
     juce::Point<int> largestOnScreen() const;

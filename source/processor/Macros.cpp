@@ -160,6 +160,7 @@ void Macros::runDeferredMacros()
         // later state stands.
         if (item == noChoice || item != lastItem[macro].load() || holds.load() > 0)
             continue;
+        const juce::ScopedValueSetter<bool> carryingOut (carryingOutDeferred, true);
         apply (macro, item);
         appliedAny = true;
     }

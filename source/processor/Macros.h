@@ -52,6 +52,9 @@ public:
     /** Carries out the choices noted on other threads; the timer calls it (message thread). */
     void runDeferredMacros();
 
+    /** True while runDeferredMacros writes: those writes answer a host's change, not the user. */
+    bool isCarryingOutDeferredMacros() const noexcept { return carryingOutDeferred; }
+
 private:
     static constexpr int noChoice = -1;
 
@@ -66,6 +69,7 @@ private:
     std::array<juce::RangedAudioParameter*, veltrane::numParameters> parameters {};
     std::array<juce::RangedAudioParameter*, parameterIds.size()> choices {};
     std::atomic<int> holds { 0 };
+    bool carryingOutDeferred = false; // message thread
 
     // The item each choice last held (in parameterIds order), so that re-selecting the current
     // item writes nothing; and the item noted on another thread, waiting for the message thread.

@@ -67,6 +67,8 @@ void VeltraneProcessor::setCurrentProgram (int index)
     // The clamped index is kept whatever happens next, as hosts expect.
     currentProgram = juce::jlimit (0, getNumPrograms() - 1, index);
 
+    // A host's choice, not a step the user could undo in the window.
+    const EditHistory::Ignore notTheUsers (history);
     if (presets.loadFactoryProgram (currentProgram))
         hostReporting.programLoaded();
 }

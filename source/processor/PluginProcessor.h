@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CompareSlots.h"
+#include "EditHistory.h"
 #include "EditorSettings.h"
 #include "HostReporting.h"
 #include "Macros.h"
@@ -15,6 +17,7 @@
     - the signal chain (every engine and the audio path, audio thread),
     - the macros (choices that write other parameters, message thread),
     - the presets (factory and user presets, the preset loaded last),
+    - the A/B slots and the edit history (undo and redo of the user's changes),
     - the state (the saved settings and their restore),
     - the host reporting (what hosts are told beyond what the framework's wrappers say). */
 class VeltraneProcessor : public juce::AudioProcessor
@@ -69,13 +72,21 @@ public:
     /** The window's last size and theme, saved with the state. */
     EditorSettings& getEditorSettings() noexcept { return editorSettings; }
 
+    /** A/B compare: two settings, kept with the state. */
+    CompareSlots& getCompareSlots() noexcept { return compareSlots; }
+
+    /** Undo and redo of the user's changes (message thread); kept while windows come and go. */
+    EditHistory& getHistory() noexcept { return history; }
+
 private:
     EditorSettings editorSettings;
     SignalChain chain { apvts };
     Macros macros { apvts };
     PresetManager presets { *this, apvts, macros, chain.resetRequested };
     HostReporting hostReporting { *this, apvts, macros };
-    ProcessorState state { apvts, macros, presets, editorSettings, hostReporting, chain.resetRequested };
+    CompareSlots compareSlots { apvts, macros, chain.resetRequested };
+    EditHistory history { *this, apvts, macros, presets, compareSlots, chain.resetRequested };
+    ProcessorState state { apvts, macros, presets, compareSlots, editorSettings, hostReporting, chain.resetRequested };
 
     int currentProgram = 0; // message thread
 

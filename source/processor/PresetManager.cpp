@@ -199,6 +199,32 @@ void PresetManager::noteLoaded (int source)
     loadedPresetChanged.sendChangeMessage();
 }
 
+bool PresetManager::LoadedRecord::operator== (const LoadedRecord& other) const
+{
+    return source == other.source && userFile == other.userFile && values == other.values && restoredAsModified == other.restoredAsModified;
+}
+
+PresetManager::LoadedRecord PresetManager::getLoadedRecord() const
+{
+    LoadedRecord record;
+    record.source = loadedSource.load();
+    record.userFile = loadedUserFile;
+    for (std::size_t i = 0; i < veltrane::numParameters; ++i)
+        record.values[i] = loadedValues[i].load();
+    record.restoredAsModified = restoredAsModified.load();
+    return record;
+}
+
+void PresetManager::restoreLoadedRecord (const LoadedRecord& record)
+{
+    loadedUserFile = record.userFile;
+    for (std::size_t i = 0; i < veltrane::numParameters; ++i)
+        loadedValues[i].store (record.values[i]);
+    restoredAsModified.store (record.restoredAsModified);
+    loadedSource.store (record.source);
+    loadedPresetChanged.sendChangeMessage();
+}
+
 LoadedPreset PresetManager::getLoadedPreset() const
 {
     using Source = LoadedPreset::Source;

@@ -75,6 +75,21 @@ public:
     /** The randomizer has just written the settings. */
     void noteRandomSettings();
 
+    /** Everything that says where the settings came from, taken before and after a step in the
+        edit history so that undoing a preset load shows the preset before it again. */
+    struct LoadedRecord
+    {
+        int source = 0;
+        juce::File userFile;
+        std::array<float, veltrane::numParameters> values {};
+        bool restoredAsModified = false;
+
+        bool operator== (const LoadedRecord&) const;
+        bool operator!= (const LoadedRecord& other) const { return ! operator== (other); }
+    };
+    LoadedRecord getLoadedRecord() const;
+    void restoreLoadedRecord (const LoadedRecord&);
+
     /** Adds where the settings came from (and whether they were changed since) to a state
         being saved, and reads it back from a restored one: the preset box then shows what it
         showed when the state was saved. A state without it counts as from the defaults. */

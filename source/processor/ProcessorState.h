@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CompareSlots.h"
 #include "EditorSettings.h"
 #include "HostReporting.h"
 #include "Macros.h"
@@ -10,7 +11,8 @@
 #include <atomic>
 
 /** The plug-in's saved state: every parameter's value, as the parameter tree's XML, with where
-    the settings came from (the preset box's name) and the window's size and theme, and its
+    the settings came from (the preset box's name), the A/B slots and the window's size and
+    theme, and its
     restore from a block a host hands back (untrusted). */
 class ProcessorState
 {
@@ -20,7 +22,7 @@ public:
         written), which reads as format 1. */
     static constexpr int formatVersion = 1;
 
-    ProcessorState (juce::AudioProcessorValueTreeState& parameters, Macros& macros, PresetManager& presets, EditorSettings& editorSettings, HostReporting& hostReporting, std::atomic<bool>& resetRequested);
+    ProcessorState (juce::AudioProcessorValueTreeState& parameters, Macros& macros, PresetManager& presets, CompareSlots& compareSlots, EditorSettings& editorSettings, HostReporting& hostReporting, std::atomic<bool>& resetRequested);
 
     void save (juce::MemoryBlock& destination) const;
     /** Restores what `save` wrote; anything else is ignored, and a field that is no number keeps
@@ -31,6 +33,7 @@ private:
     juce::AudioProcessorValueTreeState& apvts;
     Macros& macros;
     PresetManager& presets;
+    CompareSlots& compareSlots;
     EditorSettings& editorSettings;
     HostReporting& hostReporting;
     std::atomic<bool>& resetRequested;

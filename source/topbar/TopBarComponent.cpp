@@ -36,7 +36,8 @@ TopBarComponent::TopBarComponent (VeltraneProcessor& p, juce::AudioProcessorValu
     saveButton.onClick = [this]
     { doSavePreset(); };
     initButton.onClick = [this]
-    { processor.getPresets().resetAllToDefaults(); };
+    { processor.getHistory().recordChange ("Init", true, [this]
+                                           { processor.getPresets().resetAllToDefaults(); }); };
 
     // Loaded once per process, the first time a top bar is built.
     static const juce::Image ruzeImage = juce::ImageCache::getFromMemory (BinaryData::ruze_icon_png, BinaryData::ruze_icon_pngSize);
@@ -50,10 +51,31 @@ TopBarComponent::TopBarComponent (VeltraneProcessor& p, juce::AudioProcessorValu
     { paintRandomizeIcon (g, area, ruzeImage); };
     randomizeButton.onClick = [this]
     {
-        Randomizer randomizer (juce::Random::getSystemRandom());
-        randomizer.randomize (apvts, processor.getChain().resetRequested);
-        processor.getPresets().noteRandomSettings();
+        processor.getHistory().recordChange ("Randomize", true, [this]
+                                             {
+                                                 Randomizer randomizer (juce::Random::getSystemRandom());
+                                                 randomizer.randomize (apvts, processor.getChain().resetRequested);
+                                                 processor.getPresets().noteRandomSettings(); });
     };
+
+    undoButton.iconPainter = [] (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour)
+    { paintUndoIcon (g, area, colour, false); };
+    redoButton.iconPainter = [] (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour)
+    { paintUndoIcon (g, area, colour, true); };
+    undoButton.onClick = [this]
+    { undo(); };
+    redoButton.onClick = [this]
+    { redo(); };
+    slotAButton.onClick = [this]
+    { showSlot (0); };
+    slotBButton.onClick = [this]
+    { showSlot (1); };
+    copySlotButton.onClick = [this]
+    {
+        processor.getCompareSlots().copyToOther();
+        showHistory();
+    };
+    processor.getHistory().historyChanged.addChangeListener (this);
 
     menuButton.iconPainter = paintMenuIcon;
     menuButton.onClick = [this]
@@ -81,8 +103,12 @@ TopBarComponent::TopBarComponent (VeltraneProcessor& p, juce::AudioProcessorValu
     themeButton.setTooltip ("Toggle Light / Dark theme");
     bypassButton.setTooltip ("Bypass the entire effect chain");
 
-    for (auto* child : std::initializer_list<juce::Component*> { &prevButton, &presetBox, &nextButton, &saveButton, &initButton, &randomizeButton, &menuButton, &themeButton, &bypassButton })
+    slotAButton.setTooltip ("Show setting A");
+    slotBButton.setTooltip ("Show setting B");
+
+    for (auto* child : std::initializer_list<juce::Component*> { &prevButton, &presetBox, &nextButton, &saveButton, &initButton, &randomizeButton, &undoButton, &redoButton, &slotAButton, &slotBButton, &copySlotButton, &menuButton, &themeButton, &bypassButton })
         addAndMakeVisible (child);
+    showHistory();
 
     // A program set by the host, a state restore or another editor shows in the list too.
     processor.getPresets().loadedPresetChanged.addChangeListener (this);
@@ -93,6 +119,7 @@ TopBarComponent::~TopBarComponent()
 {
     stopTimer();
     processor.getPresets().loadedPresetChanged.removeChangeListener (this);
+    processor.getHistory().historyChanged.removeChangeListener (this);
     randomizeButton.setPulseClockRunning (false);
 }
 
@@ -159,7 +186,49 @@ void TopBarComponent::updatePresetName()
         showLoadedPreset();
 }
 
-void TopBarComponent::changeListenerCallback (juce::ChangeBroadcaster*) { showLoadedPreset(); }
+void TopBarComponent::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    if (source == &processor.getHistory().historyChanged)
+        showHistory();
+    else
+        showLoadedPreset();
+}
+
+void TopBarComponent::showHistory()
+{
+    const auto& history = processor.getHistory();
+    undoButton.setEnabled (history.canUndo());
+    redoButton.setEnabled (history.canRedo());
+    undoButton.setTooltip (history.canUndo() ? "Undo " + history.getUndoName() : juce::String ("Nothing to undo"));
+    redoButton.setTooltip (history.canRedo() ? "Redo " + history.getRedoName() : juce::String ("Nothing to redo"));
+
+    const auto shown = processor.getCompareSlots().getShown();
+    slotAButton.setToggleState (shown == 0, juce::dontSendNotification);
+    slotBButton.setToggleState (shown == 1, juce::dontSendNotification);
+    const auto other = CompareSlots::slotName (1 - shown);
+    copySlotButton.setTooltip ("Copy " + CompareSlots::slotName (shown) + " to " + other);
+}
+
+void TopBarComponent::undo()
+{
+    processor.getHistory().undo();
+    showHistory();
+}
+
+void TopBarComponent::redo()
+{
+    processor.getHistory().redo();
+    showHistory();
+}
+
+void TopBarComponent::showSlot (int slot)
+{
+    auto& slots = processor.getCompareSlots();
+    if (slot != slots.getShown())
+        processor.getHistory().recordChange ("Switch to " + CompareSlots::slotName (slot), true, [&slots, slot]
+                                             { slots.show (slot); });
+    showHistory();
+}
 
 void TopBarComponent::loadChosenPreset()
 {
@@ -168,7 +237,8 @@ void TopBarComponent::loadChosenPreset()
 
     if (const auto program = PresetList::programForId (id, numPrograms); program >= 0)
     {
-        processor.setCurrentProgram (program);
+        processor.getHistory().recordChange (PresetManager::getFactoryPresetNames()[program], true, [this, program]
+                                             { processor.setCurrentProgram (program); });
         return;
     }
 
@@ -180,7 +250,11 @@ void TopBarComponent::loadChosenPreset()
 
     const auto files = listUserPresetFiles();
     if (juce::isPositiveAndBelow (position, files.size()) && files.getReference (position).existsAsFile())
-        processor.getPresets().loadUserPreset (files.getReference (position));
+    {
+        const auto& file = files.getReference (position);
+        processor.getHistory().recordChange (file.getFileNameWithoutExtension(), true, [this, &file]
+                                             { processor.getPresets().loadUserPreset (file); });
+    }
 }
 
 void TopBarComponent::stepPreset (int direction)
@@ -290,6 +364,14 @@ TopBarComponent::Layout TopBarComponent::computeLayout (int width, int height)
     layout.theme = shrunkSlice (inner.removeFromRight (36), h2);
     layout.menu = shrunkSlice (inner.removeFromRight (36), h2);
 
+    // Right of the randomize button: undo and redo, then the A/B slots.
+    const auto right = layout.randomize.getRight() + 14;
+    layout.undo = { right, 5, 32, h2 };
+    layout.redo = { right + 36, 5, 32, h2 };
+    layout.slotA = { right + 82, 5, 28, h2 };
+    layout.slotB = { right + 112, 5, 28, h2 };
+    layout.copySlot = { right + 144, 5, 50, h2 };
+
     layout.prev = { cx - 347, 5, 26, h2 };
     layout.presetBox = { cx - 319, 5, 178, h2 };
     layout.next = { cx - 139, 5, 26, h2 };
@@ -312,6 +394,11 @@ void TopBarComponent::resized()
     nextButton.setBounds (layout.next);
     saveButton.setBounds (layout.save);
     initButton.setBounds (layout.init);
+    undoButton.setBounds (layout.undo);
+    redoButton.setBounds (layout.redo);
+    slotAButton.setBounds (layout.slotA);
+    slotBButton.setBounds (layout.slotB);
+    copySlotButton.setBounds (layout.copySlot);
     logoWidth = layout.logoWidth;
 }
 
@@ -361,6 +448,29 @@ void TopBarComponent::paintRandomizeIcon (juce::Graphics& g, juce::Rectangle<flo
     const auto placement = juce::RectanglePlacement (juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize);
     g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
     g.drawImageTransformed (icon, placement.getTransformToFit (icon.getBounds().toFloat(), square));
+}
+
+void TopBarComponent::paintUndoIcon (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour, bool mirrored)
+{
+    // Three quarters of a circle, open at the lower left, with the head at its upper end.
+    const auto size = 0.8f * juce::jmin (area.getWidth(), area.getHeight());
+    const auto box = area.withSizeKeepingCentre (size, size);
+    const auto radius = 0.36f * size;
+    const auto centre = box.getCentre().translated (0.0f, 0.08f * size);
+    juce::Path arrow;
+    arrow.addCentredArc (centre.x, centre.y, radius, radius, 0.0f, 0.0f, juce::MathConstants<float>::pi * 1.25f, true);
+    const auto tip = centre.translated (0.0f, -radius);
+    juce::Path head;
+    head.addTriangle (tip.translated (-0.26f * size, 0.0f), tip.translated (0.02f * size, -0.2f * size), tip.translated (0.02f * size, 0.2f * size));
+    if (mirrored)
+    {
+        const auto flip = juce::AffineTransform::scale (-1.0f, 1.0f, box.getCentreX(), box.getCentreY());
+        arrow.applyTransform (flip);
+        head.applyTransform (flip);
+    }
+    g.setColour (colour);
+    g.strokePath (arrow, juce::PathStrokeType (0.1f * size, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    g.fillPath (head);
 }
 
 void TopBarComponent::paintMenuIcon (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour)

@@ -13,7 +13,8 @@
 class VeltraneProcessor;
 
 /** The bar across the top of the window: logo, preset browser (previous, list, next), SAVE,
-    INIT, the pulsing randomize button, the menu, the theme button and the bypass switch. It
+    INIT, the pulsing randomize button, undo and redo, the A/B slots, the menu, the theme button
+    and the bypass switch. Loads, INIT, randomize and A/B switches are steps of the history. It
     talks to the processor directly and to the editor only through onThemeToggle. */
 class TopBarComponent : public juce::Component, private juce::ChangeListener, private juce::Timer
 {
@@ -56,7 +57,7 @@ public:
     /** Where the children go in a `width` x `height` bar, and the logo area's width. */
     struct Layout
     {
-        juce::Rectangle<int> prev, presetBox, next, save, init, randomize, menu, theme, bypass;
+        juce::Rectangle<int> prev, presetBox, next, save, init, randomize, undo, redo, slotA, slotB, copySlot, menu, theme, bypass;
         int logoWidth = 0;
     };
     static Layout computeLayout (int width, int height);
@@ -65,6 +66,17 @@ public:
     static void paintRandomizeIcon (juce::Graphics&, juce::Rectangle<float> area, const juce::Image& icon);
     static void paintMenuIcon (juce::Graphics&, juce::Rectangle<float> area, juce::Colour colour);
     static void paintThemeIcon (juce::Graphics&, juce::Rectangle<float> area, juce::Colour colour);
+    /** A curved arrow pointing left (undo) or, mirrored, right (redo). */
+    static void paintUndoIcon (juce::Graphics&, juce::Rectangle<float> area, juce::Colour colour, bool mirrored);
+
+    /** Takes back the last change made in the window, or does it again; the tooltips name it. */
+    void undo();
+    void redo();
+    /** Shows slot 0 (A) or 1 (B), as one step of the edit history. */
+    void showSlot (int slot);
+    /** The tooltip of the undo or redo button: "Undo " and the step's name, or "Nothing to undo". */
+    juce::String getUndoTooltip() { return undoButton.getTooltip(); }
+    juce::String getRedoTooltip() { return redoButton.getTooltip(); }
 
     int getLogoWidth() const noexcept { return logoWidth; }
 
@@ -90,6 +102,8 @@ private:
         "Init", "Random" or the preset's name with " *" once the settings have been changed. */
     void showLoadedPreset();
     void timerCallback() override { updatePresetName(); }
+    /** The undo and redo buttons' state and tooltips, and the shown slot. */
+    void showHistory();
 
     VeltraneProcessor& processor;
     juce::AudioProcessorValueTreeState& apvts;
@@ -103,6 +117,11 @@ private:
     RuzeButton saveButton { "SAVE" };
     RuzeButton initButton { "INIT" };
     RuzeButton randomizeButton { "RNDM" };
+    RuzeButton undoButton { "UNDO" };
+    RuzeButton redoButton { "REDO" };
+    RuzeButton slotAButton { "A" };
+    RuzeButton slotBButton { "B" };
+    RuzeButton copySlotButton { "COPY" };
     RuzeButton menuButton { "SET" };
     RuzeButton themeButton { "THEME" };
     RuzeButton bypassButton { "BYPASS" };

@@ -545,12 +545,17 @@ TEST (TopBarTest, ChildrenComeInOrderWithTheirTooltipsAndTheRandomizeButtonPulse
         { "SAVE", "Save current settings as a new preset" },
         { "INIT", "Reset all parameters to defaults" },
         { "RNDM", "Randomize Zurovorez + FX parameters for a fresh sound" },
+        { "UNDO", "Nothing to undo" },
+        { "REDO", "Nothing to redo" },
+        { "A", "Show setting A" },
+        { "B", "Show setting B" },
+        { "COPY", "Copy A to B" },
         { "SET", "Audio / MIDI device settings" },
         { "THEME", "Toggle Light / Dark theme" },
         { "BYPASS", "Bypass the entire effect chain" },
     };
-    ASSERT_EQ (bar.bar.getNumChildComponents(), 9);
-    for (int i = 0; i < 9; ++i)
+    ASSERT_EQ (bar.bar.getNumChildComponents(), static_cast<int> (std::size (expected)));
+    for (int i = 0; i < bar.bar.getNumChildComponents(); ++i)
     {
         auto* child = bar.bar.getChildComponent (i);
         EXPECT_EQ (child->getName(), expected[i].first);
