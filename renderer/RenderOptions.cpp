@@ -9,6 +9,9 @@ const char* const usageText = R"(Usage: veltrane-render [options] INPUT OUTPUT
   --preset NAME|INDEX|FILE   factory preset by list name ("009 Lunar Blues") or index (0-16), or a user preset file
   --state FILE               a saved processor state block
   --set ID=VALUE             one parameter as a plain value, repeatable, applied in order after --preset/--state
+  --midi FILE                a standard MIDI file: its program changes load presets (factory 0-16, then
+                             the user presets) and its controllers move the parameters the state's MIDI
+                             learn bound them to, each at its own sample
   --bpm BPM                  a play head that reports this tempo (for the synced delay and motion)
   --block N                  block size (default 512); the sample rate is the input file's
   --tail SECONDS             render this much silence after the input so tails ring out (default: until
@@ -49,7 +52,7 @@ ParseResult parseArguments (const juce::StringArray& arguments)
     for (int i = 0; i < arguments.size(); ++i)
     {
         const auto& argument = arguments[i];
-        auto takeValue = [&] () -> std::optional<juce::String>
+        auto takeValue = [&]() -> std::optional<juce::String>
         {
             if (i + 1 >= arguments.size())
                 return std::nullopt;
@@ -65,7 +68,7 @@ ParseResult parseArguments (const juce::StringArray& arguments)
         else if (argument == "--list-params")
             options.listParams = true;
         else if (argument == "--preset" || argument == "--state" || argument == "--set" || argument == "--bpm"
-                 || argument == "--block" || argument == "--tail")
+                 || argument == "--block" || argument == "--tail" || argument == "--midi")
         {
             const auto value = takeValue();
             if (! value.has_value())
@@ -75,6 +78,8 @@ ParseResult parseArguments (const juce::StringArray& arguments)
                 options.preset = *value;
             else if (argument == "--state")
                 options.stateFile = *value;
+            else if (argument == "--midi")
+                options.midiFile = *value;
             else if (argument == "--set")
             {
                 if (! value->containsChar ('='))

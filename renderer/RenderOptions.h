@@ -13,6 +13,7 @@ struct RenderOptions
     juce::String input, output;
     juce::String preset; // list name, index or preset file
     juce::String stateFile;
+    juce::String midiFile; // program changes and controllers, at their times
     std::vector<std::pair<juce::String, juce::String>> settings; // --set ID=VALUE, in order
     std::optional<double> bpm;
     int blockSize = 512;

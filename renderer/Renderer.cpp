@@ -138,6 +138,28 @@ namespace
         return true;
     }
 
+    /** The program changes and controllers of a standard MIDI file, every track, at their samples
+        in time order. */
+    bool readMidiEvents (const juce::String& path, double sampleRate, std::vector<std::pair<juce::int64, juce::MidiMessage>>& events, juce::String& error)
+    {
+        const auto file = resolve (path);
+        juce::FileInputStream stream (file);
+        juce::MidiFile midiFile;
+        if (! stream.openedOk() || ! midiFile.readFrom (stream, true))
+        {
+            error = "cannot read a standard MIDI file from " + file.getFullPathName();
+            return false;
+        }
+        midiFile.convertTimestampTicksToSeconds();
+        for (int track = 0; track < midiFile.getNumTracks(); ++track)
+            for (const auto* holder : *midiFile.getTrack (track))
+                if (const auto& message = holder->message; message.isProgramChange() || message.isController())
+                    events.emplace_back (static_cast<juce::int64> (std::llround (message.getTimeStamp() * sampleRate)), message);
+        std::stable_sort (events.begin(), events.end(), [] (const auto& a, const auto& b)
+                          { return a.first < b.first; });
+        return true;
+    }
+
     std::unique_ptr<juce::AudioFormatWriter> createWriter (juce::AudioFormatManager& formats, const juce::File& target, const juce::File& temporary, double sampleRate, juce::String& error)
     {
         auto* format = formats.findFormatForFileExtension (target.getFileExtension());
@@ -276,6 +298,13 @@ int run (const RenderOptions& options, std::ostream& out, std::ostream& err, Pro
 
     const auto sampleRate = reader->sampleRate;
     const auto blockSize = options.blockSize;
+    std::vector<std::pair<juce::int64, juce::MidiMessage>> midiEvents;
+    if (options.midiFile.isNotEmpty() && ! readMidiEvents (options.midiFile, sampleRate, midiEvents, error))
+    {
+        err << "veltrane-render: " << error << '\n';
+        return 1;
+    }
+    auto nextEvent = midiEvents.cbegin();
     std::unique_ptr<FixedTempoPlayHead> playHead;
     if (options.bpm.has_value())
     {
@@ -317,13 +346,33 @@ int run (const RenderOptions& options, std::ostream& out, std::ostream& err, Pro
     ProgressBar progress (err, fixedTail ? totalLimit : inputLength, ! options.quiet && inputLength > static_cast<juce::int64> (5.0 * sampleRate), style);
 
     bool ok = true;
-    for (juce::int64 position = 0; position < totalLimit && ok; position += blockSize)
+    for (juce::int64 position = 0, rendered = 0; position < totalLimit && ok; position += rendered)
     {
         // Without a fixed tail the render ends once the output has been quiet long enough.
         if (! fixedTail && position >= inputLength && quietRun >= quietLength)
             break;
 
-        const auto length = static_cast<int> (std::min<juce::int64> (blockSize, totalLimit - position));
+        // The MIDI events due now take effect before this sample, as the window's own changes
+        // would: a program change's engines start clean on a block of silence nobody hears, as
+        // a preset at the start does, and the next block starts at the change.
+        if (nextEvent != midiEvents.cend() && nextEvent->first <= position)
+        {
+            juce::MidiBuffer due;
+            for (; nextEvent != midiEvents.cend() && nextEvent->first <= position; ++nextEvent)
+                due.addEvent (nextEvent->second, 0);
+            processor.getMidiControl().handle (due);
+            processor.getMidiControl().applyPending();
+            if (processor.getChain().resetRequested.load())
+            {
+                buffer.clear();
+                processor.processBlock (buffer, midi);
+            }
+        }
+        auto blockLength = std::min<juce::int64> (blockSize, totalLimit - position);
+        if (nextEvent != midiEvents.cend())
+            blockLength = std::min (blockLength, nextEvent->first - position);
+        const auto length = static_cast<int> (blockLength);
+        rendered = blockLength;
         juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, 0, length);
         block.clear();
         if (position < inputLength)

@@ -1,6 +1,7 @@
 #include "PluginEditor.h"
 
 #include "EditorLayout.h"
+#include "MidiLearnMenu.h"
 #include "ModulePanel.h"
 #include "compat/Fonts.h"
 #include "processor/ParameterIds.h"
@@ -103,6 +104,9 @@ VeltraneEditor::VeltraneEditor (VeltraneProcessor& p)
         knob->setLookAndFeel (&sphereLookAndFeel);
     sphereBindings.knob (orbitKnob, veltrane::Param::orbitSpeed, "Orbit: how fast the galaxy behind the spheres turns");
     sphereBindings.knob (motionAmountKnob, veltrane::Param::motionAmount, "Motion: how far the spheres sway while RUZE MOTION is on");
+
+    // Every knob's right-click menu learns and forgets a MIDI controller.
+    MidiLearnMenu::attach (*this, veltraneProcessor.getMidiControl());
 
     motionEnabled = apvts.getRawParameterValue (veltrane::parameterId (veltrane::Param::motionEnabled));
     motionPanel.scope.setSource (&veltraneProcessor.getChain().getScopeRing());

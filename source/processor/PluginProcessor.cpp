@@ -1,5 +1,6 @@
 #include "PluginProcessor.h"
 
+#include "PresetList.h"
 #include "editor/PluginEditor.h"
 
 VeltraneProcessor::VeltraneProcessor()
@@ -10,6 +11,8 @@ VeltraneProcessor::VeltraneProcessor()
 {
     macros.onMacroApplied = [this]
     { hostReporting.macroApplied(); };
+    midiControl.loadProgram = [this] (int program)
+    { loadListedProgram (program); };
 }
 
 VeltraneProcessor::~VeltraneProcessor() = default;
@@ -29,7 +32,7 @@ bool VeltraneProcessor::isBusesLayoutSupported (const BusesLayout& layouts) cons
 }
 
 double VeltraneProcessor::getTailLengthSeconds() const { return 4.0; }
-bool VeltraneProcessor::acceptsMidi() const { return false; }
+bool VeltraneProcessor::acceptsMidi() const { return true; }
 bool VeltraneProcessor::producesMidi() const { return false; }
 bool VeltraneProcessor::isMidiEffect() const { return false; }
 
@@ -73,6 +76,24 @@ void VeltraneProcessor::setCurrentProgram (int index)
         hostReporting.programLoaded();
 }
 
+bool VeltraneProcessor::loadListedProgram (int program)
+{
+    if (juce::isPositiveAndBelow (program, getNumPrograms()))
+    {
+        setCurrentProgram (program);
+        return true;
+    }
+
+    const auto files = PresetList::listUserPresetFiles (PresetManager::getUserPresetFolder());
+    const auto position = program - getNumPrograms();
+    if (! juce::isPositiveAndBelow (position, files.size()) || ! presets.loadUserPreset (files.getReference (position)))
+        return false;
+
+    // A preset file rewrites many values at once: the engines start clean, as with a program.
+    chain.resetRequested.store (true);
+    return true;
+}
+
 void VeltraneProcessor::changeProgramName (int, const juce::String&) {}
 
 void VeltraneProcessor::getStateInformation (juce::MemoryBlock& destData) { state.save (destData); }
@@ -85,9 +106,11 @@ void VeltraneProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     chain.prepare (sampleRate, samplesPerBlock);
 }
 
-void VeltraneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+void VeltraneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     const juce::ScopedNoDenormals noDenormals;
+    midiControl.handle (midi);
+    midi.clear();
     hostReporting.blockStarting();
     chain.process (buffer, getTotalNumInputChannels(), getPlayHead());
 }

@@ -5,6 +5,7 @@
 #include "EditorSettings.h"
 #include "HostReporting.h"
 #include "Macros.h"
+#include "MidiControl.h"
 #include "ParameterTable.h"
 #include "PresetManager.h"
 #include "ProcessorState.h"
@@ -18,6 +19,7 @@
     - the macros (choices that write other parameters, message thread),
     - the presets (factory and user presets, the preset loaded last),
     - the A/B slots and the edit history (undo and redo of the user's changes),
+    - the MIDI control (program changes, learned controllers),
     - the state (the saved settings and their restore),
     - the host reporting (what hosts are told beyond what the framework's wrappers say). */
 class VeltraneProcessor : public juce::AudioProcessor
@@ -78,6 +80,13 @@ public:
     /** Undo and redo of the user's changes (message thread); kept while windows come and go. */
     EditHistory& getHistory() noexcept { return history; }
 
+    /** Program changes and learned controllers from MIDI input. */
+    MidiControl& getMidiControl() noexcept { return midiControl; }
+
+    /** Loads program `program` of the list a Program Change chooses from: the factory presets,
+        then the user presets in the list's order. Out of range: nothing. True when it loaded. */
+    bool loadListedProgram (int program);
+
 private:
     EditorSettings editorSettings;
     SignalChain chain { apvts };
@@ -86,7 +95,8 @@ private:
     HostReporting hostReporting { *this, apvts, macros };
     CompareSlots compareSlots { apvts, macros, chain.resetRequested };
     EditHistory history { *this, apvts, macros, presets, compareSlots, chain.resetRequested };
-    ProcessorState state { apvts, macros, presets, compareSlots, editorSettings, hostReporting, chain.resetRequested };
+    MidiControl midiControl { apvts, history };
+    ProcessorState state { apvts, macros, presets, compareSlots, midiControl, editorSettings, hostReporting, chain.resetRequested };
 
     int currentProgram = 0; // message thread
 

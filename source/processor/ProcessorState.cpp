@@ -13,8 +13,8 @@ constexpr const char* themeAttribute = "editorTheme";
 constexpr const char* versionAttribute = "version";
 } // namespace
 
-ProcessorState::ProcessorState (juce::AudioProcessorValueTreeState& parameters, Macros& macroChoices, PresetManager& presetManager, CompareSlots& slots, EditorSettings& window, HostReporting& reporting, std::atomic<bool>& reset)
-    : apvts (parameters), macros (macroChoices), presets (presetManager), compareSlots (slots), editorSettings (window), hostReporting (reporting), resetRequested (reset)
+ProcessorState::ProcessorState (juce::AudioProcessorValueTreeState& parameters, Macros& macroChoices, PresetManager& presetManager, CompareSlots& slots, MidiControl& midi, EditorSettings& window, HostReporting& reporting, std::atomic<bool>& reset)
+    : apvts (parameters), macros (macroChoices), presets (presetManager), compareSlots (slots), midiControl (midi), editorSettings (window), hostReporting (reporting), resetRequested (reset)
 {
 }
 
@@ -25,6 +25,7 @@ void ProcessorState::save (juce::MemoryBlock& destination) const
         xml->setAttribute (versionAttribute, formatVersion);
         presets.writeLoadedPreset (*xml);
         compareSlots.write (*xml);
+        midiControl.write (*xml);
         for (const auto* attribute : { widthAttribute, heightAttribute, themeAttribute })
             xml->removeAttribute (attribute);
         if (const auto width = editorSettings.width.load(), height = editorSettings.height.load(); width > 0 && height > 0)
@@ -47,9 +48,12 @@ void ProcessorState::restore (const void* data, int sizeInBytes)
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
         return;
 
-    // The A/B slots are no parameters: read, then taken out of what the parameter tree keeps.
+    // The A/B slots and the MIDI bindings are no parameters: read, then taken out of what the
+    // parameter tree keeps.
     compareSlots.restore (*xml);
+    midiControl.restore (*xml);
     xml->deleteAllChildElementsWithTagName (CompareSlots::elementName);
+    xml->deleteAllChildElementsWithTagName (MidiControl::elementName);
 
     // A value that is no number would reach its parameter as NaN (the framework clamps
     // infinities, not NaN): such a field keeps its parameter's current value.

@@ -4,6 +4,7 @@
 #include "EditorSettings.h"
 #include "HostReporting.h"
 #include "Macros.h"
+#include "MidiControl.h"
 #include "PresetManager.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -11,7 +12,7 @@
 #include <atomic>
 
 /** The plug-in's saved state: every parameter's value, as the parameter tree's XML, with where
-    the settings came from (the preset box's name), the A/B slots and the window's size and
+    the settings came from (the preset box's name), the A/B slots, the MIDI controller bindings and the window's size and
     theme, and its
     restore from a block a host hands back (untrusted). */
 class ProcessorState
@@ -22,7 +23,7 @@ public:
         written), which reads as format 1. */
     static constexpr int formatVersion = 1;
 
-    ProcessorState (juce::AudioProcessorValueTreeState& parameters, Macros& macros, PresetManager& presets, CompareSlots& compareSlots, EditorSettings& editorSettings, HostReporting& hostReporting, std::atomic<bool>& resetRequested);
+    ProcessorState (juce::AudioProcessorValueTreeState& parameters, Macros& macros, PresetManager& presets, CompareSlots& compareSlots, MidiControl& midiControl, EditorSettings& editorSettings, HostReporting& hostReporting, std::atomic<bool>& resetRequested);
 
     void save (juce::MemoryBlock& destination) const;
     /** Restores what `save` wrote; anything else is ignored, and a field that is no number keeps
@@ -34,6 +35,7 @@ private:
     Macros& macros;
     PresetManager& presets;
     CompareSlots& compareSlots;
+    MidiControl& midiControl;
     EditorSettings& editorSettings;
     HostReporting& hostReporting;
     std::atomic<bool>& resetRequested;

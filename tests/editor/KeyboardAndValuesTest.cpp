@@ -1,5 +1,6 @@
 #include "MouseEvents.h"
 #include "TemporaryHome.h"
+#include "editor/MidiLearnMenu.h"
 #include "editor/PluginEditor.h"
 #include "processor/PluginProcessor.h"
 #include "ui/widgets/FocusOutline.h"
@@ -218,4 +219,69 @@ TEST_F (KeyboardAndValuesTest, TheOutlineGoesRoundAKnobReachedByKeyAndNotOneClic
 
     // Every knob's tooltip says how to be fine and how to type.
     EXPECT_TRUE (knob.slider.getTooltip().endsWith (ParameterBindings::knobHint));
+}
+
+namespace
+{
+/** Every knob of the window bound to a parameter, by parameter ID. */
+void boundKnobs (juce::Component& root, std::map<juce::String, RuzeKnob*>& found)
+{
+    if (auto* knob = dynamic_cast<RuzeKnob*> (&root); knob != nullptr && knob->getProperties().contains (ParameterBindings::parameterIdProperty))
+        found[knob->getProperties()[ParameterBindings::parameterIdProperty].toString()] = knob;
+    for (auto* child : root.getChildren())
+        boundKnobs (*child, found);
+}
+
+/** The texts of a menu's items, with "(off)" after a disabled one and "(ticked)" after a ticked one. */
+juce::StringArray itemTexts (const juce::PopupMenu& menu)
+{
+    juce::StringArray texts;
+    for (juce::PopupMenu::MenuItemIterator items (menu); items.next();)
+    {
+        const auto& item = items.getItem();
+        if (item.isSeparator)
+            continue;
+        texts.add (item.text + (item.isEnabled ? "" : " (off)") + (item.isTicked ? " (ticked)" : ""));
+    }
+    return texts;
+}
+} // namespace
+
+TEST (MidiLearnMenuTest, EveryBoundKnobLearnsAndForgetsAControllerFromItsMenu)
+{
+    TemporaryHome home;
+    VeltraneProcessor processor;
+    processor.prepareToPlay (48000.0, 256);
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+    std::map<juce::String, RuzeKnob*> knobs;
+    boundKnobs (*editor, knobs);
+    ASSERT_GT (knobs.size(), 40u);
+    for (const auto& [id, knob] : knobs)
+    {
+        EXPECT_TRUE (knob->slider.addMenuItems != nullptr && knob->slider.onMenuItem != nullptr) << id;
+    }
+
+    auto& slider = knobs.at ("filter.cutoff")->slider;
+    const auto menuTexts = [&slider]
+    {
+        juce::PopupMenu menu;
+        slider.addMenuItems (menu);
+        return itemTexts (menu).joinIntoString ("|");
+    };
+    EXPECT_EQ (menuTexts(), "Learn MIDI CC|Forget MIDI CC (off)");
+
+    slider.onMenuItem (MidiLearnMenu::learnItem);
+    EXPECT_EQ (menuTexts(), "Learn MIDI CC (ticked)|Forget MIDI CC (off)");
+    juce::AudioBuffer<float> block (2, 256);
+    block.clear();
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 21, 127), 0);
+    processor.processBlock (block, midi);
+    pump(); // the message thread's timer carries it out
+    EXPECT_EQ (menuTexts(), "MIDI CC 21|Learn MIDI CC|Forget MIDI CC");
+    EXPECT_EQ (plain (processor, "filter.cutoff"), 20000.0f);
+
+    slider.onMenuItem (MidiLearnMenu::forgetItem);
+    EXPECT_EQ (processor.getMidiControl().controllerFor (veltrane::Param::filterCutoff), -1);
+    EXPECT_EQ (menuTexts(), "Learn MIDI CC|Forget MIDI CC (off)");
 }

@@ -95,15 +95,28 @@ void expectHostSeesPluginValues (juce::AudioPluginInstance& instance)
 }
 } // namespace
 
+namespace
+{
+int countMidiControllerProxies (juce::AudioPluginInstance& instance)
+{
+    int proxies = 0;
+    for (auto* parameter : instance.getParameters())
+        proxies += parameter->getName (100).startsWith ("MIDI CC ") && ! parameter->isAutomatable() ? 1 : 0;
+    return proxies;
+}
+} // namespace
+
 TEST (Vst3Host, SeesExactlyOneBypassAndItIsThePluginsOwn)
 {
     juce::AudioPluginFormatManager formats;
     auto instance = load (formats, "VST3");
     ASSERT_NE (instance, nullptr);
 
-    // Our 102 parameters and the host's program list; no bypass of the framework's own.
+    // Our 102 parameters and the host's program list; no bypass of the framework's own. The
+    // framework's MIDI CC proxies follow (16 channels of 130, none automatable): a VST3 host
+    // delivers controllers through them.
     const auto& parameters = instance->getParameters();
-    EXPECT_EQ (parameters.size(), ourParameterCount + 1);
+    EXPECT_EQ (parameters.size() - countMidiControllerProxies (*instance), ourParameterCount + 1);
     int bypasses = 0;
     for (auto* parameter : parameters)
         bypasses += parameter->getName (100) == "Bypass" ? 1 : 0;

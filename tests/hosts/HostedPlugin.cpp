@@ -11,29 +11,6 @@ namespace
         const auto* value = std::getenv (name);
         return value != nullptr ? juce::String (value) : juce::String();
     }
-
-    /** The plug-in's own state block inside what the host saved. */
-    juce::MemoryBlock pluginStateOf (juce::AudioPluginInstance& instance, const juce::String& format)
-    {
-        juce::MemoryBlock hostState;
-        instance.getStateInformation (hostState);
-        juce::MemoryBlock inner;
-
-        if (format == "VST3")
-        {
-            // JUCE's VST3 host keeps the component's state as text in its own XML.
-            if (const auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), static_cast<int> (hostState.getSize())))
-                inner.fromBase64Encoding (xml->getChildElementAllSubText ("IComponent", {}));
-            return inner;
-        }
-
-        // An LV2 host saves Turtle; the plug-in's state is one string property in it.
-        const auto text = hostState.toString();
-        const auto afterProperty = text.fromFirstOccurrenceOf ("StateString", false, false);
-        const auto literal = afterProperty.fromFirstOccurrenceOf ("\"", false, false).trimCharactersAtStart ("\"");
-        inner.fromBase64Encoding (literal.upToFirstOccurrenceOf ("\"", false, false));
-        return inner;
-    }
 } // namespace
 
 std::unique_ptr<juce::AudioPluginInstance> loadPlugin (juce::AudioPluginFormatManager& formats,
@@ -70,6 +47,61 @@ std::unique_ptr<juce::AudioPluginInstance> loadPlugin (juce::AudioPluginFormatMa
         return nullptr;
     }
     return formats.createPluginInstance (*types[0], sampleRate, blockSize, error);
+}
+
+juce::MemoryBlock pluginStateOf (juce::AudioPluginInstance& instance, const juce::String& format)
+{
+    juce::MemoryBlock hostState;
+    instance.getStateInformation (hostState);
+    juce::MemoryBlock inner;
+
+    if (format == "VST3")
+    {
+        // JUCE's VST3 host keeps the component's state as text in its own XML.
+        if (const auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), static_cast<int> (hostState.getSize())))
+            inner.fromBase64Encoding (xml->getChildElementAllSubText ("IComponent", {}));
+        return inner;
+    }
+
+    // An LV2 host saves Turtle; the plug-in's state is one string property in it.
+    const auto text = hostState.toString();
+    const auto afterProperty = text.fromFirstOccurrenceOf ("StateString", false, false);
+    const auto literal = afterProperty.fromFirstOccurrenceOf ("\"", false, false).trimCharactersAtStart ("\"");
+    inner.fromBase64Encoding (literal.upToFirstOccurrenceOf ("\"", false, false));
+    return inner;
+}
+
+bool restorePluginState (juce::AudioPluginInstance& instance, const juce::String& format, const juce::MemoryBlock& pluginState)
+{
+    juce::MemoryBlock hostState;
+    instance.getStateInformation (hostState);
+
+    if (format == "VST3")
+    {
+        auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), static_cast<int> (hostState.getSize()));
+        auto* component = xml != nullptr ? xml->getChildByName ("IComponent") : nullptr;
+        if (component == nullptr)
+            return false;
+        component->deleteAllTextElements();
+        component->addTextElement (pluginState.toBase64Encoding());
+        juce::MemoryBlock replaced;
+        juce::AudioProcessor::copyXmlToBinary (*xml, replaced);
+        instance.setStateInformation (replaced.getData(), static_cast<int> (replaced.getSize()));
+        return true;
+    }
+
+    const auto text = hostState.toString();
+    const auto head = text.upToFirstOccurrenceOf ("StateString", true, false);
+    const auto afterProperty = text.fromFirstOccurrenceOf ("StateString", false, false);
+    const auto opening = afterProperty.upToFirstOccurrenceOf ("\"", true, false);
+    const auto literalAndRest = afterProperty.fromFirstOccurrenceOf ("\"", false, false);
+    const auto quotes = literalAndRest.initialSectionContainingOnly ("\"");
+    const auto rest = literalAndRest.substring (quotes.length()).fromFirstOccurrenceOf ("\"", true, false);
+    if (head.length() == text.length() || rest.isEmpty())
+        return false;
+    const auto replaced = head + opening + quotes + pluginState.toBase64Encoding() + rest;
+    instance.setStateInformation (replaced.toRawUTF8(), static_cast<int> (replaced.getNumBytesAsUTF8()));
+    return true;
 }
 
 std::map<juce::String, float> valuesInsidePlugin (juce::AudioPluginInstance& instance, const juce::String& format)

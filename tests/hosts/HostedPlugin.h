@@ -21,6 +21,11 @@ std::unique_ptr<juce::AudioPluginInstance> loadPlugin (juce::AudioPluginFormatMa
     saves (the plug-in's own state inside the format's wrapping). Empty when it cannot be read. */
 std::map<juce::String, float> valuesInsidePlugin (juce::AudioPluginInstance& instance, const juce::String& format);
 
+/** The plug-in's own state block inside what the host saves, and the host's state with it
+    replaced by `pluginState`, restored into the instance as a host restores a session. */
+juce::MemoryBlock pluginStateOf (juce::AudioPluginInstance& instance, const juce::String& format);
+bool restorePluginState (juce::AudioPluginInstance& instance, const juce::String& format, const juce::MemoryBlock& pluginState);
+
 /** The host-side parameter with this name, or nullptr. */
 juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instance, const juce::String& name);
 

@@ -1,3 +1,5 @@
+#include "HostedPlugin.h"
+
 // Loads the built VST3 and LV2 plug-ins through JUCE's own hosting classes, as a DAW would.
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -76,9 +78,15 @@ TEST_P (PluginHostTest, DescribesItselfAndItsParameters)
     auto instance = create (48000.0, 512);
     ASSERT_NE (instance, nullptr);
     const auto& parameters = instance->getParameters();
-    // Our 102 parameters, plus at most the host's own program and bypass parameters.
-    ASSERT_GE (parameters.size(), 102);
-    EXPECT_LE (parameters.size(), 104);
+    // Our 102 parameters, plus at most the host's own program and bypass parameters, and in a
+    // VST3 host the framework's MIDI CC proxies (16 channels of 130 controllers), through
+    // which the host delivers controllers; none of those can be automated.
+    int proxies = 0;
+    for (auto* parameter : parameters)
+        proxies += parameter->getName (100).startsWith ("MIDI CC ") && ! parameter->isAutomatable() ? 1 : 0;
+    EXPECT_EQ (proxies, juce::String (GetParam().name) == "VST3" ? 16 * 130 : 0);
+    ASSERT_GE (parameters.size() - proxies, 102);
+    EXPECT_LE (parameters.size() - proxies, 104);
 
     juce::StringArray names;
     for (auto* parameter : parameters)
@@ -326,6 +334,54 @@ TEST_P (PluginHostTest, AMonoInputIsACentredSource)
     EXPECT_NEAR (bypassLeft, bypassRight, 0.01);
     EXPECT_NEAR (bypassLeft, bypassInput, 0.1) << "the input passes through unchanged";
     EXPECT_NEAR (monoInput, stereoInput, 1e-9) << "the same noise in both runs";
+}
+
+TEST_P (PluginHostTest, MidiControllersAndProgramChangesReachThePlugIn)
+{
+    const juce::String format = GetParam().name;
+    auto instance = create (48000.0, 512);
+    ASSERT_NE (instance, nullptr);
+    EXPECT_TRUE (instance->acceptsMidi());
+    instance->prepareToPlay (48000.0, 512);
+    const auto pump = []
+    { juce::MessageManager::getInstance()->runDispatchLoopUntil (100); };
+
+    // A session saved after controller 7 was learned for the wet mix.
+    const auto saved = veltrane::hosts::pluginStateOf (*instance, format);
+    auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), static_cast<int> (saved.getSize()));
+    ASSERT_NE (xml, nullptr);
+    auto* binding = xml->createNewChildElement ("MIDI")->createNewChildElement ("CC");
+    binding->setAttribute ("number", 7);
+    binding->setAttribute ("id", "mix.wet");
+    juce::MemoryBlock withBinding;
+    juce::AudioProcessor::copyXmlToBinary (*xml, withBinding);
+    ASSERT_TRUE (veltrane::hosts::restorePluginState (*instance, format, withBinding));
+    veltrane::hosts::runBlocks (*instance, 2);
+    ASSERT_EQ (veltrane::hosts::valuesInsidePlugin (*instance, format).at ("mix.wet"), 1.0f);
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 7, 0), 100);
+    instance->processBlock (buffer, midi);
+    pump(); // the plug-in carries a controller out on its message thread
+    veltrane::hosts::runBlocks (*instance, 2);
+    EXPECT_EQ (veltrane::hosts::valuesInsidePlugin (*instance, format).at ("mix.wet"), 0.0f) << "controller 7 at 0 turns the wet mix down";
+
+    // A Program Change reaches the LV2 as MIDI; a VST3 host turns it into its program list's
+    // parameter, which ProgramsLoadThroughTheHostsProgramList covers.
+    if (format == "LV2")
+    {
+        midi.clear();
+        midi.addEvent (juce::MidiMessage::programChange (1, 8), 0);
+        instance->processBlock (buffer, midi);
+        pump();
+        veltrane::hosts::runBlocks (*instance, 2);
+        const auto state = veltrane::hosts::pluginStateOf (*instance, format);
+        const auto after = juce::AudioProcessor::getXmlFromBinary (state.getData(), static_cast<int> (state.getSize()));
+        ASSERT_NE (after, nullptr);
+        EXPECT_EQ (after->getIntAttribute ("loadedProgram", -1), 8);
+    }
 }
 
 TEST_P (PluginHostTest, EditorOpensAndCloses)

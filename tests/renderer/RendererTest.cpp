@@ -406,3 +406,88 @@ TEST (Renderer, RedrawsItsProgressOnATerminalAndWritesOneLineToALog)
     const auto log = render (arguments, ProgressStyle::log).err;
     EXPECT_EQ (log, "veltrane-render: 100% of 7.50 s rendered to out.wav\n");
 }
+
+namespace
+{
+/** A one-track standard MIDI file at 120 beats a minute, 960 ticks a beat (2 ms a tick). */
+void writeMidiFile (const juce::File& file, const std::vector<std::pair<double, juce::MidiMessage>>& eventsAtSeconds)
+{
+    juce::MidiMessageSequence track;
+    for (const auto& [seconds, message] : eventsAtSeconds)
+    {
+        auto timed = message;
+        timed.setTimeStamp (seconds * 1920.0);
+        track.addEvent (timed);
+    }
+    juce::MidiFile midiFile;
+    midiFile.setTicksPerQuarterNote (960);
+    midiFile.addTrack (track);
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    ASSERT_TRUE (out.openedOk());
+    ASSERT_TRUE (midiFile.writeTo (out));
+}
+
+int firstDifference (const juce::AudioBuffer<float>& a, int aStart, const juce::AudioBuffer<float>& b, int length)
+{
+    for (int i = 0; i < length; ++i)
+        for (int channel = 0; channel < 2; ++channel)
+            if (a.getSample (channel, aStart + i) != b.getSample (channel, i))
+                return i;
+    return -1;
+}
+} // namespace
+
+TEST (Renderer, AProgramChangeFromAMidiFileSoundsAsThePresetOnInputThatStartsThere)
+{
+    TempFolder temp;
+    // Silence up to the change, then the phrase.
+    const auto change = 24000 + 300; // not on a block boundary
+    const auto phrase = pluckedMelody (2, 2.0);
+    juce::AudioBuffer<float> input (2, change + phrase.getNumSamples());
+    input.clear();
+    for (int channel = 0; channel < 2; ++channel)
+        input.copyFrom (channel, change, phrase, channel, 0, phrase.getNumSamples());
+    writeWav (temp.file ("in.wav"), input);
+    writeWav (temp.file ("phrase.wav"), phrase);
+    writeMidiFile (temp.file ("take.mid"), { { change / sampleRate, juce::MidiMessage::programChange (1, 8) } });
+
+    const auto followed = render ({ "-q", "--midi", temp.file ("take.mid").getFullPathName(), "--tail", "1", temp.file ("in.wav").getFullPathName(), temp.file ("followed.wav").getFullPathName() });
+    ASSERT_EQ (followed.exitCode, 0) << followed.err;
+    const auto preset = render ({ "-q", "--preset", "009 Lunar Blues", "--tail", "1", temp.file ("phrase.wav").getFullPathName(), temp.file ("preset.wav").getFullPathName() });
+    ASSERT_EQ (preset.exitCode, 0) << preset.err;
+
+    const auto withMidi = readAudio (temp.file ("followed.wav"));
+    const auto withPreset = readAudio (temp.file ("preset.wav"));
+    ASSERT_EQ (withMidi.getNumSamples(), change + withPreset.getNumSamples());
+    EXPECT_EQ (withMidi.getMagnitude (0, change), 0.0f);
+    EXPECT_EQ (firstDifference (withMidi, change, withPreset, withPreset.getNumSamples()), -1);
+    EXPECT_GT (withPreset.getRMSLevel (0, 0, withPreset.getNumSamples()), 0.01f);
+}
+
+TEST (Renderer, ALearnedControllerFromAMidiFileMovesItsParameterAtItsTime)
+{
+    TempFolder temp;
+    writeWav (temp.file ("in.wav"), pluckedMelody (2, 2.0));
+
+    // Kill dry on, so the wet mix alone decides whether anything is heard; controller 7 moves it.
+    VeltraneProcessor source;
+    veltrane::test::setPlain (source.apvts, "mix.killDry", 1.0f);
+    source.getMidiControl().bind (7, veltrane::Param::mixWet);
+    juce::MemoryBlock state;
+    source.getStateInformation (state);
+    ASSERT_TRUE (temp.file ("bound.state").replaceWithData (state.getData(), state.getSize()));
+    writeMidiFile (temp.file ("fade.mid"), { { 1.0, juce::MidiMessage::controllerEvent (1, 7, 0) } });
+
+    const auto result = render ({ "-q", "--state", temp.file ("bound.state").getFullPathName(), "--midi", temp.file ("fade.mid").getFullPathName(), "--tail", "0.5", temp.file ("in.wav").getFullPathName(), temp.file ("out.wav").getFullPathName() });
+    ASSERT_EQ (result.exitCode, 0) << result.err;
+    const auto audio = readAudio (temp.file ("out.wav"));
+    const auto second = static_cast<int> (sampleRate);
+    EXPECT_GT (audio.getRMSLevel (0, second - 4800, 4800), 0.01f); // heard up to the move
+    EXPECT_EQ (audio.getMagnitude (second + 4800, audio.getNumSamples() - second - 4800), 0.0f); // silent once the wet mix has glided down
+
+    const auto bad = render ({ "-q", "--midi", temp.file ("in.wav").getFullPathName(), temp.file ("in.wav").getFullPathName(), temp.file ("x.wav").getFullPathName() });
+    EXPECT_EQ (bad.exitCode, 1);
+    EXPECT_NE (bad.err.find ("cannot read a standard MIDI file"), std::string::npos) << bad.err;
+    EXPECT_FALSE (temp.file ("x.wav").exists());
+}

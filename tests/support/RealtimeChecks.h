@@ -204,9 +204,8 @@ struct RunTally
 /** Runs one processBlock with the guard armed, then checks the output against `bound`; `where`
     names the call in the report of the first fault. */
 template <typename Where>
-void processGuarded (juce::AudioProcessor& processor, juce::AudioBuffer<float>& buffer, RunTally& tally, float bound, Where&& where)
+void processGuarded (juce::AudioProcessor& processor, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, RunTally& tally, float bound, Where&& where)
 {
-    juce::MidiBuffer midi;
     rt_guard_reset();
     {
         const GuardedRegion region;
@@ -225,6 +224,13 @@ void processGuarded (juce::AudioProcessor& processor, juce::AudioBuffer<float>& 
     if (tally.firstFault.empty() && (counts.total() > 0 || ! output.clean()))
         tally.firstFault = std::string (where()) + " (block of " + std::to_string (buffer.getNumSamples()) + ", max |x| "
                            + std::to_string (output.maxAbs) + ", bound " + std::to_string (bound) + ")\n" + describeGuardEvents();
+}
+
+template <typename Where>
+void processGuarded (juce::AudioProcessor& processor, juce::AudioBuffer<float>& buffer, RunTally& tally, float bound, Where&& where)
+{
+    juce::MidiBuffer midi;
+    processGuarded (processor, buffer, midi, tally, bound, std::forward<Where> (where));
 }
 
 /** A steady test signal: two notes a fifth apart with a slow tremolo and a little noise, peak

@@ -52,7 +52,7 @@ TEST (ProcessorShell, IdentityMidiAndTail)
 {
     VeltraneProcessor processor;
     EXPECT_EQ (processor.getName(), "Veltrane!");
-    EXPECT_FALSE (processor.acceptsMidi());
+    EXPECT_TRUE (processor.acceptsMidi());
     EXPECT_FALSE (processor.producesMidi());
     EXPECT_FALSE (processor.isMidiEffect());
     EXPECT_TRUE (processor.hasEditor());
