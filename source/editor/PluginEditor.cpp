@@ -55,6 +55,7 @@ VeltraneEditor::VeltraneEditor (VeltraneProcessor& p)
     , dynamicsPanel (p.apvts)
     , masterPanel (p.apvts)
     , spacePanel (p.apvts)
+    , presetCatalog (PresetManager::getUserPresetFolder())
     , sphereBindings (p.apvts)
 {
     spaceCaption.setText ("SPACE", juce::dontSendNotification);
@@ -96,6 +97,7 @@ VeltraneEditor::VeltraneEditor (VeltraneProcessor& p)
     }
     // Over every control, under the tour.
     addChildComponent (focusOutline);
+    addChildComponent (presetBrowser);
     tour.setComponentID ("tour");
     addChildComponent (tour);
 
@@ -129,6 +131,26 @@ VeltraneEditor::VeltraneEditor (VeltraneProcessor& p)
 
     topBar.onThemeToggle = [this]
     { switchTheme(); };
+    topBar.onBrowsePresets = [this]
+    { browsePresets(); };
+    auto& presets = veltraneProcessor.getPresets();
+    presetBrowser.onLoad = [this] (const PresetCatalog::Entry& entry)
+    { topBar.loadPreset (entry.program, entry.file); };
+    presetBrowser.onRenamed = [&presets] (const juce::File& from, const juce::File& to)
+    { presets.userPresetRenamed (from, to); };
+    presetBrowser.onClosed = [this]
+    {
+        topBar.refreshPresetList();
+        topBar.showLoadedPreset();
+    };
+    presetBrowser.isLoaded = [&presets] (const PresetCatalog::Entry& entry)
+    {
+        const auto loaded = presets.getLoadedPreset();
+        return entry.isFactory() ? loaded.source == LoadedPreset::Source::factory && loaded.program == entry.program
+                                 : loaded.isUserPreset() && loaded.userFile == entry.file;
+    };
+    presetBrowser.isModified = [&presets]
+    { return presets.isModified(); };
     topBar.onRelaunchTour = [this]
     { tour.start (*this); };
     applyTheme(); // the look and feel opened in the theme last chosen
@@ -242,6 +264,15 @@ void VeltraneEditor::parentHierarchyChanged()
         fitToScreen();
 }
 
+void VeltraneEditor::browsePresets()
+{
+    // Under the preset box, as wide as a name and its category need, as tall as the window lets.
+    const auto box = getLocalArea (&topBar, topBar.getPresetBoxBounds());
+    const auto top = topBar.getBottom() + 4;
+    const auto panel = juce::Rectangle<int> (box.getX(), top, 480, juce::jmin (560, getHeight() - top - 16));
+    presetBrowser.open (panel.constrainedWithin (getLocalBounds().reduced (8)));
+}
+
 bool VeltraneEditor::keyPressed (const juce::KeyPress& key)
 {
     const auto modifiers = key.getModifiers();
@@ -293,6 +324,7 @@ void VeltraneEditor::resized()
     motionAmountKnob.setBounds (layout.motionAmount);
     footerCredit.setBounds (layout.footerLabel);
     tour.setBounds (layout.tour);
+    presetBrowser.setBounds (getLocalBounds());
     focusOutline.update();
     rescaleLogo();
 }

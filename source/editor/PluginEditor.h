@@ -12,6 +12,8 @@
 #include "OutputModuleComponent.h"
 #include "ParameterBindings.h"
 #include "SpaceModuleComponent.h"
+#include "topbar/PresetBrowser.h"
+#include "topbar/PresetCatalog.h"
 #include "topbar/TopBarComponent.h"
 #include "tour/TourOverlay.h"
 #include "ui/ThemeManager.h"
@@ -89,7 +91,12 @@ public:
     juce::Image logo, lightThemeLogo;
     juce::Label footerCredit;
     FocusOutline focusOutline { *this };
+    PresetCatalog presetCatalog;
+    PresetBrowser presetBrowser { presetCatalog };
     TourOverlay tour;
+
+    /** Opens the preset browser under the preset box. */
+    void browsePresets();
 
 private:
     juce::Image scaledLogo; // the logo of the current theme at its drawn size, made on resize

@@ -190,6 +190,15 @@ void PresetManager::noteLoadedUserPreset (const juce::File& file)
 
 void PresetManager::noteRandomSettings() { noteLoaded (fromRandomizer); }
 
+void PresetManager::userPresetRenamed (const juce::File& from, const juce::File& to)
+{
+    if (loadedSource.load() == fromUserFile && loadedUserFile == from)
+    {
+        loadedUserFile = to;
+        loadedPresetChanged.sendChangeMessage();
+    }
+}
+
 void PresetManager::noteLoaded (int source)
 {
     for (std::size_t i = 0; i < veltrane::numParameters; ++i)

@@ -72,6 +72,9 @@ public:
         loaded (a change back to the loaded value makes it false again). Message thread. */
     bool isModified() const;
 
+    /** A user preset's file was renamed: when it is the loaded one, the box shows the new name. */
+    void userPresetRenamed (const juce::File& from, const juce::File& to);
+
     /** The randomizer has just written the settings. */
     void noteRandomSettings();
 

@@ -29,6 +29,13 @@ TopBarComponent::TopBarComponent (VeltraneProcessor& p, juce::AudioProcessorValu
 
     presetBox.onChange = [this]
     { loadChosenPreset(); };
+    presetBox.onOpen = [this]
+    {
+        if (onBrowsePresets != nullptr)
+            onBrowsePresets();
+        else
+            presetBox.juce::ComboBox::showPopup();
+    };
     prevButton.onClick = [this]
     { stepPreset (-1); };
     nextButton.onClick = [this]
@@ -237,24 +244,30 @@ void TopBarComponent::loadChosenPreset()
 
     if (const auto program = PresetList::programForId (id, numPrograms); program >= 0)
     {
+        loadPreset (program, {});
+        return;
+    }
+
+    // A user item's file is looked up again, by its position in a fresh listing.
+    const auto position = PresetList::userPositionForId (id, numPrograms);
+    const auto files = listUserPresetFiles();
+    if (juce::isPositiveAndBelow (position, files.size()))
+        loadPreset (-1, files.getReference (position));
+}
+
+void TopBarComponent::loadPreset (int program, const juce::File& file)
+{
+    if (juce::isPositiveAndBelow (program, processor.getNumPrograms()))
+    {
         processor.getHistory().recordChange (PresetManager::getFactoryPresetNames()[program], true, [this, program]
                                              { processor.setCurrentProgram (program); });
         return;
     }
 
-    // A user item's file is looked up again, by its position in a fresh listing; a file that
-    // has gone, turned into a folder or does not parse changes nothing.
-    const auto position = PresetList::userPositionForId (id, numPrograms);
-    if (position < 0)
-        return;
-
-    const auto files = listUserPresetFiles();
-    if (juce::isPositiveAndBelow (position, files.size()) && files.getReference (position).existsAsFile())
-    {
-        const auto& file = files.getReference (position);
+    // A file that has gone, turned into a folder or does not parse changes nothing.
+    if (program < 0 && file.existsAsFile())
         processor.getHistory().recordChange (file.getFileNameWithoutExtension(), true, [this, &file]
                                              { processor.getPresets().loadUserPreset (file); });
-    }
 }
 
 void TopBarComponent::stepPreset (int direction)

@@ -24,6 +24,14 @@ public:
 
     /** Called when the user asks for the other theme. */
     std::function<void()> onThemeToggle;
+    /** Called when the preset box is clicked: the window opens its preset browser. */
+    std::function<void()> onBrowsePresets;
+    /** Loads factory program `program`, or the user preset `file` when program is -1, as one
+        step of the edit history. */
+    void loadPreset (int program, const juce::File& file);
+    /** Where the preset box is, in the bar. */
+    juce::Rectangle<int> getPresetBoxBounds() const { return presetBox.getBounds(); }
+
     /** Called when the user asks for the tour again (the menu's "Re-launch Tour"). */
     std::function<void()> onRelaunchTour;
 
@@ -84,6 +92,10 @@ public:
         away when they are back (the bar checks five times a second). */
     void updatePresetName();
 
+    /** Shows, without loading anything, where the settings came from: the preset's item, or
+        "Init", "Random" or the preset's name with " *" once the settings have been changed. */
+    void showLoadedPreset();
+
     /** The text the preset box shows. */
     juce::String getPresetBoxText() const { return presetBox.getText(); }
 
@@ -98,9 +110,6 @@ private:
     void loadChosenPreset();
     void stepPreset (int direction);
     void showMenu();
-    /** Shows, without loading anything, where the settings came from: the preset's item, or
-        "Init", "Random" or the preset's name with " *" once the settings have been changed. */
-    void showLoadedPreset();
     void timerCallback() override { updatePresetName(); }
     /** The undo and redo buttons' state and tooltips, and the shown slot. */
     void showHistory();

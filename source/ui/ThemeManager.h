@@ -23,6 +23,7 @@ inline const juce::Colour clear { 0x00000000 };
 inline const juce::Colour knobShadow { 0x80000000 }; // under a knob's body
 inline const juce::Colour buttonGloss { 0x29FFFFFF }, buttonShade { 0x2E000000 }; // a raised button's top and bottom
 inline const juce::Colour randomize { 0xFFB060FF };
+inline const juce::Colour browserScrim { 0x66000000 }; // over the window while the preset browser is open
 inline const juce::Colour tourScrim { 0x9E000000 }, tourBodyText { 0xFFE5E8F0 }, tourButton { 0xFF1A1F2E }, tourButtonOn { 0xFF2A3144 }, tourButtonText { 0xFFFFFFFF };
 } // namespace fixedColours
 

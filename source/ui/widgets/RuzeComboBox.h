@@ -2,7 +2,10 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-/** A combo box drawn by the editor's look-and-feel, its text centred-left. */
+#include <functional>
+
+/** A combo box drawn by the editor's look-and-feel, its text centred-left. With onOpen set, a
+    click opens that (a browser of its own) instead of the drop-down list. */
 class RuzeComboBox : public juce::ComboBox
 {
 public:
@@ -10,5 +13,15 @@ public:
         : juce::ComboBox (name)
     {
         setJustificationType (juce::Justification::centredLeft);
+    }
+
+    std::function<void()> onOpen;
+
+    void showPopup() override
+    {
+        if (onOpen != nullptr)
+            onOpen();
+        else
+            juce::ComboBox::showPopup();
     }
 };
