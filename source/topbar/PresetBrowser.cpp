@@ -58,6 +58,7 @@ PresetBrowser::~PresetBrowser()
 void PresetBrowser::open (juce::Rectangle<int> panelArea)
 {
     panel = panelArea;
+    search.clear();
     catalog.refresh();
     notice.setText (catalog.getNotice(), juce::dontSendNotification);
     setVisible (true);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The top bar and the tour as a user meets them: the app in a virtual X server from a fresh HOME.
 # The tour shows at the first opening and SKIP TOUR writes its flag; the reopened window shows no
-# tour; a preset is picked from the list and stepped with > and <; RNDM, SAVE through the dialog,
+# tour; a preset is found in the browser by typing and stepped with > and <; RNDM, SAVE through the dialog,
 # INIT, the theme button, the saved preset found in the list and loaded again; the menu's audio
 # settings, product page and tour re-launch; the tour again, walked to DONE. Screenshots of every
 # step land in SHOTS. Usage: topbar_e2e_test.sh APP SHOTS_DIR
@@ -101,14 +101,19 @@ sleep 1.5
 [ "$(pixel 525 460)" != "$card_body" ] || fail "the tour came back after SKIP TOUR"
 shot topbar-04-reopened-no-tour.png
 
-# 3. Pick "009 Lunar Blues" from the list (the box at 341..519). The defaults are no item of the
-#    list ("Init" shows, nothing is selected), so the first Down reaches 001 and the ninth 009.
-open_popup 430 38
-shot topbar-05-preset-list.png
-for _ in $(seq 1 9); do xdotool key Down; sleep 0.05; done
-sleep 0.2
+# 3. The preset box (341..519) opens the browser over the window, its search field focused: "blu"
+#    leaves 009 Lunar Blues alone, and Enter loads it. The browser dims the window around its
+#    panel: a pixel of the dynamics panel's empty corner says whether it is open.
+browser_open() { [ "$(pixel 1000 820)" != "$1" ]; }
+closed_pixel="$(pixel 1000 820)"
+click 430 38
+wait_for 'browser_open "$closed_pixel"'
+xdotool type --delay 40 "blu"
+sleep 0.3
+shot topbar-05-preset-browser.png
 xdotool key Return
 wait_for '[ "$(loads_of "009 Lunar Blues")" = 1 ]'
+wait_for '! browser_open "$closed_pixel"'
 shot topbar-06-lunar-blues.png
 
 # 4. > (521..547) and < (313..339).
@@ -170,23 +175,25 @@ wait_for 'light_bar="$(pixel 1100 40)"; [ $((16#${light_bar:0:2})) -gt 200 ]'
 echo "top bar at (1100, 40): dark #$dark_bar, light #$light_bar"
 shot topbar-13-light.png
 
-# 9. The saved preset is in the list, as its last item. After INIT the box reads "Init" and no
-#    item is selected: Up reaches the last item, Live. Then step to 017 with < (Live is the item
-#    after it) and pick Live again with the keyboard.
-open_popup 430 38
-shot topbar-14-list-with-user-preset.png
-xdotool key Up
-sleep 0.2
+# 9. The saved preset is in the browser, found by its name. Then step to 017 with < (Live is the
+#    item after it in the list) and pick Live again in the browser, from the end of its list.
+closed_pixel="$(pixel 1000 820)"
+click 430 38
+wait_for 'browser_open "$closed_pixel"'
+xdotool type --delay 40 "live"
+sleep 0.3
+shot topbar-14-browser-with-user-preset.png
 xdotool key Return
-wait_for '[ -z "$(window_named "^menu$")" ]'
+wait_for '! browser_open "$closed_pixel"'
 sleep 0.4
 click 326 38
 wait_for '[ "$(loads_of "017 Stardust Shimmer")" = 1 ]'
-open_popup 430 38
+click 430 38
+wait_for 'browser_open "$closed_pixel"'
 xdotool key Down
 sleep 0.2
 xdotool key Return
-wait_for '[ -z "$(window_named "^menu$")" ]'
+wait_for '! browser_open "$closed_pixel"'
 sleep 0.4
 shot topbar-15-live-again.png
 

@@ -1,3 +1,4 @@
+#include "MouseEvents.h"
 #include "TemporaryHome.h"
 #include "editor/PluginEditor.h"
 #include "processor/PluginProcessor.h"
@@ -19,12 +20,16 @@ struct Window
 
     PresetBrowser& browser() { return editor->presetBrowser; }
 
-    /** Clicks the preset box, as the mouse does. */
+    /** Clicks the preset box, as the mouse does (the box opens what it opens a moment later). */
     void openBrowser()
     {
         for (auto* child : editor->topBar.getChildren())
             if (auto* box = dynamic_cast<juce::ComboBox*> (child))
-                box->showPopup();
+            {
+                const auto event = testhelpers::mouseEventAt (*box, box->getLocalBounds().getCentre().toFloat(), juce::ModifierKeys::leftButtonModifier, box->getLocalBounds().getCentre().toFloat());
+                box->mouseDown (event);
+                box->mouseUp (event.withNewPosition (event.position));
+            }
         pump();
     }
 

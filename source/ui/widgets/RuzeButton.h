@@ -17,6 +17,8 @@ public:
     void paintButton (juce::Graphics&, bool highlighted, bool down) override;
     /** Re-reads the accent from the window's palette (a theme switch). */
     void lookAndFeelChanged() override;
+    /** A disabled button is drawn faded, so that "nothing to undo" shows. */
+    void enablementChanged() override { setAlpha (isEnabled() ? 1.0f : 0.4f); }
 
     using IconPainter = std::function<void (juce::Graphics&, juce::Rectangle<float> area, juce::Colour colour)>;
 

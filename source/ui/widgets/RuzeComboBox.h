@@ -20,7 +20,11 @@ public:
     void showPopup() override
     {
         if (onOpen != nullptr)
+        {
             onOpen();
+            // The box counts itself open until its list closes; there is no list to close.
+            hidePopup();
+        }
         else
             juce::ComboBox::showPopup();
     }

@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# Undo, redo and A/B as a user meets them: the app in a virtual X server from a fresh HOME. The
+# CUTOFF knob is dragged, Ctrl+Z takes the drag back and Ctrl+Shift+Z does it again (the knob's
+# pixels say so); a preset found in the browser is taken back with the undo button; B takes a
+# copy of A, WET is turned down on B, and A comes back. The state the app keeps at its close
+# holds the redone cutoff, A's settings and both slots. Usage: history_e2e_test.sh APP SHOTS_DIR
+set -euo pipefail
+app="$1"
+shots="$2"
+here="$(cd "$(dirname "$0")" && pwd)"
+source "$here/window_common.sh"
+run_inside_xvfb 1600x1100 "$@"
+
+mkdir -p "$shots"
+make_fresh_home
+skip_the_tour
+log="$home/app.log"
+fail() { echo "FAILED: $*"; exit 1; }
+
+HOME="$home" "$app" >>"$log" 2>&1 &
+pid=$!
+wait_for_main_window "$pid" || fail "no main window"
+ex=$((X + (WIDTH - 1400) / 2))
+ey=$((Y + HEIGHT - 920))
+
+click() { xdotool mousemove $((ex + $1)) $((ey + $2)) click 1; sleep 0.4; }
+# A vertical drag from a point of the editor, `3` pixels at a time for `4` steps (negative: up).
+drag() {
+    xdotool mousemove $((ex + $1)) $((ey + $2)) mousedown 1
+    for step in $(seq 1 "$4"); do xdotool mousemove $((ex + $1)) $((ey + $2 + step * $3)); sleep 0.02; done
+    xdotool mouseup 1
+    sleep 0.4
+}
+shot() {
+    sleep 0.4
+    import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" "$shots/$1"
+    echo "screenshot $1"
+}
+# The CUTOFF knob's dial (centre 46, 149), as on the screen now, the pointer away from it (the
+# focus outline, drawn once the knob is clicked, lies outside it).
+knob() {
+    xdotool mousemove $((ex + 1000)) $((ey + 820))
+    sleep 0.1
+    import -window root -crop "56x56+$((ex + 18))+$((ey + 121))" "$home/$1"
+}
+differing() { compare -metric AE "$home/$1" "$home/$2" null: 2>&1 | awk '{ printf "%d", $1 }' || true; }
+wait_for() {
+    for _ in $(seq 1 50); do
+        if eval "$1"; then return 0; fi
+        sleep 0.1
+    done
+    fail "timed out waiting for: $1"
+}
+
+# 1. Drag CUTOFF up 60 pixels: the knob turns. Ctrl+Z: it is as it was. Ctrl+Shift+Z: turned again.
+knob untouched.png
+drag 46 149 -6 10
+knob dragged.png
+[ "$(differing untouched.png dragged.png)" -gt 50 ] || fail "the drag did not turn the knob"
+shot history-01-dragged.png
+xdotool key ctrl+z
+wait_for 'knob now.png; [ "$(differing untouched.png now.png)" -eq 0 ]'
+shot history-02-undone.png
+xdotool key ctrl+shift+z
+wait_for 'knob now.png; [ "$(differing dragged.png now.png)" -eq 0 ]'
+echo "the cutoff knob: turned, undone to its first pixels, redone to its turned pixels"
+shot history-03-redone.png
+
+# 2. The browser loads 009 Lunar Blues; the undo button (746..778) takes the load back.
+click 430 38
+sleep 0.4
+xdotool type --delay 40 "lunar"
+xdotool key Return
+wait_for 'grep -q "^Preset loaded: 009 Lunar Blues$" "$log"'
+knob lunar.png
+shot history-04-lunar-blues.png
+click 762 38
+wait_for 'knob now.png; [ "$(differing dragged.png now.png)" -eq 0 ]'
+echo "the undo button took the preset load back"
+shot history-05-load-undone.png
+
+# 3. B (858..886) starts as a copy of A; WET (995, 137) turned down on B; A (828..856) comes back.
+click 872 38
+drag 995 137 8 8
+shot history-06-b-wet-down.png
+click 842 38
+shot history-07-back-on-a.png
+
+# The window's close button quits the app, which keeps its state.
+eval "$(xdotool getwindowgeometry --shell "$window")"
+xdotool mousemove $((X + WIDTH - 14)) $((Y + 14)) click 1
+for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$pid" 2>/dev/null && fail "the close button did not quit the app"
+wait "$pid" 2>/dev/null || true
+pid=""
+
+settings="$(find "$home" -name 'Veltrane!.settings' | head -n1)"
+[ -n "$settings" ] || fail "no settings file"
+python3 - "$here" "$settings" <<'PYEOF' || fail "the kept state is not what was done"
+import sys, xml.etree.ElementTree as ET
+sys.path.insert(0, sys.argv[1])
+import read_state
+settings = ET.parse(sys.argv[2]).getroot()
+value = next(e.get("val") for e in settings.iter("VALUE") if e.get("name") == "filterState")
+block = read_state.decode(value)
+root = ET.fromstring(block[8:].split(b"\0", 1)[0].decode("utf-8"))
+params = {p.get("id"): float(p.get("value")) for p in root.iter("PARAM")}
+compare = root.find("COMPARE")
+assert compare is not None and compare.get("shown") == "A", "no A/B slots with A shown"
+slots = {s.get("name"): {v.get("id"): float(v.get("value")) for v in s.iter("VALUE")} for s in compare.iter("SLOT")}
+assert set(slots) == {"A", "B"}, slots.keys()
+assert params["filter.cutoff"] > 6000.0, params["filter.cutoff"]
+assert slots["A"]["filter.cutoff"] == params["filter.cutoff"]
+assert slots["B"]["filter.cutoff"] == params["filter.cutoff"], "B was a copy of A"
+assert params["mix.wet"] == 1.0 and slots["A"]["mix.wet"] == 1.0, params["mix.wet"]
+assert slots["B"]["mix.wet"] < 0.9, slots["B"]["mix.wet"]
+print("kept state: cutoff %.0f Hz (redone), A shown with wet %.2f, B wet %.2f" % (params["filter.cutoff"], params["mix.wet"], slots["B"]["mix.wet"]))
+PYEOF
+echo "undo, redo and A/B end to end: OK"
