@@ -15,26 +15,18 @@ mkdir -p "$shots"
 make_fresh_home
 skip_the_tour
 log="$home/app.log"
-fail() { echo "FAILED: $*"; exit 1; }
 
 HOME="$home" "$app" >>"$log" 2>&1 &
 pid=$!
 wait_for_main_window "$pid" || fail "no main window"
-ex=$((X + (WIDTH - 1400) / 2))
-ey=$((Y + HEIGHT - 920))
+editor_origin
 
-click() { xdotool mousemove $((ex + $1)) $((ey + $2)) click 1; sleep 0.4; }
 # A vertical drag from a point of the editor, `3` pixels at a time for `4` steps (negative: up).
 drag() {
     xdotool mousemove $((ex + $1)) $((ey + $2)) mousedown 1
     for step in $(seq 1 "$4"); do xdotool mousemove $((ex + $1)) $((ey + $2 + step * $3)); sleep 0.02; done
     xdotool mouseup 1
     sleep 0.4
-}
-shot() {
-    sleep 0.4
-    import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" "$shots/$1"
-    echo "screenshot $1"
 }
 # The CUTOFF knob's dial (centre 46, 149), as on the screen now, the pointer away from it (the
 # focus outline, drawn once the knob is clicked, lies outside it).
@@ -44,13 +36,6 @@ knob() {
     import -window root -crop "56x56+$((ex + 18))+$((ey + 121))" "$home/$1"
 }
 differing() { compare -metric AE "$home/$1" "$home/$2" null: 2>&1 | awk '{ printf "%d", $1 }' || true; }
-wait_for() {
-    for _ in $(seq 1 50); do
-        if eval "$1"; then return 0; fi
-        sleep 0.1
-    done
-    fail "timed out waiting for: $1"
-}
 
 # 1. Drag CUTOFF up 60 pixels: the knob turns. Ctrl+Z: it is as it was. Ctrl+Shift+Z: turned again.
 knob untouched.png
@@ -86,13 +71,7 @@ shot history-06-b-wet-down.png
 click 842 38
 shot history-07-back-on-a.png
 
-# The window's close button quits the app, which keeps its state.
-eval "$(xdotool getwindowgeometry --shell "$window")"
-xdotool mousemove $((X + WIDTH - 14)) $((Y + 14)) click 1
-for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$pid" 2>/dev/null && fail "the close button did not quit the app"
-wait "$pid" 2>/dev/null || true
-pid=""
+close_app
 
 settings="$(find "$home" -name 'Veltrane!.settings' | head -n1)"
 [ -n "$settings" ] || fail "no settings file"

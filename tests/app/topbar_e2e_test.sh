@@ -23,49 +23,17 @@ mkdir -p "$home/bin"
 printf '#!/bin/sh\necho "$@" >>"%s/browser.log"\n' "$home" >"$home/bin/xdg-open"
 chmod +x "$home/bin/xdg-open"
 
-fail() { echo "FAILED: $*"; exit 1; }
-
 start_app() {
     HOME="$home" PATH="$home/bin:$PATH" "$app" >>"$log" 2>&1 &
     pid=$!
     wait_for_main_window "$pid" || fail "no main window"
-    # The editor fills the bottom of the window's content.
-    ex=$((X + (WIDTH - 1400) / 2))
-    ey=$((Y + HEIGHT - 920))
-}
-
-close_app() {
-    eval "$(xdotool getwindowgeometry --shell "$window")"
-    xdotool mousemove $((X + WIDTH - 14)) $((Y + 14)) click 1
-    for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-    kill -0 "$pid" 2>/dev/null && fail "the close button did not quit the app"
-    wait "$pid" 2>/dev/null || true
-    pid=""
-}
-
-# Clicks at a point of the editor.
-click() { xdotool mousemove $((ex + $1)) $((ey + $2)) click 1; sleep 0.4; }
-
-shot() {
-    sleep 0.5
-    eval "$(xdotool getwindowgeometry --shell "$window")"
-    import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" "$shots/$1"
-    echo "screenshot $1"
+    editor_origin
 }
 
 # The colour (RRGGBB) of a point of the editor, as on the screen now.
 pixel() {
     import -window root -crop "1x1+$((ex + $1))+$((ey + $2))" "$home/pixel.png"
     convert "$home/pixel.png" -format '%[hex:p{0,0}]' info: | cut -c1-6
-}
-
-# Waits up to 5 s for a condition (a shell command).
-wait_for() {
-    for _ in $(seq 1 50); do
-        if eval "$1"; then return 0; fi
-        sleep 0.1
-    done
-    fail "timed out waiting for: $1"
 }
 
 window_named() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1; }

@@ -44,3 +44,42 @@ wait_for_main_window() {
     sleep 0.5 # its first paint
     eval "$(xdotool getwindowgeometry --shell "$window")"
 }
+
+# What the window-driving tests share once the main window stands (wait_for_main_window): the
+# editor fills the bottom of the window's content, at (ex, ey) on the screen.
+fail() { echo "FAILED: $*"; exit 1; }
+
+editor_origin() {
+    ex=$((X + (WIDTH - 1400) / 2))
+    ey=$((Y + HEIGHT - 920))
+}
+
+# Clicks at a point of the editor.
+click() { xdotool mousemove $((ex + $1)) $((ey + $2)) click 1; sleep 0.4; }
+
+# The whole window as on the screen now, into SHOTS_DIR (shots).
+shot() {
+    sleep 0.5
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" "$shots/$1"
+    echo "screenshot $1"
+}
+
+# Waits up to 5 s for a condition (a shell command).
+wait_for() {
+    for _ in $(seq 1 50); do
+        if eval "$1"; then return 0; fi
+        sleep 0.1
+    done
+    fail "timed out waiting for: $1"
+}
+
+# Quits the app in pid with its window's close button, as a user does: the app keeps its state.
+close_app() {
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    xdotool mousemove $((X + WIDTH - 14)) $((Y + 14)) click 1
+    for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$pid" 2>/dev/null && fail "the close button did not quit the app"
+    wait "$pid" 2>/dev/null || true
+    pid=""
+}
