@@ -3,7 +3,8 @@
 # private JACK server (dummy backend, 48 kHz, 512) with a tone-burst source on its input.
 #   scripts/measure-app-cpu.sh [APP] [SECONDS]     (default: the build folder's app, 30 s)
 # Prints utime + stime of the app's process over the interval as a percentage of one core, read
-# from /proc/PID/stat, after a 5 s settling time, and of its message thread (the window's share). VELTRANE_CPU_SILENT=1 leaves the input idle.
+# from /proc/PID/stat, after a 5 s settling time, and of its message thread (the window's share). VELTRANE_CPU_SILENT=1 leaves the input idle;
+# VELTRANE_CPU_DRAG=1 holds the VOICE A sphere and circles it (60 moves a second) the whole time.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 app="${1:-${VELTRANE_BUILD_DIR:-$root/build}/Veltrane_artefacts/Release/Standalone/veltrane}"
@@ -48,6 +49,24 @@ fi
 source "$root/tests/app/window_common.sh"
 wait_for_main_window "$app_pid"
 sleep 5
+
+if [ -n "${VELTRANE_CPU_DRAG:-}" ]; then
+    editor_origin
+    # VOICE A stands at (478, 330) of the editor; it is circled 40 pixels around that, once a second.
+    points="$(awk -v x="$((ex + 478))" -v y="$((ey + 330))" 'BEGIN { for (i = 0; i < 60; ++i) printf "%d,%d ", x + 40 * sin(i * 6.2832 / 60), y - 40 + 40 * cos(i * 6.2832 / 60) }')"
+    xdotool mousemove "$((ex + 478))" "$((ey + 330))" mousedown 1
+    (
+        end=$((SECONDS + seconds + 2))
+        while [ "$SECONDS" -lt "$end" ]; do
+            for point in $points; do
+                xdotool mousemove "${point%,*}" "${point#*,}"
+                sleep 0.016
+            done
+        done
+        xdotool mouseup 1
+    ) &
+    sleep 1
+fi
 
 # The whole process, and its main thread alone: the message thread, which paints the window.
 ticks() { awk '{ print $14 + $15 }' "$1"; }

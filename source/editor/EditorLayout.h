@@ -26,6 +26,10 @@ juce::Point<int> largestFor (juce::Rectangle<int> screenArea) noexcept;
     window stands to the screen's far corner), never below the minimum. */
 juce::Point<int> largestWithin (juce::Point<int> largest, juce::Point<int> room) noexcept;
 
+/** How much a window of `width` pixels is enlarged against the layout's own 1400 x 920: the
+    whole window is drawn at that scale, keeping its proportions. */
+inline float scaleFor (int width) noexcept { return static_cast<float> (width) / static_cast<float> (defaultWidth); }
+
 /** The size a window opens at: the last one kept (0 for none: the default), in the default
     proportions (by its width), within the minimum and `largest`. */
 juce::Point<int> openingSize (int keptWidth, int keptHeight, juce::Point<int> largest) noexcept;

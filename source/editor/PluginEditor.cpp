@@ -178,8 +178,11 @@ juce::Colour VeltraneEditor::footerBandColour (const ThemeColors& colours)
 
 void VeltraneEditor::paint (juce::Graphics& g)
 {
+    // In the layout's own 1400 x 920, scaled with the children.
+    using namespace veltrane::editorSize;
+    g.addTransform (juce::AffineTransform::scale (scaleFor (getWidth())));
     const auto& colours = lookAndFeel.palette();
-    const auto w = getWidth(), h = getHeight();
+    const auto w = defaultWidth, h = defaultHeight;
     const auto halfWidth = static_cast<float> (w) / 2.0f;
 
     g.setGradientFill (juce::ColourGradient (gradientTop (colours), halfWidth, 0.0f, colours.background, halfWidth, static_cast<float> (h), false));
@@ -205,7 +208,7 @@ void VeltraneEditor::paint (juce::Graphics& g)
     g.fillRect (0, footerTop, w, veltrane::editorSize::footerHeight);
 
     if (scaledLogo.isValid())
-        g.drawImageAt (scaledLogo, logoBox.getX(), logoBox.getY());
+        g.drawImage (scaledLogo, logoBox.toFloat());
 }
 
 void VeltraneEditor::rescaleLogo()
@@ -215,14 +218,19 @@ void VeltraneEditor::rescaleLogo()
     if (! source.isValid() || source.getHeight() <= 0)
         return;
 
-    // Drawn once per size and theme at high quality, then only copied when the window repaints.
+    // Drawn once per size and theme at high quality, at the window's scale, then only copied
+    // when the window repaints.
+    using namespace veltrane::editorSize;
     const auto boxHeight = 32;
     const auto boxWidth = juce::roundToInt (32.0 * source.getWidth() / source.getHeight());
-    logoBox = { footerCredit.getX() - 8 - boxWidth, getHeight() - veltrane::editorSize::footerHeight + 3, boxWidth, boxHeight };
-    scaledLogo = juce::Image (juce::Image::ARGB, boxWidth, boxHeight, true);
+    logoBox = { footerCredit.getX() - 8 - boxWidth, defaultHeight - footerHeight + 3, boxWidth, boxHeight };
+    const auto scale = scaleFor (getWidth());
+    const auto pixelWidth = juce::jmax (1, juce::roundToInt (static_cast<float> (boxWidth) * scale));
+    const auto pixelHeight = juce::jmax (1, juce::roundToInt (static_cast<float> (boxHeight) * scale));
+    scaledLogo = juce::Image (juce::Image::ARGB, pixelWidth, pixelHeight, true);
     juce::Graphics g (scaledLogo);
     g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-    g.drawImageWithin (source, 0, 0, boxWidth, boxHeight, juce::RectanglePlacement::centred);
+    g.drawImageWithin (source, 0, 0, pixelWidth, pixelHeight, juce::RectanglePlacement::centred);
 }
 
 juce::Point<int> VeltraneEditor::largestOnScreen() const
@@ -266,11 +274,12 @@ void VeltraneEditor::parentHierarchyChanged()
 
 void VeltraneEditor::browsePresets()
 {
-    // Under the preset box, as wide as a name and its category need, as tall as the window lets.
-    const auto box = getLocalArea (&topBar, topBar.getPresetBoxBounds());
+    // Under the preset box, as wide as a name and its category need, as tall as the window lets
+    // (in the layout's own coordinates, as the browser's).
+    const auto box = topBar.getPresetBoxBounds() + topBar.getPosition();
     const auto top = topBar.getBottom() + 4;
-    const auto panel = juce::Rectangle<int> (box.getX(), top, 480, juce::jmin (560, getHeight() - top - 16));
-    presetBrowser.open (panel.constrainedWithin (getLocalBounds().reduced (8)));
+    const auto panel = juce::Rectangle<int> (box.getX(), top, 480, juce::jmin (560, presetBrowser.getHeight() - top - 16));
+    presetBrowser.open (panel.constrainedWithin (presetBrowser.getLocalBounds().reduced (8)));
 }
 
 bool VeltraneEditor::keyPressed (const juce::KeyPress& key)
@@ -305,7 +314,17 @@ void VeltraneEditor::resized()
     kept.width.store (getWidth());
     kept.height.store (getHeight());
 
-    const auto layout = EditorLayout::compute (getWidth(), getHeight());
+    // Laid out once at 1400 x 920 and scaled as a whole: at any size every part keeps its place,
+    // its proportions and its text in step with the window.
+    using namespace veltrane::editorSize;
+    const auto layout = EditorLayout::compute (defaultWidth, defaultHeight);
+    const auto scale = scaleFor (getWidth());
+    const auto transform = juce::approximatelyEqual (scale, 1.0f) ? juce::AffineTransform() : juce::AffineTransform::scale (scale);
+    // Not the tooltips (placed by the pointer) nor the resize corner (placed in the corner), both
+    // in the window's own pixels.
+    for (auto* child : getChildren())
+        if (child != &tooltipWindow && child != resizableCorner.get())
+            child->setTransform (transform);
     topBar.setBounds (layout.topBar);
     filterPanel.setBounds (layout.filter);
     harmonyPanel.setBounds (layout.harmony);
@@ -324,7 +343,7 @@ void VeltraneEditor::resized()
     motionAmountKnob.setBounds (layout.motionAmount);
     footerCredit.setBounds (layout.footerLabel);
     tour.setBounds (layout.tour);
-    presetBrowser.setBounds (getLocalBounds());
+    presetBrowser.setBounds (0, 0, defaultWidth, defaultHeight);
     focusOutline.update();
     rescaleLogo();
 }

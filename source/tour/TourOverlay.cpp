@@ -191,7 +191,10 @@ void TourOverlay::start (juce::Component& editor)
     // buttons keep their own colours.
     applyButtonColours();
 
-    setBounds (0, 0, editor.getWidth(), editor.getHeight());
+    // The window places the tour over itself (at its layout's size, scaled with it); a parent
+    // that has not is covered whole.
+    if (getBounds().isEmpty())
+        setBounds (editor.getLocalBounds());
     setVisible (true);
     toFront (true);
     layoutCallout();

@@ -69,9 +69,28 @@ TEST (EditorTest, OpensAtItsDefaultSizeWithTheResizeLimitsAndAspectRatio)
         EXPECT_NEAR (static_cast<double> (bounds.getWidth()) / bounds.getHeight(), 1400.0 / 920.0, 0.01);
     }
 
-    editor->setSize (1050, 690);
-    EXPECT_EQ (editor->zurovorez.getBounds(), juce::Rectangle<int> (325, 96, 260, 338));
-    EXPECT_EQ (editor->outputPanel.getBounds(), juce::Rectangle<int> (885, 80, 160, 354));
+    // Smaller or larger, the window is the 1400 x 920 layout drawn at a scale: every part keeps
+    // its place and proportions.
+    const auto layout = EditorLayout::compute (1400, 920);
+    for (const auto& [w, h] : { std::pair { 1050, 690 }, std::pair { 2100, 1380 }, std::pair { 1400, 920 } })
+    {
+        editor->setSize (w, h);
+        const auto scale = static_cast<float> (w) / 1400.0f;
+        for (const auto& [part, placed] : { std::pair<juce::Component*, juce::Rectangle<int>> { &editor->zurovorez, layout.zurovorez }, { &editor->outputPanel, layout.output }, { &editor->topBar, layout.topBar }, { &editor->tour, layout.tour } })
+        {
+            EXPECT_EQ (part->getBounds(), placed) << w;
+            const auto shown = editor->getLocalArea (part, part->getLocalBounds().toFloat());
+            const auto expected = placed.toFloat() * scale;
+            EXPECT_NEAR (shown.getX(), expected.getX(), 0.01f) << w;
+            EXPECT_NEAR (shown.getY(), expected.getY(), 0.01f) << w;
+            EXPECT_NEAR (shown.getRight(), expected.getRight(), 0.01f) << w;
+            EXPECT_NEAR (shown.getBottom(), expected.getBottom(), 0.01f) << w;
+        }
+        // The corner that resizes the window stays in its corner, at its own size.
+        ASSERT_NE (editor->resizableCorner, nullptr);
+        EXPECT_EQ (editor->getLocalArea (editor->resizableCorner.get(), editor->resizableCorner->getLocalBounds()).getBottomRight(), juce::Point<int> (w, h));
+    }
+    EXPECT_TRUE (editor->zurovorez.getTransform().isIdentity());
 }
 
 TEST (EditorTest, ThePollFeedsTheMetersFromThePublishedLevels)
@@ -162,7 +181,7 @@ TEST (EditorTest, TwoThemeSwitchesBringTheWindowBackPixelForPixel)
     VeltraneProcessor processor;
     auto editor = openEditor (processor);
 
-    for (const auto& [w, h] : { std::pair { 1400, 920 }, std::pair { 1050, 690 }, std::pair { 2800, 1840 } })
+    for (const auto& [w, h] : { std::pair { 1400, 920 }, std::pair { 1050, 690 }, std::pair { 2100, 1380 }, std::pair { 2800, 1840 } })
     {
         editor->setSize (w, h);
         const auto dark = snapshot (*editor);

@@ -397,7 +397,9 @@ TEST (TourOverlayTest, AfterTheWindowIsResizedTheStepsOutlineTheRegionsWhereThey
     for (const auto& [width, height] : { std::pair { 1050, 690 }, std::pair { 2100, 1380 } })
     {
         editor->setSize (width, height);
-        EXPECT_EQ (editor->tour.getBounds(), Box (0, 0, width, height));
+        // The tour is scaled with the window it covers: its own bounds stay the layout's.
+        EXPECT_EQ (editor->tour.getBounds(), Box (0, 0, 1400, 920));
+        EXPECT_EQ (editor->getLocalArea (&editor->tour, editor->tour.getLocalBounds()), Box (0, 0, width, height));
         const auto& steps = editor->tour.getSteps();
         EXPECT_EQ (steps[1].target, editor->topBar.getBounds()) << width;
         EXPECT_EQ (steps[2].target, editor->filterPanel.getBounds()) << width;
@@ -405,7 +407,7 @@ TEST (TourOverlayTest, AfterTheWindowIsResizedTheStepsOutlineTheRegionsWhereThey
         EXPECT_EQ (steps[7].target, editor->spacePanel.getBounds()) << width;
         EXPECT_EQ (steps[10].target, editor->delayPanel.getBounds()) << width;
         // The card stays with its step's target.
-        EXPECT_EQ (editor->tour.getCard(), TourOverlay::cardBounds (steps[1].target, width, height)) << width;
+        EXPECT_EQ (editor->tour.getCard(), TourOverlay::cardBounds (steps[1].target, 1400, 920)) << width;
     }
 }
 
@@ -492,7 +494,7 @@ TEST (TourOverlayTest, EachOutlineGoesRoundItsWholeTargetInsideTheWindowAtEveryS
     {
         editor->setSize (width, height);
         editor->tour.start (*editor);
-        const auto window = editor->getLocalBounds();
+        const auto window = editor->tour.getLocalBounds();
         for (const auto& step : editor->tour.getSteps())
         {
             const auto outline = TourOverlay::highlightFor (step.target, window);
@@ -509,6 +511,6 @@ TEST (TourOverlayTest, EachOutlineGoesRoundItsWholeTargetInsideTheWindowAtEveryS
     }
     // The top bar's outline goes all round it, not along one edge.
     editor->setSize (1400, 920);
-    const auto bar = TourOverlay::highlightFor (editor->topBar.getBounds(), editor->getLocalBounds());
+    const auto bar = TourOverlay::highlightFor (editor->topBar.getBounds(), editor->tour.getLocalBounds());
     EXPECT_GE (bar.getHeight(), static_cast<float> (editor->topBar.getHeight()));
 }

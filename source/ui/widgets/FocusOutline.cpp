@@ -22,8 +22,15 @@ juce::Component& FocusOutline::outlinedPart (juce::Component& focused)
 
 juce::Rectangle<int> FocusOutline::boundsFor (juce::Component& windowToOutlineIn, juce::Component& focused)
 {
+    // In the coordinates the window's own children are placed in (a window drawn at a scale
+    // scales its children, and the outline with them).
     auto& part = outlinedPart (focused);
-    return windowToOutlineIn.getLocalArea (&part, part.getLocalBounds()).expanded (3);
+    auto* child = &part;
+    while (child->getParentComponent() != nullptr && child->getParentComponent() != &windowToOutlineIn)
+        child = child->getParentComponent();
+    if (child->getParentComponent() != &windowToOutlineIn)
+        return {};
+    return (child->getLocalArea (&part, part.getLocalBounds()) + child->getPosition()).expanded (3);
 }
 
 void FocusOutline::globalFocusChanged (juce::Component* focused)
