@@ -53,7 +53,8 @@ EditHistory::Values EditHistory::currentValues() const
 
 bool EditHistory::isUsersGesture() const
 {
-    return ignoreDepth == 0 && ! macros.isCarryingOutDeferredMacros() && juce::MessageManager::existsAndIsCurrentThread();
+    // The thread first: the rest is the message thread's own.
+    return juce::MessageManager::existsAndIsCurrentThread() && ignoreDepth == 0 && ! macros.isCarryingOutDeferredMacros();
 }
 
 void EditHistory::audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int parameterIndex)
