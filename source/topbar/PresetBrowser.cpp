@@ -64,7 +64,7 @@ void PresetBrowser::open (juce::Rectangle<int> panelArea)
     setVisible (true);
     toFront (false);
     resized();
-    updateRows();
+    updateRows (juce::String()); // listed again: nothing of the last opening is kept
     for (const auto& entry : catalog.getEntries())
         if (isLoaded != nullptr && isLoaded (entry))
             selectEntry (&entry);
@@ -85,7 +85,11 @@ void PresetBrowser::close()
 void PresetBrowser::updateRows()
 {
     const auto* selected = selectedEntry();
-    const auto keep = selected != nullptr ? selected->favouriteKey() : juce::String();
+    updateRows (selected != nullptr ? selected->favouriteKey() : juce::String());
+}
+
+void PresetBrowser::updateRows (const juce::String& keep)
+{
     shown = catalog.find (search.getText(), favouritesFirst.getToggleState());
     list.updateContent();
     list.repaint();
@@ -117,7 +121,8 @@ const PresetCatalog::Entry* PresetBrowser::selectedEntry() const
     const auto row = list.getSelectedRow();
     if (! juce::isPositiveAndBelow (row, static_cast<int> (shown.size())))
         return nullptr;
-    return &catalog.getEntries()[static_cast<std::size_t> (shown[static_cast<std::size_t> (row)])];
+    const auto index = shown[static_cast<std::size_t> (row)];
+    return juce::isPositiveAndBelow (index, static_cast<int> (catalog.getEntries().size())) ? &catalog.getEntries()[static_cast<std::size_t> (index)] : nullptr;
 }
 
 void PresetBrowser::updateButtons()
@@ -168,19 +173,22 @@ juce::Result PresetBrowser::renameSelected (const juce::String& newName)
     const auto* entry = selectedEntry();
     if (entry == nullptr)
         return juce::Result::fail ("Nothing is selected.");
+    // The catalog is listed again by a rename: the rows are found again by their names.
     const auto from = entry->file;
+    const auto keep = entry->favouriteKey();
     juce::File to;
     const auto result = catalog.rename (*entry, newName, to);
     showNotice (result.wasOk() ? juce::String() : result.getErrorMessage());
-    if (result.wasOk())
+    if (! result.wasOk())
     {
-        if (onRenamed != nullptr)
-            onRenamed (from, to);
-        updateRows();
-        for (const auto& renamed : catalog.getEntries())
-            if (renamed.file == to)
-                selectEntry (&renamed);
+        updateRows (keep);
+        return result;
     }
+    if (onRenamed != nullptr)
+        onRenamed (from, to);
+    PresetCatalog::Entry renamed;
+    renamed.name = to.getFileNameWithoutExtension();
+    updateRows (renamed.favouriteKey());
     return result;
 }
 
@@ -189,9 +197,10 @@ juce::Result PresetBrowser::deleteSelected()
     const auto* entry = selectedEntry();
     if (entry == nullptr)
         return juce::Result::fail ("Nothing is selected.");
+    const auto keep = entry->favouriteKey();
     const auto result = catalog.remove (*entry);
     showNotice (result.wasOk() ? juce::String() : result.getErrorMessage());
-    updateRows();
+    updateRows (keep);
     return result;
 }
 

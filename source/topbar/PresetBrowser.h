@@ -78,6 +78,9 @@ private:
 
     /** Filters the catalog by the search text, keeping the selected entry selected. */
     void updateRows();
+    /** The same after the catalog was listed again: the entry named by `keep` (its favourite
+        key) stays selected, or else the first row. */
+    void updateRows (const juce::String& keep);
     void showNotice (const juce::String& text);
     void updateButtons();
     void selectEntry (const PresetCatalog::Entry* entry);

@@ -285,3 +285,40 @@ TEST (MidiLearnMenuTest, EveryBoundKnobLearnsAndForgetsAControllerFromItsMenu)
     EXPECT_EQ (processor.getMidiControl().controllerFor (veltrane::Param::filterCutoff), -1);
     EXPECT_EQ (menuTexts(), "Learn MIDI CC|Forget MIDI CC (off)");
 }
+
+TEST (UndoKeysTest, CtrlZUndoesAndCtrlShiftZAndCtrlYRedoWhereverTheKeyArrives)
+{
+    TemporaryHome home;
+    VeltraneProcessor processor;
+    std::unique_ptr<VeltraneEditor> editor (static_cast<VeltraneEditor*> (processor.createEditor()));
+    auto* wet = processor.apvts.getParameter ("mix.wet");
+    wet->beginChangeGesture();
+    wet->setValueNotifyingHost (0.25f);
+    wet->endChangeGesture();
+    const auto changed = plain (processor, "mix.wet");
+    const auto command = juce::ModifierKeys::commandModifier;
+    const auto commandShift = juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier;
+
+    struct Case
+    {
+        int keyCode;
+        int modifiers;
+        float wetAfter;
+    };
+    const Case cases[] {
+        { 'z', command, 1.0f }, // undo
+        { 'Z', commandShift, changed }, // redo
+        { 'Z', command, 1.0f }, // the letter as some keyboards report it
+        { 'y', command, changed }, // redo
+        { 'z', juce::ModifierKeys::altModifier | command, changed }, // not ours
+        { 'z', 0, changed },
+    };
+    for (const auto& c : cases)
+    {
+        const juce::KeyPress key (c.keyCode, juce::ModifierKeys (c.modifiers), 0);
+        editor->keyPressed (key);
+        EXPECT_EQ (plain (processor, "mix.wet"), c.wetAfter) << key.getTextDescription();
+    }
+    // The undo button names the step.
+    EXPECT_EQ (editor->topBar.getUndoTooltip(), "Undo Wet");
+}
