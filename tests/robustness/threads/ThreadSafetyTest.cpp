@@ -1,6 +1,8 @@
 // The two threads of a running host: an audio thread processing 32-sample blocks without pause,
-// and the message thread setting every parameter hundreds of times, loading programs and preset
-// files, saving and restoring states and reading the meters and the scope. Built with
+// with MIDI controllers and now and then a program change in them, and the message thread setting
+// every parameter hundreds of times, loading programs and preset files, saving and restoring
+// states, learning and forgetting controllers, carrying out the MIDI and reading the meters and
+// the scope. Built with
 // ThreadSanitizer (VELTRANE_SANITIZER=thread) this shows every unsynchronised access between
 // the two; in the ordinary build it is a stress test of the same traffic.
 
@@ -50,6 +52,12 @@ private:
                 io.setSample (0, i, 0.4f * static_cast<float> (std::sin (phase)));
                 io.setSample (1, i, 0.3f * static_cast<float> (std::sin (phase)));
             }
+            // A controller moved on every block, a program change now and then.
+            const auto block = blocks.load (std::memory_order_relaxed);
+            midi.clear();
+            midi.addEvent (juce::MidiMessage::controllerEvent (1, 7 + static_cast<int> (block % 3), static_cast<int> (block % 128)), static_cast<int> (block % blockSize));
+            if (block % 400 == 199)
+                midi.addEvent (juce::MidiMessage::programChange (1, static_cast<int> (block / 400 % 17)), 0);
             processor.processBlock (io, midi);
 
             long long bad = 0;
@@ -113,6 +121,14 @@ TEST (ThreadSafety, TheMessageThreadChangesEverythingWhileTheAudioThreadRuns)
             {
                 ASSERT_TRUE (processor.getPresets().loadUserPreset (presetFile));
             }
+
+            // What the MIDI learn menu and the MIDI timer do.
+            auto& midiControl = processor.getMidiControl();
+            if (round % 7 == 0)
+                midiControl.learn (static_cast<veltrane::Param> (round % 40));
+            if (round % 11 == 5)
+                midiControl.forget (static_cast<veltrane::Param> (round % 40));
+            midiControl.applyPending();
 
             // What the editor's timers read.
             meterSum += processor.getChain().inputLevelL.load() + processor.getChain().inputLevelR.load() + processor.getChain().outputLevelL.load() + processor.getChain().outputLevelR.load();
