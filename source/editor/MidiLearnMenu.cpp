@@ -1,7 +1,9 @@
 #include "MidiLearnMenu.h"
 
 #include "ParameterBindings.h"
+#include "ui/widgets/RuzeComboBox.h"
 #include "ui/widgets/RuzeKnob.h"
+#include "ui/widgets/RuzeSwitch.h"
 
 namespace MidiLearnMenu
 {
@@ -43,17 +45,22 @@ void choose (int item, MidiControl& midiControl, veltrane::Param parameter)
 
 void attach (juce::Component& root, MidiControl& midiControl)
 {
+    // Knobs carry their parameter's ID on the knob, lists and switches on themselves.
+    ContextMenu* menu = nullptr;
     if (auto* knob = dynamic_cast<RuzeKnob*> (&root))
+        menu = &knob->slider.contextMenu;
+    else if (auto* box = dynamic_cast<RuzeComboBox*> (&root))
+        menu = &box->contextMenu;
+    else if (auto* toggle = dynamic_cast<RuzeSwitch*> (&root))
+        menu = &toggle->contextMenu;
+
+    if (const auto index = parameterIndexFor (root.getProperties()[ParameterBindings::parameterIdProperty].toString()); menu != nullptr && index >= 0)
     {
-        const auto index = parameterIndexFor (knob->getProperties()[ParameterBindings::parameterIdProperty].toString());
-        if (index >= 0)
-        {
-            const auto parameter = static_cast<veltrane::Param> (index);
-            knob->slider.addMenuItems = [&midiControl, parameter] (juce::PopupMenu& menu)
-            { addItems (menu, midiControl, parameter); };
-            knob->slider.onMenuItem = [&midiControl, parameter] (int item)
-            { choose (item, midiControl, parameter); };
-        }
+        const auto parameter = static_cast<veltrane::Param> (index);
+        menu->addItems = [&midiControl, parameter] (juce::PopupMenu& items)
+        { addItems (items, midiControl, parameter); };
+        menu->onItem = [&midiControl, parameter] (int item)
+        { choose (item, midiControl, parameter); };
     }
     for (auto* child : root.getChildren())
         attach (*child, midiControl);

@@ -4,8 +4,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-/** Adds "Learn MIDI CC" and "Forget MIDI CC" to the right-click menu of every knob under
-    `root` that is bound to a parameter. */
+/** Adds "Learn MIDI CC" and "Forget MIDI CC" to the right-click menu of every knob, list and
+    switch under `root` that is bound to a parameter. */
 namespace MidiLearnMenu
 {
 enum Item

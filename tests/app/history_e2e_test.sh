@@ -2,7 +2,8 @@
 # Undo, redo and A/B as a user meets them: the app in a virtual X server from a fresh HOME. The
 # CUTOFF knob is dragged, Ctrl+Z takes the drag back and Ctrl+Shift+Z does it again (the knob's
 # pixels say so); a preset found in the browser is taken back with the undo button; B takes a
-# copy of A, WET is turned down on B, and A comes back. The state the app keeps at its close
+# copy of A, WET is turned down on B, and A comes back; a switch's right click opens its MIDI
+# learn menu without switching it. The state the app keeps at its close
 # holds the redone cutoff, A's settings and both slots. Usage: history_e2e_test.sh APP SHOTS_DIR
 set -euo pipefail
 app="$1"
@@ -36,6 +37,19 @@ knob() {
     import -window root -crop "56x56+$((ex + 18))+$((ey + 121))" "$home/$1"
 }
 differing() { compare -metric AE "$home/$1" "$home/$2" null: 2>&1 | awk '{ printf "%d", $1 }' || true; }
+# Waits for the dial to look as in `1`; if it never does, keeps both pictures and the window for
+# a look, and fails.
+wait_for_dial() {
+    for _ in $(seq 1 50); do
+        knob now.png
+        [ "$(differing "$1" now.png)" -eq 0 ] && return 0
+        sleep 0.1
+    done
+    cp "$home/$1" "$shots/history-expected-dial.png"
+    cp "$home/now.png" "$shots/history-actual-dial.png"
+    shot history-failed.png
+    fail "the dial differs from $1 in $(differing "$1" now.png) pixels $2"
+}
 
 # 1. Drag CUTOFF up 60 pixels: the knob turns. Ctrl+Z: it is as it was. Ctrl+Shift+Z: turned again.
 knob untouched.png
@@ -44,10 +58,10 @@ knob dragged.png
 [ "$(differing untouched.png dragged.png)" -gt 50 ] || fail "the drag did not turn the knob"
 shot history-01-dragged.png
 xdotool key ctrl+z
-wait_for 'knob now.png; [ "$(differing untouched.png now.png)" -eq 0 ]'
+wait_for_dial untouched.png "after Ctrl+Z"
 shot history-02-undone.png
 xdotool key ctrl+shift+z
-wait_for 'knob now.png; [ "$(differing dragged.png now.png)" -eq 0 ]'
+wait_for_dial dragged.png "after Ctrl+Shift+Z"
 echo "the cutoff knob: turned, undone to its first pixels, redone to its turned pixels"
 shot history-03-redone.png
 
@@ -60,7 +74,7 @@ wait_for 'grep -q "^Preset loaded: 009 Lunar Blues$" "$log"'
 knob lunar.png
 shot history-04-lunar-blues.png
 click 762 38
-wait_for 'knob now.png; [ "$(differing dragged.png now.png)" -eq 0 ]'
+wait_for_dial dragged.png "after the undo button"
 echo "the undo button took the preset load back"
 shot history-05-load-undone.png
 
@@ -70,6 +84,13 @@ drag 995 137 8 8
 shot history-06-b-wet-down.png
 click 842 38
 shot history-07-back-on-a.png
+
+# 4. A right click on a switch (FREEZE, 955, 541) opens its menu with MIDI learn and leaves it off.
+xdotool mousemove $((ex + 955)) $((ey + 541)) click 3
+wait_for '[ -n "$(xdotool search --onlyvisible --name "^menu$" 2>/dev/null | head -n1)" ]'
+shot history-08-switch-menu.png
+xdotool key Escape
+sleep 0.4
 
 close_app
 
@@ -93,6 +114,7 @@ assert slots["A"]["filter.cutoff"] == params["filter.cutoff"]
 assert slots["B"]["filter.cutoff"] == params["filter.cutoff"], "B was a copy of A"
 assert params["mix.wet"] == 1.0 and slots["A"]["mix.wet"] == 1.0, params["mix.wet"]
 assert slots["B"]["mix.wet"] < 0.9, slots["B"]["mix.wet"]
+assert params["space.freeze"] == 0.0, "the right click switched FREEZE"
 print("kept state: cutoff %.0f Hz (redone), A shown with wet %.2f, B wet %.2f" % (params["filter.cutoff"], params["mix.wet"], slots["B"]["mix.wet"]))
 PYEOF
 echo "undo, redo and A/B end to end: OK"

@@ -4,7 +4,9 @@
 #include "editor/PluginEditor.h"
 #include "processor/PluginProcessor.h"
 #include "ui/widgets/FocusOutline.h"
+#include "ui/widgets/RuzeComboBox.h"
 #include "ui/widgets/RuzeKnob.h"
+#include "ui/widgets/RuzeSwitch.h"
 
 #include <gtest/gtest.h>
 
@@ -223,13 +225,19 @@ TEST_F (KeyboardAndValuesTest, TheOutlineGoesRoundAKnobReachedByKeyAndNotOneClic
 
 namespace
 {
-/** Every knob of the window bound to a parameter, by parameter ID. */
-void boundKnobs (juce::Component& root, std::map<juce::String, RuzeKnob*>& found)
+/** The right-click menu of every knob, list and switch of the window bound to a parameter, by
+    parameter ID. */
+void boundMenus (juce::Component& root, std::map<juce::String, ContextMenu*>& found)
 {
-    if (auto* knob = dynamic_cast<RuzeKnob*> (&root); knob != nullptr && knob->getProperties().contains (ParameterBindings::parameterIdProperty))
-        found[knob->getProperties()[ParameterBindings::parameterIdProperty].toString()] = knob;
+    const auto id = root.getProperties()[ParameterBindings::parameterIdProperty].toString();
+    if (auto* knob = dynamic_cast<RuzeKnob*> (&root); knob != nullptr && id.isNotEmpty())
+        found[id] = &knob->slider.contextMenu;
+    if (auto* box = dynamic_cast<RuzeComboBox*> (&root); box != nullptr && id.isNotEmpty())
+        found[id] = &box->contextMenu;
+    if (auto* toggle = dynamic_cast<RuzeSwitch*> (&root); toggle != nullptr && id.isNotEmpty())
+        found[id] = &toggle->contextMenu;
     for (auto* child : root.getChildren())
-        boundKnobs (*child, found);
+        boundMenus (*child, found);
 }
 
 /** The texts of a menu's items, with "(off)" after a disabled one and "(ticked)" after a ticked one. */
@@ -247,30 +255,34 @@ juce::StringArray itemTexts (const juce::PopupMenu& menu)
 }
 } // namespace
 
-TEST (MidiLearnMenuTest, EveryBoundKnobLearnsAndForgetsAControllerFromItsMenu)
+TEST (MidiLearnMenuTest, EveryBoundKnobListAndSwitchLearnsAndForgetsAControllerFromItsMenu)
 {
     TemporaryHome home;
     VeltraneProcessor processor;
     processor.prepareToPlay (48000.0, 256);
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
-    std::map<juce::String, RuzeKnob*> knobs;
-    boundKnobs (*editor, knobs);
-    ASSERT_GT (knobs.size(), 40u);
-    for (const auto& [id, knob] : knobs)
+    std::map<juce::String, ContextMenu*> menus;
+    boundMenus (*editor, menus);
+    // Every parameter but the bypass (the top bar's button) and the sphere coordinates (the
+    // spheres, dragged in the view) has a control with the menu.
+    EXPECT_EQ (menus.size(), 102u - 1u - 21u);
+    for (const auto& [id, menu] : menus)
     {
-        EXPECT_TRUE (knob->slider.addMenuItems != nullptr && knob->slider.onMenuItem != nullptr) << id;
+        EXPECT_TRUE (menu->addItems != nullptr && menu->onItem != nullptr) << id;
     }
+    for (const auto* id : { "space.freeze", "delay.pingPong", "filter.type", "harmony.key", "master.enabled" })
+        EXPECT_EQ (menus.count (id), 1u) << id;
 
-    auto& slider = knobs.at ("filter.cutoff")->slider;
-    const auto menuTexts = [&slider]
+    auto& cutoffMenu = *menus.at ("filter.cutoff");
+    const auto menuTexts = [&cutoffMenu]
     {
         juce::PopupMenu menu;
-        slider.addMenuItems (menu);
+        cutoffMenu.addItems (menu);
         return itemTexts (menu).joinIntoString ("|");
     };
     EXPECT_EQ (menuTexts(), "Learn MIDI CC|Forget MIDI CC (off)");
 
-    slider.onMenuItem (MidiLearnMenu::learnItem);
+    cutoffMenu.onItem (MidiLearnMenu::learnItem);
     EXPECT_EQ (menuTexts(), "Learn MIDI CC (ticked)|Forget MIDI CC (off)");
     juce::AudioBuffer<float> block (2, 256);
     block.clear();
@@ -281,7 +293,7 @@ TEST (MidiLearnMenuTest, EveryBoundKnobLearnsAndForgetsAControllerFromItsMenu)
     EXPECT_EQ (menuTexts(), "MIDI CC 21|Learn MIDI CC|Forget MIDI CC");
     EXPECT_EQ (plain (processor, "filter.cutoff"), 20000.0f);
 
-    slider.onMenuItem (MidiLearnMenu::forgetItem);
+    cutoffMenu.onItem (MidiLearnMenu::forgetItem);
     EXPECT_EQ (processor.getMidiControl().controllerFor (veltrane::Param::filterCutoff), -1);
     EXPECT_EQ (menuTexts(), "Learn MIDI CC|Forget MIDI CC (off)");
 }

@@ -80,18 +80,12 @@ void KnobSlider::showMenu()
 {
     juce::PopupMenu menu;
     menu.addItem (typeValueItem, "Type a value...");
-    if (addMenuItems)
-        addMenuItems (menu);
-
-    juce::Component::SafePointer<KnobSlider> safeThis (this);
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this), [safeThis] (int result)
-                        {
-        if (safeThis == nullptr || result == 0)
-            return;
+    contextMenu.show (*this, menu, [this] (int result)
+                      {
         if (result == typeValueItem)
-            safeThis->showValueEditor();
-        else if (safeThis->onMenuItem)
-            safeThis->onMenuItem (result); });
+            showValueEditor();
+        else if (contextMenu.onItem != nullptr)
+            contextMenu.onItem (result); });
 }
 
 void KnobSlider::mouseDown (const juce::MouseEvent& e)

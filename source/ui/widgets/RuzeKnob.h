@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ContextMenu.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -27,16 +29,15 @@ public:
         (with or without its unit), limited to the range. False when it says no number. */
     bool applyTypedText (const juce::String& text);
 
-    /** Items a panel or the window adds to the right-click menu, after "Type a value...". */
-    std::function<void (juce::PopupMenu&)> addMenuItems;
+    /** The right-click menu: "Type a value...", then the items the window adds. */
+    ContextMenu contextMenu;
 
-    /** The menu's item IDs. */
+    /** The menu's own item IDs; the window's start at firstAddedItem. */
     enum MenuItem
     {
         typeValueItem = 1,
         firstAddedItem = 100
     };
-    std::function<void (int)> onMenuItem;
 
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;

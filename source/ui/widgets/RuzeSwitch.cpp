@@ -38,3 +38,20 @@ void RuzeSwitch::paintButton (juce::Graphics& g, bool highlighted, bool down)
     g.setColour (c.textDim);
     g.drawFittedText (getButtonText(), { 34, 0, getWidth() - 36, getHeight() }, juce::Justification::centredLeft, 1);
 }
+
+void RuzeSwitch::mouseDown (const juce::MouseEvent& e)
+{
+    if (e.mods.isPopupMenu() && contextMenu.hasItems())
+    {
+        contextMenu.show (*this);
+        return;
+    }
+    juce::ToggleButton::mouseDown (e);
+}
+
+void RuzeSwitch::mouseUp (const juce::MouseEvent& e)
+{
+    if (e.mods.isPopupMenu() && contextMenu.hasItems())
+        return;
+    juce::ToggleButton::mouseUp (e);
+}
