@@ -36,7 +36,9 @@ knob() {
     sleep 0.1
     import -window root -crop "56x56+$((ex + 18))+$((ey + 121))" "$home/$1"
 }
-differing() { compare -metric AE "$home/$1" "$home/$2" null: 2>&1 | awk '{ printf "%d", $1 }' || true; }
+# Pixels that differ by more than 3 % (the framework's anti-aliasing may vary by a level or two
+# between a value and the same value written back).
+differing() { compare -fuzz 3% -metric AE "$home/$1" "$home/$2" null: 2>&1 | awk '{ printf "%d", $1 }' || true; }
 # Waits for the dial to look as in `1`; if it never does, keeps both pictures and the window for
 # a look, and fails.
 wait_for_dial() {
