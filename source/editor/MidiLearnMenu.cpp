@@ -7,17 +7,6 @@
 
 namespace MidiLearnMenu
 {
-namespace
-{
-    int parameterIndexFor (const juce::String& id)
-    {
-        for (std::size_t i = 0; i < veltrane::numParameters; ++i)
-            if (id == juce::String (veltrane::parameterTable[i].id.data(), veltrane::parameterTable[i].id.size()))
-                return static_cast<int> (i);
-        return -1;
-    }
-} // namespace
-
 static_assert (static_cast<int> (learnItem) == static_cast<int> (KnobSlider::firstAddedItem));
 
 void addItems (juce::PopupMenu& menu, const MidiControl& midiControl, veltrane::Param parameter)
@@ -54,7 +43,7 @@ void attach (juce::Component& root, MidiControl& midiControl)
     else if (auto* toggle = dynamic_cast<RuzeSwitch*> (&root))
         menu = &toggle->contextMenu;
 
-    if (const auto index = parameterIndexFor (root.getProperties()[ParameterBindings::parameterIdProperty].toString()); menu != nullptr && index >= 0)
+    if (const auto index = veltrane::findParameterIndex (root.getProperties()[ParameterBindings::parameterIdProperty].toString().toStdString()); menu != nullptr && index >= 0)
     {
         const auto parameter = static_cast<veltrane::Param> (index);
         menu->addItems = [&midiControl, parameter] (juce::PopupMenu& items)

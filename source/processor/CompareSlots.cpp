@@ -1,5 +1,6 @@
 #include "CompareSlots.h"
 
+#include "ParameterIds.h"
 #include "PlainValue.h"
 
 #include <charconv>
@@ -7,11 +8,7 @@
 
 namespace
 {
-juce::String idOf (std::size_t parameter)
-{
-    const auto& id = veltrane::parameterTable[parameter].id;
-    return juce::String (id.data(), id.size());
-}
+juce::String idOf (std::size_t parameter) { return veltrane::parameterId (static_cast<veltrane::Param> (parameter)); }
 
 juce::String exactText (float value)
 {
@@ -143,15 +140,12 @@ void CompareSlots::restore (const juce::XmlElement& state)
             values[slot][i] = veltrane::parameterTable[i].defaultValue;
         for (const auto* value : element->getChildWithTagNameIterator ("VALUE"))
         {
-            const auto id = value->getStringAttribute ("id");
-            for (std::size_t i = 0; i < veltrane::numParameters; ++i)
-                if (id == idOf (i))
-                {
-                    auto parsed = 0.0f;
-                    if (readExact (value->getStringAttribute ("value"), parsed))
-                        values[slot][i] = juce::jlimit (veltrane::parameterTable[i].minimum, veltrane::parameterTable[i].maximum, parsed);
-                    break;
-                }
+            const auto found = veltrane::findParameterIndex (value->getStringAttribute ("id").toStdString());
+            auto parsed = 0.0f;
+            if (found < 0 || ! readExact (value->getStringAttribute ("value"), parsed))
+                continue;
+            const auto i = static_cast<std::size_t> (found);
+            values[slot][i] = juce::jlimit (veltrane::parameterTable[i].minimum, veltrane::parameterTable[i].maximum, parsed);
         }
         filled[slot] = true;
     }

@@ -1,14 +1,11 @@
 #include "EditHistory.h"
 
+#include "ParameterIds.h"
 #include "PlainValue.h"
 
 namespace
 {
-juce::String idOf (std::size_t parameter)
-{
-    const auto& id = veltrane::parameterTable[parameter].id;
-    return juce::String (id.data(), id.size());
-}
+juce::String idOf (std::size_t parameter) { return veltrane::parameterId (static_cast<veltrane::Param> (parameter)); }
 } // namespace
 
 EditHistory::EditHistory (juce::AudioProcessor& processorToWatch, juce::AudioProcessorValueTreeState& state, Macros& macrosToHold, PresetManager& presetManager, CompareSlots& compareSlots, std::atomic<bool>& reset)
@@ -26,8 +23,8 @@ EditHistory::~EditHistory() { processor.removeListener (this); }
 
 juce::String EditHistory::stepNameFor (veltrane::Param parameter)
 {
-    const auto& definition = veltrane::parameterTable[static_cast<std::size_t> (parameter)];
-    const auto id = juce::String (definition.id.data(), definition.id.size());
+    const auto& definition = veltrane::definition (parameter);
+    const auto id = veltrane::parameterId (parameter);
 
     // A sphere's three coordinates are one control, named as the view names the sphere.
     if (id.startsWith ("zurovorez.") && (id.endsWith (".x") || id.endsWith (".y") || id.endsWith (".z")))

@@ -1,15 +1,12 @@
 #include "MidiControl.h"
 
-#include "PlainValue.h"
+#include "ParameterIds.h"
 
 MidiControl::MidiControl (juce::AudioProcessorValueTreeState& state, EditHistory& editHistory)
     : apvts (state), history (editHistory)
 {
     for (std::size_t i = 0; i < veltrane::numParameters; ++i)
-    {
-        const auto& id = veltrane::parameterTable[i].id;
-        parameters[i] = apvts.getParameter (juce::String (id.data(), id.size()));
-    }
+        parameters[i] = apvts.getParameter (veltrane::parameterId (static_cast<veltrane::Param> (i)));
     for (auto& binding : parameterFor)
         binding.store (noParameter);
     startTimer (20);
@@ -104,10 +101,9 @@ void MidiControl::write (juce::XmlElement& state) const
             continue;
         if (bindings == nullptr)
             bindings = state.createNewChildElement (elementName);
-        const auto& id = veltrane::parameterTable[static_cast<std::size_t> (target)].id;
         auto* binding = bindings->createNewChildElement ("CC");
         binding->setAttribute ("number", controller);
-        binding->setAttribute ("id", juce::String (id.data(), id.size()));
+        binding->setAttribute ("id", veltrane::parameterId (static_cast<veltrane::Param> (target)));
     }
 }
 
@@ -120,10 +116,6 @@ void MidiControl::restore (const juce::XmlElement& state)
         return;
 
     for (const auto* binding : bindings->getChildWithTagNameIterator ("CC"))
-    {
-        const auto id = binding->getStringAttribute ("id");
-        for (std::size_t i = 0; i < veltrane::numParameters; ++i)
-            if (id == juce::String (veltrane::parameterTable[i].id.data(), veltrane::parameterTable[i].id.size()))
-                bind (binding->getIntAttribute ("number", -1), static_cast<veltrane::Param> (i));
-    }
+        if (const auto found = veltrane::findParameterIndex (binding->getStringAttribute ("id").toStdString()); found >= 0)
+            bind (binding->getIntAttribute ("number", -1), static_cast<veltrane::Param> (found));
 }

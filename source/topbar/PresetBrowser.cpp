@@ -12,7 +12,6 @@ PresetBrowser::PresetBrowser (PresetCatalog& catalogToShow)
     : catalog (catalogToShow), rowFont (veltrane::fonts::make (15.0f)), loadedRowFont (veltrane::fonts::make (15.0f, juce::Font::bold))
 {
     setWantsKeyboardFocus (true);
-    search.setTextToShowWhenEmpty ("Search presets", juce::Colours::transparentBlack);
     search.setTitle ("Search presets");
     search.onTextChange = [this]
     { updateRows(); };
