@@ -297,7 +297,8 @@ void PresetBrowser::paintListBoxItem (int row, juce::Graphics& g, int width, int
 
     if (selected)
     {
-        g.setColour (colours.surfaceRaised);
+        // A tint of the accent: the raised surface is too close to the list in the light theme.
+        g.setColour (colours.accent.withAlpha (0.18f));
         g.fillRect (0, 0, width, height);
     }
 
