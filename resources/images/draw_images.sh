@@ -56,15 +56,14 @@ orbitEmblem()
         "$out"
 }
 
-# Product logo, 1024 x 490: emblem on the left, wordmark and tagline on the right.
+# Product logo, 1024 x 490: emblem on the left, wordmark on the right. No tagline: at the size
+# the top bar draws the logo it would be too small to read.
 productLogo()
 {
-    local textTop="$1" textBottom="$2" tagColour="$3" light="$4" dark="$5" ring="$6" out="$7"
+    local textTop="$1" textBottom="$2" light="$3" dark="$4" ring="$5" out="$6"
     orbitEmblem 1024x490 225 250 108 "$light" "$dark" "$ring" "$work/emblem.png"
     gradientText 1024x490 DejaVu-Sans-Bold 112 +440+280 'Veltrane' "$textTop" "$textBottom" "$work/word.png" -2
     convert "$work/emblem.png" "$work/word.png" -compose Over -composite \
-        -font DejaVu-Sans -pointsize 29 -kerning 8 -fill "$tagColour" \
-        -annotate +446+340 'HARMONY  ECHO  SPACE' \
         -define png:compression-level=9 "$out"
 }
 
@@ -81,26 +80,14 @@ makerEmblem()
         "$out"
 }
 
-# Maker logo for the dark theme, 1774 x 1446: emblem above a letter-spaced wordmark.
-makerLogoTall()
+# The maker's logo beside the footer's credit, which names the maker, 900 x 900: the emblem
+# alone (a wordmark would be a few pixels tall at the footer's size). Light artwork for the dark
+# theme, dark artwork for the light one.
+makerLogo()
 {
-    local out="$1"
-    makerEmblem 1774x1446 887 560 360 "$lavender" "$magenta" "$work/maker.png"
-    gradientText 1774x1446 DejaVu-Sans 220 +40+600 'NORVELL' "$lavender" '#C9B4FF' "$work/makerword.png" 40
-    convert "$work/makerword.png" -trim +repage "$work/makerword.png"
-    convert "$work/maker.png" "$work/makerword.png" -gravity North -geometry +0+1070 -compose Over -composite \
-        -define png:compression-level=9 "$out"
-}
-
-# Maker logo for the light theme, 1774 x 887: emblem left of the wordmark, dark artwork.
-makerLogoWide()
-{
-    local out="$1"
-    makerEmblem 1774x887 340 443 270 "$ink" "$deepViolet" "$work/maker.png"
-    gradientText 1774x887 DejaVu-Sans 172 +40+500 'NORVELL' "$ink" "$deepViolet" "$work/makerword.png" 28
-    convert "$work/makerword.png" -trim +repage "$work/makerword.png"
-    convert "$work/maker.png" "$work/makerword.png" -gravity West -geometry +680+0 -compose Over -composite \
-        -define png:compression-level=9 "$out"
+    local line="$1" accent="$2" out="$3"
+    makerEmblem 900x900 450 450 400 "$line" "$accent" "$work/maker.png"
+    convert "$work/maker.png" -define png:compression-level=9 "$out"
 }
 
 # Randomizer icon, 255 x 251: a tilted die with five pips and two sparkles.
@@ -120,10 +107,10 @@ randomIcon()
         -define png:compression-level=9 "$out"
 }
 
-productLogo "$lavender" '#B89CFF' '#CDB8FF' '#E6D6FF' "$violet" "$magenta" "$here/logo_light.png"
-productLogo "$ink" "$deepViolet" '#5A3F8A' '#B48CFF' "$deepViolet" "$violet" "$here/logo_dark.png"
-makerLogoTall "$here/norvell_logo.png"
-makerLogoWide "$here/norvell_logo_dark.png"
+productLogo "$lavender" '#B89CFF' '#E6D6FF' "$violet" "$magenta" "$here/logo_light.png"
+productLogo "$ink" "$deepViolet" '#B48CFF' "$deepViolet" "$violet" "$here/logo_dark.png"
+makerLogo "$lavender" "$magenta" "$here/norvell_logo.png"
+makerLogo "$ink" "$deepViolet" "$here/norvell_logo_dark.png"
 randomIcon "$here/ruze_icon.png"
 
 for f in "$here"/*.png; do

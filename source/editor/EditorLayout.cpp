@@ -24,11 +24,11 @@ EditorLayout EditorLayout::compute (int width, int height)
 
     // Upper row: fixed-width panels around the sphere view, whose column takes what the window adds.
     auto upper = juce::Rectangle<int> (5, main.getY(), std::max (width - 10, 0), upperHeight);
-    layout.filter = upper.removeFromLeft (155);
+    layout.filter = upper.removeFromLeft (filterWidth);
     upper.removeFromLeft (5);
-    layout.harmony = upper.removeFromLeft (155);
+    layout.harmony = upper.removeFromLeft (harmonyWidth);
     upper.removeFromLeft (5);
-    auto column = upper.removeFromLeft (std::max (width - 790, 0));
+    auto column = upper.removeFromLeft (std::max (width - fixedUpperWidth, 0));
     layout.caption = column.removeFromTop (captionHeight);
     layout.zurovorez = column;
     const auto corner = [&column] (bool right)
@@ -41,9 +41,9 @@ EditorLayout EditorLayout::compute (int width, int height)
     layout.orbit = corner (false);
     layout.motionAmount = corner (true);
     upper.removeFromLeft (5);
-    layout.mix = upper.removeFromLeft (110);
+    layout.mix = upper.removeFromLeft (mixWidth);
     upper.removeFromLeft (5);
-    layout.eq = upper.removeFromLeft (175);
+    layout.eq = upper.removeFromLeft (eqWidth);
     upper.removeFromLeft (5);
     layout.output = upper;
 

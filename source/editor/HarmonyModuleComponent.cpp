@@ -1,8 +1,8 @@
 #include "HarmonyModuleComponent.h"
 
 #include "PanelLayouts.h"
-#include "compat/Fonts.h"
 #include "ui/ThemeManager.h"
+#include "ui/Typography.h"
 
 HarmonyModuleComponent::HarmonyModuleComponent (juce::AudioProcessorValueTreeState& parameters)
     : ModulePanel ("HARMONY", true), bindings (parameters)
@@ -16,7 +16,7 @@ HarmonyModuleComponent::HarmonyModuleComponent (juce::AudioProcessorValueTreeSta
     addChoiceItems (tracking, veltrane::Param::harmonyTrackingMode);
     makeListCaption (trackingCaption, "TRACKING");
     trackedNote.setText (noteName (-1), juce::dontSendNotification);
-    trackedNote.setFont (veltrane::fonts::make (9.0f));
+    trackedNote.setFont (veltrane::typography::text());
     trackedNote.setJustificationType (juce::Justification::centredRight);
     trackedNote.setColour (juce::Label::textColourId, ThemeManager::darkColors().textDim);
     trackedNote.getProperties().set (paletteRoleProperty, "textDim");

@@ -1,15 +1,14 @@
 #include "LevelMeterComponent.h"
 
-#include "compat/Fonts.h"
+#include "ui/Typography.h"
 #include "ui/VeltraneLookAndFeel.h"
 
 #include <cmath>
 
 namespace
 {
-constexpr float captionHeight = 12.0f;
-constexpr float scaleWidth = 17.0f; // the dB scale's column, right of the bars
-constexpr float labelHalfHeight = 5.0f; // the top and bottom marks' labels reach this far past the bars
+constexpr float captionHeight = 18.0f;
+constexpr float labelHalfHeight = 9.0f; // the top and bottom marks' labels reach this far past the bars
 constexpr float silence = 0.001f; // -60 dB: the bottom of the meter
 constexpr float hotLevel = 0.9f; // proportion of -6 dB
 constexpr int timerIntervalMs = 33;
@@ -23,7 +22,7 @@ constexpr std::array<ScaleMark, 5> scaleMarks { { { "0", 0.0f }, { "-6", 0.1f },
 } // namespace
 
 LevelMeterComponent::LevelMeterComponent()
-    : scaleFont (veltrane::fonts::make (9.0f))
+    : scaleFont (veltrane::typography::text())
 {
     for (auto& gradient : barGradients)
     {
@@ -143,7 +142,7 @@ void LevelMeterComponent::paint (juce::Graphics& g)
     if (hasCaption)
     {
         g.setColour (colours.text);
-        g.setFont (veltrane::fonts::make (9.0f, juce::Font::bold));
+        g.setFont (veltrane::typography::strong());
         g.drawText (caption, juce::Rectangle<float> (0.0f, 0.0f, w, captionHeight), juce::Justification::centred, false);
     }
 

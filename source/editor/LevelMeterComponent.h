@@ -29,9 +29,11 @@ public:
     };
     static BarLayout barLayout (int width, int height, bool hasCaption, bool reserveScale) noexcept;
 
-    /** Whether the scale is drawn: when it is wanted and the meter is at least 30 wide (a 17-pixel
+    /** The dB scale's column, right of the bars: room for "-48" in the window's text. */
+    static constexpr float scaleWidth = 24.0f;
+    /** Whether the scale is drawn: when it is wanted and the meter is at least 40 wide (its
         column beside two bars). */
-    static bool drawsScaleLabels (int width, bool reserveScale) noexcept { return reserveScale && width >= 30; }
+    static bool drawsScaleLabels (int width, bool reserveScale) noexcept { return reserveScale && width >= 40; }
 
     /** True when the current values would draw something other than the last paint did. */
     bool showsSomethingNew() const noexcept;

@@ -1,13 +1,13 @@
 #include "ModulePanel.h"
 
-#include "compat/Fonts.h"
+#include "ui/Typography.h"
 #include "ui/VeltraneLookAndFeel.h"
 
 ModulePanel::ModulePanel (const juce::String& titleText, bool hasEnableSwitch)
     : hasEnable (hasEnableSwitch)
 {
     title.setText (titleText, juce::dontSendNotification);
-    title.setFont (veltrane::fonts::make (10.0f, juce::Font::bold));
+    title.setFont (veltrane::typography::title());
     title.setColour (juce::Label::textColourId, ThemeManager::darkColors().accent);
     title.getProperties().set (paletteRoleProperty, "accent");
     title.setInterceptsMouseClicks (false, false);
@@ -49,7 +49,7 @@ void ModulePanel::paintOverChildren (juce::Graphics& g)
 void ModulePanel::makeListCaption (juce::Label& caption, const juce::String& text)
 {
     caption.setText (text, juce::dontSendNotification);
-    caption.setFont (veltrane::fonts::make (9.5f));
+    caption.setFont (veltrane::typography::text());
     caption.setJustificationType (juce::Justification::centred);
     caption.setColour (juce::Label::textColourId, ThemeManager::darkColors().textDim);
     caption.getProperties().set (paletteRoleProperty, "textDim");

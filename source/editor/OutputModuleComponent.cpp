@@ -1,8 +1,8 @@
 #include "OutputModuleComponent.h"
 
 #include "PanelLayouts.h"
-#include "compat/Fonts.h"
 #include "ui/ThemeManager.h"
+#include "ui/Typography.h"
 
 OutputModuleComponent::OutputModuleComponent (juce::AudioProcessorValueTreeState& parameters)
     : ModulePanel ("LEVELS", false), bindings (parameters)
@@ -10,7 +10,7 @@ OutputModuleComponent::OutputModuleComponent (juce::AudioProcessorValueTreeState
     inputMeter.setCaption ("IN");
     outputMeter.setCaption ("OUT");
     gainReadout.setText ("-3.2 dB", juce::dontSendNotification);
-    gainReadout.setFont (veltrane::fonts::make (9.0f));
+    gainReadout.setFont (veltrane::typography::text());
     gainReadout.setColour (juce::Label::textColourId, ThemeManager::darkColors().textDim);
     gainReadout.getProperties().set (paletteRoleProperty, "textDim");
     gainReadout.setInterceptsMouseClicks (false, false);

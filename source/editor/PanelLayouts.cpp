@@ -37,7 +37,7 @@ void Rows::thirds (int height, Box& first, Box& second, Box& third)
 void listWithCaption (Box area, Box& list, Box& caption)
 {
     caption = area.removeFromBottom (std::min (area.getHeight(), smallCaptionHeight));
-    list = area.withSizeKeepingCentre (std::max (area.getWidth() - 4, 0), std::min (area.getHeight(), 18));
+    list = area.withSizeKeepingCentre (std::max (area.getWidth() - 4, 0), std::min (area.getHeight(), listHeight));
 }
 
 Filter filter (int width, int height)
@@ -45,13 +45,15 @@ Filter filter (int width, int height)
     Rows rows (width, height, upperInset);
     Filter f;
     rows.header (f.title, &f.enable);
-    f.type = rows.row (18);
     rows.gap (4);
-    rows.halves (70, f.cutoff, f.resonance);
-    rows.gap (4);
-    rows.halves (50, f.drive, f.env);
+    f.type = rows.row (listHeight);
+    rows.gap (6);
+    rows.halves (knobHeight, f.cutoff, f.resonance);
+    rows.gap (6);
+    rows.halves (smallKnobHeight, f.drive, f.env);
+    rows.gap (6);
     const auto c = rows.contentWidth();
-    f.series = rows.row (20).withX (rows.x() + 2).withWidth (std::max (c - 4, 0));
+    f.series = rows.row (listHeight).withX (rows.x() + 2).withWidth (std::max (c - 4, 0));
     return f;
 }
 
@@ -60,26 +62,27 @@ Harmony harmony (int width, int height)
     Rows rows (width, height, upperInset);
     Harmony h;
     rows.header (h.title, &h.enable);
-    // The tracked note at the end of the title row, before the switch.
-    h.trackedNote = h.title.removeFromRight (std::min (h.title.getWidth() / 2, 30));
+    // The tracked note ("C#4") at the end of the title row, before the switch's status dot.
+    h.trackedNote = h.title.removeFromRight (std::min (h.title.getWidth() / 2, 46)).withTrimmedRight (12);
     const auto c = rows.contentWidth();
-    // Two boxes side by side with a small gap: the left one 2 narrower than half.
-    const auto split = [c] (Box r, Box& leftBox, Box& rightBox)
-    {
-        leftBox = r.removeFromLeft (std::min (c, c / 2 - 2));
-        rightBox = r.removeFromRight (std::min (r.getWidth(), c / 2));
-    };
-    split (rows.row (18), h.key, h.scale);
-    rows.gap (3);
-    split (rows.row (18), h.voiceA, h.voiceB);
     rows.gap (4);
-    rows.halves (70, h.levelA, h.levelB);
+    // The key ("C#") needs little; the scale list keeps the rest for "Harm. Minor".
+    auto keyRow = rows.row (listHeight);
+    h.key = keyRow.removeFromLeft (std::min (c, 58));
+    keyRow.removeFromLeft (std::min (keyRow.getWidth(), 4));
+    h.scale = keyRow;
     rows.gap (4);
-    rows.halves (50, h.spread, h.humanize);
-    rows.gap (4);
+    auto voiceRow = rows.row (listHeight);
+    h.voiceA = voiceRow.removeFromLeft (std::min (c, c / 2 - 2));
+    h.voiceB = voiceRow.removeFromRight (std::min (voiceRow.getWidth(), c / 2));
+    rows.gap (6);
+    rows.halves (knobHeight, h.levelA, h.levelB);
+    rows.gap (6);
+    rows.halves (smallKnobHeight, h.spread, h.humanize);
+    rows.gap (6);
     // The list takes the room its longest choice ("Chord-Safe") needs; FORMANT the rest.
-    h.formant = rows.row (50);
-    listWithCaption (h.formant.removeFromLeft (std::min (h.formant.getWidth(), 90)), h.tracking, h.trackingCaption);
+    h.formant = rows.row (smallKnobHeight);
+    listWithCaption (h.formant.removeFromLeft (std::min (h.formant.getWidth(), 104)), h.tracking, h.trackingCaption);
     return h;
 }
 
@@ -89,11 +92,13 @@ Mix mix (int width, int height)
     Mix m;
     rows.header (m.title, nullptr);
     rows.gap (4);
-    m.wet = rows.row (80).withX (16).withWidth (std::max (rows.contentWidth() - 20, 0));
+    m.wet = rows.row (90).reduced (8, 0);
+    rows.gap (6);
+    rows.halves (smallKnobHeight, m.dry, m.harmony);
     rows.gap (4);
-    rows.thirds (50, m.dry, m.harmony, m.space);
-    rows.gap (4);
-    m.killDry = rows.row (20);
+    m.space = rows.row (smallKnobHeight).withSizeKeepingCentre (rows.contentWidth() / 2, smallKnobHeight);
+    rows.gap (6);
+    m.killDry = rows.row (listHeight);
     return m;
 }
 
@@ -102,15 +107,16 @@ EQ eq (int width, int height)
     Rows rows (width, height, upperInset);
     EQ e;
     rows.header (e.title, &e.enable);
-    rows.gap (2);
-    e.preset = rows.row (18);
     rows.gap (4);
-    e.graph = rows.row (55);
+    e.preset = rows.row (listHeight);
     rows.gap (4);
-    rows.thirds (65, e.low, e.mid, e.high);
+    e.graph = rows.row (80);
+    rows.gap (6);
+    rows.thirds (72, e.low, e.mid, e.high);
     rows.gap (4);
+    // Wider than a third: "PRESENCE" is the longest caption.
     const auto third = rows.contentWidth() / 3;
-    e.presence = rows.row (48).withX (rows.x() + 2 * third - third / 2).withWidth (third);
+    e.presence = rows.row (smallKnobHeight).withX (rows.x() + 2 * third - 44).withWidth (88);
     return e;
 }
 
@@ -120,26 +126,27 @@ Output output (int width, int height)
     Output o;
     const auto c = rows.contentWidth();
     auto headerRow = rows.row (headerHeight);
-    o.title = headerRow.removeFromLeft (std::min (c, 55));
+    o.title = headerRow.removeFromLeft (std::min (c, 70));
     o.readout = headerRow;
     rows.gap (4);
 
-    // A meter strip in the last 78 pixels: IN 34 wide, OUT 38 wide (room for its scale).
+    // A meter strip in the last 92 pixels: IN and OUT 44 wide each, each with its own scale.
     auto body = rows.remaining();
-    const auto stripWidth = std::min (c, 78);
-    const auto meterWidth = std::min (c, 36);
+    const auto stripWidth = std::min (c, 92);
+    const auto meterWidth = std::min (c, 44);
     auto strip = body.removeFromRight (stripWidth);
-    o.inputMeter = strip.withX (strip.getX() + 1).withWidth (std::max (meterWidth - 2, 0));
-    o.outputMeter = strip.withX (strip.getX() + meterWidth + 3).withWidth (std::max (stripWidth - meterWidth - 4, 0));
+    o.inputMeter = strip.withWidth (meterWidth);
+    const auto outputWidth = std::min (meterWidth, std::max (stripWidth - meterWidth - 4, 0));
+    o.outputMeter = strip.withX (strip.getRight() - outputWidth).withWidth (outputWidth);
 
     auto controls = body.withWidth (std::max (c - stripWidth - 4, 0));
-    o.gain = controls.removeFromTop (65);
+    o.gain = controls.removeFromTop (knobHeight);
     controls.removeFromTop (6);
-    o.limiter = controls.removeFromTop (20);
+    o.limiter = controls.removeFromTop (listHeight);
     controls.removeFromTop (6);
-    o.input = controls.removeFromTop (48);
-    controls.removeFromTop (4);
-    o.width = controls.removeFromTop (48);
+    o.input = controls.removeFromTop (smallKnobHeight);
+    controls.removeFromTop (6);
+    o.width = controls.removeFromTop (smallKnobHeight);
     return o;
 }
 
@@ -148,21 +155,21 @@ Delay delay (int width, int height)
     Rows rows (width, height, lowerInset);
     Delay d;
     rows.header (d.title, &d.enable);
-    rows.gap (3);
+    rows.gap (4);
     // The division list needs room for "1/8D"; the mode list keeps the rest for "Shimmer Echo".
-    auto lists = rows.row (17);
+    auto lists = rows.row (listHeight);
     const auto c = rows.contentWidth();
-    d.division = lists.removeFromRight (std::min (c, 60));
-    lists.removeFromRight (std::min (lists.getWidth(), 4));
+    d.division = lists.removeFromRight (std::min (c, 72));
+    lists.removeFromRight (std::min (lists.getWidth(), 6));
     d.mode = lists;
+    rows.gap (6);
+    rows.halves (knobHeight, d.time, d.feedback);
+    rows.gap (6);
+    rows.thirds (smallKnobHeight, d.tone, d.duck, d.width);
+    rows.gap (6);
+    rows.halves (listHeight, d.pingPong, d.sync);
     rows.gap (4);
-    rows.halves (62, d.time, d.feedback);
-    rows.gap (4);
-    rows.thirds (45, d.tone, d.duck, d.width);
-    rows.gap (4);
-    rows.halves (18, d.pingPong, d.sync);
-    rows.gap (4);
-    d.reverse = rows.row (18).withWidth (c / 2);
+    d.reverse = rows.row (listHeight).withWidth (c / 2);
     return d;
 }
 
@@ -172,11 +179,11 @@ Dual dual (int width, int height)
     Dual d;
     rows.header (d.title, &d.enable);
     rows.gap (4);
-    rows.halves (62, d.detune, d.width);
-    rows.gap (4);
-    rows.halves (48, d.drift, d.delay);
-    rows.gap (4);
-    rows.halves (48, d.tone, d.humanize);
+    rows.halves (knobHeight, d.detune, d.width);
+    rows.gap (6);
+    rows.halves (smallKnobHeight, d.drift, d.delay);
+    rows.gap (6);
+    rows.halves (smallKnobHeight, d.tone, d.humanize);
     return d;
 }
 
@@ -185,17 +192,17 @@ Motion motion (int width, int height)
     Rows rows (width, height, lowerInset);
     Motion m;
     rows.header (m.title, &m.enable);
-    rows.gap (3);
-    m.type = rows.row (17);
-    // SYNC's switch and caption need 64 pixels; the type list keeps the rest.
-    m.sync = m.type.removeFromRight (std::min (m.type.getWidth(), 64));
-    m.type.removeFromRight (std::min (m.type.getWidth(), 4));
     rows.gap (4);
-    m.scope = rows.row (28);
-    rows.gap (4);
-    rows.halves (62, m.rate, m.depth);
-    rows.gap (4);
-    auto lastRow = rows.row (48);
+    m.type = rows.row (listHeight);
+    // SYNC's switch and caption need 76 pixels; the type list keeps the rest.
+    m.sync = m.type.removeFromRight (std::min (m.type.getWidth(), 76));
+    m.type.removeFromRight (std::min (m.type.getWidth(), 6));
+    rows.gap (6);
+    m.scope = rows.row (36);
+    rows.gap (6);
+    rows.halves (knobHeight, m.rate, m.depth);
+    rows.gap (6);
+    auto lastRow = rows.row (smallKnobHeight);
     m.shape = lastRow.removeFromLeft (rows.contentWidth() / 3);
     listWithCaption (lastRow, m.target, m.targetCaption);
     return m;
@@ -207,11 +214,11 @@ Dynamics dynamics (int width, int height)
     Dynamics d;
     rows.header (d.title, &d.enable);
     rows.gap (4);
-    rows.halves (62, d.threshold, d.ratio);
-    rows.gap (4);
-    rows.halves (48, d.attack, d.release);
-    rows.gap (4);
-    rows.halves (48, d.gate, d.makeup);
+    rows.halves (knobHeight, d.threshold, d.ratio);
+    rows.gap (6);
+    rows.halves (smallKnobHeight, d.attack, d.release);
+    rows.gap (6);
+    rows.halves (smallKnobHeight, d.gate, d.makeup);
     return d;
 }
 
@@ -221,14 +228,11 @@ Space space (int width, int height)
     Space s;
     rows.header (s.title, &s.enable);
     rows.gap (4);
-    // Five knobs side by side, the last taking the remainder.
-    auto knobs = rows.row (58);
-    const auto fifth = rows.contentWidth() / 5;
-    for (auto* box : { &s.decay, &s.size, &s.diffusion, &s.shimmer })
-        *box = knobs.removeFromLeft (fifth);
-    s.mod = knobs;
+    rows.thirds (72, s.decay, s.size, s.diffusion);
     rows.gap (4);
-    s.freeze = rows.row (18).withWidth (std::min (rows.contentWidth(), 100));
+    rows.thirds (72, s.shimmer, s.mod, s.freeze);
+    // The switch centred in the third knob's place.
+    s.freeze = s.freeze.withSizeKeepingCentre (s.freeze.getWidth(), listHeight);
     return s;
 }
 
@@ -237,12 +241,12 @@ Master master (int width, int height)
     Rows rows (width, height, lowerInset);
     Master m;
     rows.header (m.title, &m.enable);
-    rows.gap (3);
-    m.style = rows.row (17);
-    rows.gap (6);
-    rows.halves (65, m.saturate, m.width);
     rows.gap (4);
-    rows.halves (48, m.glue, m.depth);
+    m.style = rows.row (listHeight);
+    rows.gap (6);
+    rows.halves (knobHeight, m.saturate, m.width);
+    rows.gap (6);
+    rows.halves (smallKnobHeight, m.glue, m.depth);
     return m;
 }
 } // namespace panelLayout

@@ -10,14 +10,16 @@ namespace panelLayout
 using Box = juce::Rectangle<int>;
 
 inline constexpr int upperInset = 6, lowerInset = 5;
-inline constexpr int headerHeight = 14, switchWidth = 58;
-/** The caption strip under a small knob (RuzeKnob::captionHeight), for a caption drawn apart. */
-inline constexpr int smallCaptionHeight = 12;
-/** The height the EQ panel's controls need, PRESENCE included: the panels above the SPACE strip
-    are never cut shorter. */
-inline constexpr int eqContentHeight = 226;
+inline constexpr int headerHeight = 18, switchWidth = 62;
+/** The caption strip under a knob (RuzeKnob::captionRow), for a caption drawn apart. */
+inline constexpr int smallCaptionHeight = 18;
+/** Rows: a list or a switch; a large knob and a small one with their captions. */
+inline constexpr int listHeight = 22, knobHeight = 80, smallKnobHeight = 60;
+/** The height the EQ and MIX panels' controls need, PRESENCE and KILL DRY included: the panels
+    above the SPACE strip are never cut shorter. */
+inline constexpr int eqContentHeight = 282;
 /** What the SPACE strip needs, and the most it takes when the window has room to spare. */
-inline constexpr int spaceMinHeight = 110, spaceMaxHeight = 130;
+inline constexpr int spaceMinHeight = 182, spaceMaxHeight = 190;
 
 /** Cuts a panel's content area into rows from the top. */
 class Rows
@@ -30,7 +32,7 @@ public:
 
     void gap (int height) { area.removeFromTop (height); }
     Box row (int height) { return area.removeFromTop (height); }
-    /** The header row: the title, and the enable switch in its last 58 pixels when there is one
+    /** The header row: the title, and the enable switch in its last 62 pixels when there is one
         (room for its track and "OFF"). */
     void header (Box& title, Box* enable);
     /** A row split into the left half (integer) and the rest. */
@@ -44,7 +46,7 @@ private:
     int content, left;
 };
 
-/** A list in a small knob's place: its caption in the bottom strip as a knob's, the list 18 high
+/** A list in a small knob's place: its caption in the bottom strip as a knob's, the list 22 high
     centred in the rest, 2 pixels in from each side. */
 void listWithCaption (Box area, Box& list, Box& caption);
 
@@ -93,6 +95,7 @@ struct Dynamics
 };
 struct Space
 {
+    /** Two rows of three: DECAY, SIZE, DIFFUSION; SHIMMER, MOD and the FREEZE switch. */
     Box title, enable, decay, size, diffusion, shimmer, mod, freeze;
 };
 struct Master

@@ -3,10 +3,10 @@
 #include "EditorLayout.h"
 #include "MidiLearnMenu.h"
 #include "ModulePanel.h"
-#include "compat/Fonts.h"
 #include "processor/ParameterIds.h"
 #include "processor/PluginProcessor.h"
 #include "ui/ThemeManager.h"
+#include "ui/Typography.h"
 #include "ui/widgets/RuzeKnob.h"
 
 #include <BinaryData.h>
@@ -59,7 +59,7 @@ VeltraneEditor::VeltraneEditor (VeltraneProcessor& p)
     , sphereBindings (p.apvts)
 {
     spaceCaption.setText ("SPACE", juce::dontSendNotification);
-    spaceCaption.setFont (veltrane::fonts::make (10.0f, juce::Font::bold));
+    spaceCaption.setFont (veltrane::typography::title());
     spaceCaption.setJustificationType (juce::Justification::centred);
     spaceCaption.getProperties().set (ModulePanel::paletteRoleProperty, "text");
 
@@ -67,7 +67,7 @@ VeltraneEditor::VeltraneEditor (VeltraneProcessor& p)
     lightThemeLogo = loadImage ("norvell_logo_dark_png");
 
     footerCredit.setText ("Crafted by Norvell - 2026", juce::dontSendNotification);
-    footerCredit.setFont (veltrane::fonts::make (13.0f, juce::Font::bold));
+    footerCredit.setFont (veltrane::typography::title());
     footerCredit.setJustificationType (juce::Justification::centredLeft);
 
     // The tour finds the regions it explains by these IDs.

@@ -1,6 +1,6 @@
 #include "PresetBrowser.h"
 
-#include "compat/Fonts.h"
+#include "ui/Typography.h"
 #include "ui/VeltraneLookAndFeel.h"
 
 namespace
@@ -9,7 +9,7 @@ constexpr int margin = 10, searchHeight = 30, buttonHeight = 28;
 } // namespace
 
 PresetBrowser::PresetBrowser (PresetCatalog& catalogToShow)
-    : catalog (catalogToShow), rowFont (veltrane::fonts::make (15.0f)), loadedRowFont (veltrane::fonts::make (15.0f, juce::Font::bold))
+    : catalog (catalogToShow), rowFont (veltrane::typography::preset()), loadedRowFont (veltrane::typography::preset (true))
 {
     setWantsKeyboardFocus (true);
     search.setTitle ("Search presets");
@@ -252,7 +252,7 @@ void PresetBrowser::lookAndFeelChanged()
     search.setColour (juce::TextEditor::focusedOutlineColourId, colours.accent);
     search.setColour (juce::CaretComponent::caretColourId, colours.text);
     search.setTextToShowWhenEmpty ("Search presets", colours.textDim);
-    search.setFont (veltrane::fonts::make (15.0f));
+    search.setFont (veltrane::typography::preset());
     list.setColour (juce::ListBox::backgroundColourId, colours.panelAlt);
     list.setColour (juce::ListBox::outlineColourId, colours.outline);
     notice.setColour (juce::Label::textColourId, colours.textDim);

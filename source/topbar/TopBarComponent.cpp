@@ -383,15 +383,16 @@ TopBarComponent::Layout TopBarComponent::computeLayout (int width, int height)
     layout.redo = { right + 36, 5, 32, h2 };
     layout.slotA = { right + 82, 5, 28, h2 };
     layout.slotB = { right + 112, 5, 28, h2 };
-    layout.copySlot = { right + 144, 5, 50, h2 };
+    layout.copySlot = { right + 144, 5, 58, h2 };
 
-    layout.prev = { cx - 347, 5, 26, h2 };
-    layout.presetBox = { cx - 319, 5, 178, h2 };
-    layout.next = { cx - 139, 5, 26, h2 };
-    layout.save = { cx - 105, 5, 46, h2 };
-    layout.init = { cx - 51, 5, 44, h2 };
+    layout.prev = { cx - 387, 5, 26, h2 };
+    layout.presetBox = { cx - 359, 5, 208, h2 };
+    layout.next = { cx - 149, 5, 26, h2 };
+    layout.save = { cx - 119, 5, 58, h2 };
+    layout.init = { cx - 57, 5, 50, h2 };
 
-    layout.logoWidth = cx + 6 < 492 ? 120 : juce::jmin (cx - 366, 320);
+    // The logo takes the room left of the preset arrows, from 120 to 320 pixels.
+    layout.logoWidth = juce::jlimit (120, 320, cx - 396);
     return layout;
 }
 

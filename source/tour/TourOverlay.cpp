@@ -1,7 +1,7 @@
 #include "TourOverlay.h"
 
-#include "compat/Fonts.h"
 #include "ui/ThemeManager.h"
+#include "ui/Typography.h"
 
 namespace
 {
@@ -23,9 +23,9 @@ juce::Rectangle<int> boundsOf (const juce::Component& editor, const char* compon
 } // namespace
 
 TourOverlay::TourOverlay()
-    : titleFont (veltrane::fonts::make (15.0f, juce::Font::bold))
-    , textFont (veltrane::fonts::make (12.5f))
-    , counterFont (veltrane::fonts::make (10.5f))
+    : titleFont (veltrane::typography::heading())
+    , textFont (veltrane::typography::text())
+    , counterFont (veltrane::typography::text())
 {
     backButton.onClick = [this]
     {

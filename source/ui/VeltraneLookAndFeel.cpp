@@ -1,7 +1,7 @@
 #include "VeltraneLookAndFeel.h"
 
 #include "ThemeManager.h"
-#include "compat/Fonts.h"
+#include "ui/Typography.h"
 
 #include <cmath>
 
@@ -175,7 +175,7 @@ void VeltraneLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button&
 void VeltraneLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool highlighted, bool down)
 {
     juce::ignoreUnused (highlighted, down);
-    g.setFont (veltrane::fonts::make (12.0f, juce::Font::bold));
+    g.setFont (veltrane::typography::title());
     g.setColour (button.getToggleState() ? colours.accent : colours.text);
     g.drawFittedText (button.getButtonText(), button.getLocalBounds(), juce::Justification::centred, 1);
 }
@@ -196,7 +196,7 @@ void VeltraneLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButto
     g.setColour (on ? c.accent : c.textDim);
     g.fillEllipse (on ? 18.56f : 4.0f, track.getY() + 1.28f, 13.44f, 13.44f);
 
-    g.setFont (veltrane::fonts::make (11.0f));
+    g.setFont (veltrane::typography::text());
     g.setColour (highlighted ? c.text : c.textDim);
     g.drawFittedText (button.getButtonText(), { 38, 0, button.getWidth() - 40, button.getHeight() }, juce::Justification::centredLeft, 1);
 }
@@ -224,7 +224,7 @@ void VeltraneLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height
 void VeltraneLookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
 {
     label.setBounds (6, 1, box.getWidth() - 22, box.getHeight() - 2);
-    label.setFont (veltrane::fonts::make (12.5f));
+    label.setFont (veltrane::typography::text());
 }
 
 void VeltraneLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
@@ -342,13 +342,49 @@ void VeltraneLookAndFeel::drawGroupComponentOutline (juce::Graphics& g, int widt
     if (text.isEmpty())
         return;
 
-    const auto font = veltrane::fonts::make (10.0f, juce::Font::bold);
+    const auto font = veltrane::typography::title();
     const int t = (int) std::ceil (veltrane::fonts::stringWidth (font, text) + 10.0f);
     g.setColour (c.panel);
     g.fillRect (10, 0, t, 16);
     g.setFont (font);
     g.setColour (c.textDim);
     g.drawText (text, 12, 0, t, 16, juce::Justification::centredLeft, true);
+}
+
+namespace
+{
+juce::TextLayout tooltipLayout (const juce::String& text, juce::Colour colour)
+{
+    juce::AttributedString s;
+    s.setJustification (juce::Justification::centred);
+    s.append (text, veltrane::typography::text(), colour);
+    juce::TextLayout layout;
+    layout.createLayoutWithBalancedLineLengths (s, 400.0f);
+    return layout;
+}
+} // namespace
+
+juce::Rectangle<int> VeltraneLookAndFeel::getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos, juce::Rectangle<int> parentArea)
+{
+    const auto layout = tooltipLayout (tipText, colours.text);
+    const auto w = (int) std::ceil (layout.getWidth() + 16.0f);
+    const auto h = (int) std::ceil (layout.getHeight() + 8.0f);
+    // Beside the pointer, on the side of the window with room.
+    return juce::Rectangle<int> (screenPos.x > parentArea.getCentreX() ? screenPos.x - (w + 12) : screenPos.x + 24,
+                                 screenPos.y > parentArea.getCentreY() ? screenPos.y - (h + 6) : screenPos.y + 6,
+                                 w,
+                                 h)
+        .constrainedWithin (parentArea);
+}
+
+void VeltraneLookAndFeel::drawTooltip (juce::Graphics& g, const juce::String& text, int width, int height)
+{
+    const auto bounds = juce::Rectangle<int> (width, height).toFloat();
+    g.setColour (findColour (juce::TooltipWindow::backgroundColourId));
+    g.fillRoundedRectangle (bounds, 5.0f);
+    g.setColour (findColour (juce::TooltipWindow::outlineColourId));
+    g.drawRoundedRectangle (bounds.reduced (0.5f), 5.0f, 1.0f);
+    tooltipLayout (text, findColour (juce::TooltipWindow::textColourId)).draw (g, bounds);
 }
 
 void VeltraneLookAndFeel::drawBubble (juce::Graphics& g, juce::BubbleComponent& bubble, const juce::Point<float>& tip, const juce::Rectangle<float>& body)

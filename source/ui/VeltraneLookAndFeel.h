@@ -84,6 +84,9 @@ public:
     void drawGroupComponentOutline (juce::Graphics&, int width, int height, const juce::String& text, const juce::Justification&, juce::GroupComponent&) override;
 
     /** The slider value pop-up: a panel-coloured bubble with an outline. */
+    /** Tooltips in the window's text size (the framework's are 13-pixel bold). */
+    juce::Rectangle<int> getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos, juce::Rectangle<int> parentArea) override;
+    void drawTooltip (juce::Graphics&, const juce::String& text, int width, int height) override;
     void drawBubble (juce::Graphics&, juce::BubbleComponent&, const juce::Point<float>& tip, const juce::Rectangle<float>& body) override;
     int getSliderPopupPlacement (juce::Slider&) override;
 

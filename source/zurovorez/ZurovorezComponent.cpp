@@ -1,7 +1,7 @@
 #include "ZurovorezComponent.h"
 
-#include "compat/Fonts.h"
 #include "ui/ThemeManager.h"
+#include "ui/Typography.h"
 
 namespace
 {
@@ -19,13 +19,13 @@ float fractionOf (double v) noexcept { return (float) (v - std::floor (v)); }
 ZurovorezComponent::ZurovorezComponent (juce::AudioProcessorValueTreeState& parameters)
     : binding (parameters, scene)
 {
-    const auto labelFont = veltrane::fonts::make (8.5f, juce::Font::bold);
+    const auto labelFont = veltrane::typography::strong();
     for (size_t i = 0; i < labels.size(); ++i)
-        layOutText (labels[i], labelFont, scene.getNodes()[i].label, 48.0f, 10.0f, juce::Justification::centred);
+        layOutText (labels[i], labelFont, scene.getNodes()[i].label, zurovorez::labelWidth, zurovorez::labelHeight, juce::Justification::centred);
 
-    const auto readoutFont = veltrane::fonts::make (10.0f, juce::Font::bold);
-    layOutText (sizeCaption, readoutFont, "SIZE", 40.0f, 12.0f, juce::Justification::centredLeft);
-    layOutText (widthCaption, readoutFont, "WIDTH", 40.0f, 12.0f, juce::Justification::centredRight);
+    const auto readoutFont = veltrane::typography::strong();
+    layOutText (sizeCaption, readoutFont, "SIZE", zurovorez::readoutWidth, zurovorez::readoutHeight, juce::Justification::centredLeft);
+    layOutText (widthCaption, readoutFont, "WIDTH", zurovorez::readoutWidth, zurovorez::readoutHeight, juce::Justification::centredRight);
 
     otherDiscs.reserve (zurovorez::numNodes);
 
@@ -271,7 +271,7 @@ void ZurovorezComponent::updateReadout (juce::GlyphArrangement& glyphs, int& sho
     if (percent == shownValue)
         return;
     shownValue = percent;
-    layOutText (glyphs, veltrane::fonts::make (10.0f, juce::Font::bold), juce::String (percent) + "%", 40.0f, 12.0f, rightAligned ? juce::Justification::centredRight : juce::Justification::centredLeft);
+    layOutText (glyphs, veltrane::typography::strong(), juce::String (percent) + "%", zurovorez::readoutWidth, zurovorez::readoutHeight, rightAligned ? juce::Justification::centredRight : juce::Justification::centredLeft);
 }
 
 void ZurovorezComponent::paintFrameAndReadouts (juce::Graphics& g, const ZurovorezScene::SpaceReading& space)
@@ -282,22 +282,25 @@ void ZurovorezComponent::paintFrameAndReadouts (juce::Graphics& g, const Zurovor
 
     updateReadout (sizeValue, shownSize, space.coreY, false);
     updateReadout (widthValue, shownWidth, space.coreX, true);
-    const auto right = (float) getWidth() - 7.0f - 40.0f;
+    using zurovorez::readoutInset;
+    const auto right = (float) getWidth() - readoutInset - zurovorez::readoutWidth;
+    const auto valueY = readoutInset + zurovorez::readoutHeight;
 
     g.setColour (palette.textDim);
-    sizeCaption.draw (g, juce::AffineTransform::translation (7.0f, 7.0f));
-    widthCaption.draw (g, juce::AffineTransform::translation (right, 7.0f));
+    sizeCaption.draw (g, juce::AffineTransform::translation (readoutInset, readoutInset));
+    widthCaption.draw (g, juce::AffineTransform::translation (right, readoutInset));
     g.setColour (palette.text);
-    sizeValue.draw (g, juce::AffineTransform::translation (7.0f, 19.0f));
-    widthValue.draw (g, juce::AffineTransform::translation (right, 19.0f));
+    sizeValue.draw (g, juce::AffineTransform::translation (readoutInset, valueY));
+    widthValue.draw (g, juce::AffineTransform::translation (right, valueY));
 
     if (depthReadoutNode >= 0 && juce::Time::getMillisecondCounter() < depthReadoutUntil)
     {
         // Beside the sphere, on the side with room.
         const auto centre = scene.centreOf (depthReadoutNode);
         const auto r = zurovorez::depthRadius (scene.getNodes()[(size_t) depthReadoutNode]);
-        const auto x = centre.x + r + 64.0f < (float) getWidth() ? centre.x + r + 6.0f : centre.x - r - 66.0f;
-        depthReadout.draw (g, juce::AffineTransform::translation (x, centre.y - 6.0f));
+        const auto w = zurovorez::depthReadoutWidth;
+        const auto x = centre.x + r + 6.0f + w < (float) getWidth() ? centre.x + r + 6.0f : centre.x - r - 6.0f - w;
+        depthReadout.draw (g, juce::AffineTransform::translation (x, centre.y - 0.5f * zurovorez::readoutHeight));
     }
 }
 
@@ -339,7 +342,7 @@ void ZurovorezComponent::mouseWheelMove (const juce::MouseEvent& e, const juce::
         depthReadoutNode = index;
         depthReadoutUntil = juce::Time::getMillisecondCounter() + depthReadoutMs;
         depthReadoutText = "DEPTH " + juce::String (juce::roundToInt (scene.getNodes()[(size_t) index].z * 100.0f)) + "%";
-        layOutText (depthReadout, veltrane::fonts::make (10.0f, juce::Font::bold), depthReadoutText, 60.0f, 12.0f, juce::Justification::centredLeft);
+        layOutText (depthReadout, veltrane::typography::strong(), depthReadoutText, zurovorez::depthReadoutWidth, zurovorez::readoutHeight, juce::Justification::centredLeft);
     }
     repaint();
 }

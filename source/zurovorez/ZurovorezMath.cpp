@@ -80,7 +80,7 @@ float nextFade (float fade, bool hidden) noexcept
 
 juce::Point<float> labelPosition (juce::Point<float> centre, float radius, const std::vector<std::pair<juce::Point<float>, float>>& others) noexcept
 {
-    const juce::Point<float> below { centre.x - 24.0f, centre.y + radius + 2.0f };
+    const juce::Point<float> below { centre.x - 0.5f * labelWidth, centre.y + radius + 2.0f };
     const auto lands = [&others] (juce::Rectangle<float> box)
     {
         for (const auto& [c, r] : others)
@@ -93,18 +93,18 @@ juce::Point<float> labelPosition (juce::Point<float> centre, float radius, const
         }
         return false;
     };
-    if (! lands ({ below.x, below.y, 48.0f, 10.0f }))
+    if (! lands ({ below.x, below.y, labelWidth, labelHeight }))
         return below;
-    return { centre.x - 24.0f, centre.y - radius - 12.0f };
+    return { below.x, centre.y - radius - 2.0f - labelHeight };
 }
 
 juce::Rectangle<float> sphereBounds (const RuzeNode& node, juce::Point<float> centre) noexcept
 {
     const auto r = depthRadius (node);
     const auto halo = r * (1.5f + 2.0f * juce::jmax (node.glow, 0.0f));
-    const auto left = juce::jmax (halo, 24.0f, r + 5.0f) + 1.0f;
-    const auto top = juce::jmax (halo, r + 12.0f) + 1.0f; // a label may go above
-    const auto bottom = juce::jmax (halo, r + 2.0f + 10.0f, r + 17.0f) + 1.0f;
+    const auto left = juce::jmax (halo, 0.5f * labelWidth, r + 5.0f) + 1.0f;
+    const auto top = juce::jmax (halo, r + 2.0f + labelHeight) + 1.0f; // a label may go above
+    const auto bottom = juce::jmax (halo, r + 2.0f + labelHeight, r + 17.0f) + 1.0f;
     return { centre.x - left, centre.y - top, 2.0f * left, top + bottom };
 }
 } // namespace zurovorez

@@ -19,10 +19,17 @@ struct Area
     static Area of (juce::Rectangle<int> bounds) noexcept { return of ((float) bounds.getWidth(), (float) bounds.getHeight()); }
 };
 
+/** A sphere's label box (room for "SHIMMER" in the window's bold text), centred under or over
+    the sphere. */
+inline constexpr float labelWidth = 72.0f, labelHeight = 18.0f;
+/** The SIZE and WIDTH read-outs' boxes (caption over value) in the view's top corners, and the
+    depth read-out's box beside a sphere while the wheel moves it. */
+inline constexpr float readoutWidth = 56.0f, readoutHeight = 18.0f, readoutInset = 7.0f, depthReadoutWidth = 96.0f;
+
 /** Room kept free of sphere centres along the view's edges, so that every sphere with its label
     stays wholly inside the view: beside a sphere half its label's width and a little more, above
     it the SIZE and WIDTH read-outs, below it its label. */
-inline constexpr float sideInset = 30.0f, topInset = 60.0f, bottomInset = 32.0f;
+inline constexpr float sideInset = 40.0f, topInset = 82.0f, bottomInset = 44.0f;
 
 /** Where sphere centres go: x from the left inset to the right one, y = 1 at the top inset and
     y = 0 at the bottom one (a view too small for the insets puts them in its middle). */
@@ -70,7 +77,7 @@ inline float depthRadius (const RuzeNode& node) noexcept { return node.radius * 
 
 /** Where a sphere's label goes: under the sphere, or above it where the place under it would lie
     on another visible sphere's disc (`others`: their centres and radii). Top-left corner of the
-    48 x 10 label box. */
+    label box. */
 juce::Point<float> labelPosition (juce::Point<float> centre, float radius, const std::vector<std::pair<juce::Point<float>, float>>& others) noexcept;
 
 /** Everything a sphere draws (halo, label, depth marker), for clipping and repaint areas. */

@@ -114,38 +114,38 @@ TEST (LevelMeterTest, LevelsMapLinearlyInDecibelsFromMinusSixtyToZero)
 
 TEST (LevelMeterTest, BarsLeaveRoomForTheCaptionAndAScaleColumnTheyNeverCover)
 {
-    // Output meter: 38 wide with a caption; the scale takes 17 on the right, the bars
-    // (38 - 4 - 17) / 2 - 1 = 7.5 each at x 2 and 11.5; the scale starts at 20.
-    const auto out = LevelMeterComponent::barLayout (38, 120, true, true);
-    EXPECT_FLOAT_EQ (out.barWidth, 7.5f);
+    // Output meter: 44 wide with a caption; the scale takes 24 on the right, the bars
+    // (44 - 4 - 24) / 2 - 1 = 7 each at x 2 and 11; the scale starts at 19.
+    const auto out = LevelMeterComponent::barLayout (44, 160, true, true);
+    EXPECT_FLOAT_EQ (out.barWidth, 7.0f);
     EXPECT_FLOAT_EQ (out.leftX, 2.0f);
-    EXPECT_FLOAT_EQ (out.rightX, 11.5f);
-    EXPECT_FLOAT_EQ (out.scaleX, 20.0f);
+    EXPECT_FLOAT_EQ (out.rightX, 11.0f);
+    EXPECT_FLOAT_EQ (out.scaleX, 19.0f);
     EXPECT_GE (out.scaleX, out.rightX + out.barWidth);
-    // 5 pixels above 0 dB and below -60 dB for the labels of the end marks.
-    EXPECT_FLOAT_EQ (out.top, 12.0f + 5.0f);
-    EXPECT_FLOAT_EQ (out.height, 120.0f - 12.0f - 10.0f);
+    // Under the 18-pixel caption, 9 pixels above 0 dB and below -60 dB for half the end marks' labels.
+    EXPECT_FLOAT_EQ (out.top, 18.0f + 9.0f);
+    EXPECT_FLOAT_EQ (out.height, 160.0f - 18.0f - 18.0f);
 
-    // The input meter (34 wide) has its scale too.
-    const auto in = LevelMeterComponent::barLayout (34, 120, false, true);
-    EXPECT_TRUE (LevelMeterComponent::drawsScaleLabels (34, true));
-    EXPECT_FLOAT_EQ (in.barWidth, 5.5f);
-    EXPECT_FLOAT_EQ (in.rightX, 9.5f);
-    EXPECT_FLOAT_EQ (in.scaleX, 16.0f);
-    EXPECT_FLOAT_EQ (in.top, 5.0f);
-    EXPECT_FLOAT_EQ (in.height, 110.0f);
+    // The input meter, as wide, has its scale too.
+    const auto in = LevelMeterComponent::barLayout (44, 160, false, true);
+    EXPECT_TRUE (LevelMeterComponent::drawsScaleLabels (44, true));
+    EXPECT_FLOAT_EQ (in.barWidth, 7.0f);
+    EXPECT_FLOAT_EQ (in.rightX, 11.0f);
+    EXPECT_FLOAT_EQ (in.scaleX, 19.0f);
+    EXPECT_FLOAT_EQ (in.top, 9.0f);
+    EXPECT_FLOAT_EQ (in.height, 142.0f);
 
     // Without a scale the bars share the whole width.
-    const auto bare = LevelMeterComponent::barLayout (34, 120, false, false);
-    EXPECT_FLOAT_EQ (bare.barWidth, 14.0f);
-    EXPECT_FLOAT_EQ (bare.height, 116.0f);
+    const auto bare = LevelMeterComponent::barLayout (44, 160, false, false);
+    EXPECT_FLOAT_EQ (bare.barWidth, 19.0f);
+    EXPECT_FLOAT_EQ (bare.height, 156.0f);
 }
 
 TEST (LevelMeterTest, AConstantFullScaleInputKeepsTheBarFullWithAMagentaPeakLineOnTop)
 {
     LevelMeterComponent meter;
     meter.setCaption ("OUT");
-    meter.setSize (38, 120);
+    meter.setSize (44, 160);
 
     // The editor's feed and the meter's decay alternate; 200 ticks cover several hold periods.
     for (int tick = 0; tick < 200; ++tick)
@@ -156,23 +156,23 @@ TEST (LevelMeterTest, AConstantFullScaleInputKeepsTheBarFullWithAMagentaPeakLine
     EXPECT_FLOAT_EQ (meter.level[0], 1.0f);
     EXPECT_FLOAT_EQ (meter.peak[1], 1.0f);
 
-    // Bars from y0 = 17, 98 high; the peak line covers 15.5 .. 17.5, so row 16 is all peak line.
+    // Bars from y0 = 27, 124 high; the peak line covers 25.5 .. 27.5, so row 26 is all peak line.
     const auto& colours = ThemeManager::darkColors();
     const auto image = snapshot (meter);
-    for (const int centreX : { 5, 15 })
+    for (const int centreX : { 5, 14 })
     {
-        EXPECT_TRUE (colourNear (image.getPixelAt (centreX, 16), colours.accentMagenta, 0, 0));
+        EXPECT_TRUE (colourNear (image.getPixelAt (centreX, 26), colours.accentMagenta, 0, 0));
 
-        // The bar's gradient: full magenta at its top (y 17), alpha 0x66 at its bottom (y 115).
-        for (const int row : { 24, 60, 112 })
+        // The bar's gradient: full magenta at its top (y 27), alpha 0x66 at its bottom (y 151).
+        for (const int row : { 34, 80, 148 })
         {
-            const auto alpha = 1.0f - (static_cast<float> (row) + 0.5f - 17.0f) / 98.0f * (1.0f - 0x66 / 255.0f);
+            const auto alpha = 1.0f - (static_cast<float> (row) + 0.5f - 27.0f) / 124.0f * (1.0f - 0x66 / 255.0f);
             EXPECT_TRUE (colourNear (image.getPixelAt (centreX, row), colours.surface.interpolatedWith (colours.accentMagenta, alpha), 3, 3)) << "row " << row;
         }
-        EXPECT_TRUE (colourNear (image.getPixelAt (centreX, 116), colours.surface, 0, 0)) << "below the bar: the bottom label's room";
+        EXPECT_TRUE (colourNear (image.getPixelAt (centreX, 152), colours.surface, 0, 0)) << "below the bar: the bottom label's room";
     }
     // A full bar leaves the scale's column as it was: only its labels are drawn there.
-    EXPECT_EQ (pixelsDifferingFrom (image, { 20, 100, 16, 8 }, colours.surface), 0) << "between the -48 label and the bottom";
+    EXPECT_EQ (pixelsDifferingFrom (image, { 20, 138, 22, 12 }, colours.surface), 0) << "between the -48 label and the bottom";
 
     // The input stops: the peak stays at the top for what is left of its hold (an equal value
     // does not restart it; the last higher one did, at most 60 ticks ago), then falls.
@@ -182,7 +182,7 @@ TEST (LevelMeterTest, AConstantFullScaleInputKeepsTheBarFullWithAMagentaPeakLine
     for (int tick = 0; tick < remaining; ++tick)
         meter.decay();
     EXPECT_FLOAT_EQ (meter.peak[0], 1.0f);
-    EXPECT_TRUE (colourNear (snapshot (meter).getPixelAt (5, 16), colours.accentMagenta, 0, 0));
+    EXPECT_TRUE (colourNear (snapshot (meter).getPixelAt (5, 26), colours.accentMagenta, 0, 0));
     meter.decay();
     EXPECT_FLOAT_EQ (meter.peak[0], 0.92f);
 }
@@ -190,46 +190,46 @@ TEST (LevelMeterTest, AConstantFullScaleInputKeepsTheBarFullWithAMagentaPeakLine
 TEST (LevelMeterTest, ALevelAtOrBelowMinusSixtyDecibelsLeavesTheMeterEmpty)
 {
     LevelMeterComponent meter;
-    meter.setSize (34, 120);
+    meter.setSize (44, 160);
     meter.feed (0.001f, 0.0005f);
 
-    // Bars area: x 2 .. 15, y 5 .. 115 (the scale's column beside it); nothing but the surface.
+    // Bars area: x 2 .. 18, y 9 .. 151 (the scale's column beside it); nothing but the surface.
     const auto image = snapshot (meter);
-    EXPECT_EQ (pixelsDifferingFrom (image, { 2, 5, 13, 110 }, ThemeManager::darkColors().surface), 0);
+    EXPECT_EQ (pixelsDifferingFrom (image, { 2, 9, 16, 142 }, ThemeManager::darkColors().surface), 0);
 
     meter.feed (0.0011f, 0.0011f); // just above -60 dB: a peak line, in cyan, at the bottom
     const auto above = snapshot (meter);
-    EXPECT_GT (pixelsDifferingFrom (above, { 2, 5, 13, 110 }, ThemeManager::darkColors().surface), 0);
-    // n = (20 log10 0.0011 + 60) / 60 = 0.0138: the line spans y = 5 + 110 x 0.9862 - 1.5 = 112.0 .. 114.0.
-    EXPECT_TRUE (colourNear (above.getPixelAt (4, 113), ThemeManager::darkColors().accentCyan, 6, 6)); // 98 % covered
+    EXPECT_GT (pixelsDifferingFrom (above, { 2, 9, 16, 142 }, ThemeManager::darkColors().surface), 0);
+    // n = (20 log10 0.0011 + 60) / 60 = 0.0138: the line spans y = 9 + 142 x 0.9862 - 1.5 = 147.5 .. 149.5.
+    EXPECT_TRUE (colourNear (above.getPixelAt (4, 148), ThemeManager::darkColors().accentCyan, 6, 6));
 }
 
-TEST (LevelMeterTest, ScaleLabelsAppearInTheirColumnOnMetersAtLeastThirtyPixelsWide)
+TEST (LevelMeterTest, ScaleLabelsAppearInTheirColumnOnMetersAtLeastFortyPixelsWide)
 {
     struct Case
     {
         int width;
         bool showScale, labels;
     };
-    for (const auto& c : { Case { 38, true, true }, Case { 60, true, true }, Case { 34, true, true }, Case { 30, true, true }, Case { 29, true, false }, Case { 60, false, false } })
+    for (const auto& c : { Case { 44, true, true }, Case { 60, true, true }, Case { 40, true, true }, Case { 39, true, false }, Case { 60, false, false } })
     {
         SCOPED_TRACE (juce::String (c.width) + (c.showScale ? " with scale" : " without scale"));
         LevelMeterComponent meter;
         meter.showScale = c.showScale;
-        meter.setSize (c.width, 120);
+        meter.setSize (c.width, 160);
         EXPECT_EQ (LevelMeterComponent::drawsScaleLabels (c.width, c.showScale), c.labels);
 
-        // The "-24" label of a silent meter: y = top + 0.4 x height, in a 10-pixel box round it,
+        // The "-24" label of a silent meter: y = top + 0.4 x height, in an 18-pixel box round it,
         // right of the bars.
-        const auto layout = LevelMeterComponent::barLayout (c.width, 120, false, c.showScale);
+        const auto layout = LevelMeterComponent::barLayout (c.width, 160, false, c.showScale);
         const auto y = juce::roundToInt (layout.top + 0.4f * layout.height);
         const auto image = snapshot (meter);
-        const auto inked = pixelsDifferingFrom (image, { 2, y - 5, c.width - 4, 10 }, ThemeManager::darkColors().surface);
+        const auto inked = pixelsDifferingFrom (image, { 2, y - 9, c.width - 4, 18 }, ThemeManager::darkColors().surface);
         if (c.labels)
         {
             EXPECT_GT (inked, 3);
             const auto barsEnd = juce::roundToInt (layout.rightX + layout.barWidth);
-            EXPECT_EQ (pixelsDifferingFrom (image, { 2, y - 5, barsEnd - 2, 10 }, ThemeManager::darkColors().surface), 0) << "a label on the bars";
+            EXPECT_EQ (pixelsDifferingFrom (image, { 2, y - 9, barsEnd - 2, 18 }, ThemeManager::darkColors().surface), 0) << "a label on the bars";
         }
         else
             EXPECT_EQ (inked, 0);

@@ -1,9 +1,9 @@
-#include "compat/Fonts.h"
 #include "editor/EditorLayout.h"
 #include "editor/ModulePanel.h"
 #include "editor/PanelLayouts.h"
 #include "editor/PluginEditor.h"
 #include "processor/PluginProcessor.h"
+#include "ui/Typography.h"
 #include "ui/widgets/RuzeKnob.h"
 #include "ui/widgets/RuzeSwitch.h"
 
@@ -90,44 +90,37 @@ TEST_P (EveryControlFitsTest, EveryControlLiesInsideItsPanelAndNoTwoOverlap)
     EXPECT_FALSE (editor->orbitKnob.getBounds().intersects (editor->motionAmountKnob.getBounds()));
 }
 
-TEST_P (EveryControlFitsTest, EveryCaptionAndListItemFitsItsBox)
+TEST_P (EveryControlFitsTest, EveryCaptionAndListItemFitsItsBoxWithoutBeingSqueezed)
 {
-    // Boxes whose size the window has always had, a little small for their text, which the label
-    // squeezes to no less than 0.7 of its width: the header ON switches (46 pixels) and LIMITER
-    // beside the meters. (The harmony scale list, 71 pixels at every size, cuts "Harm. Minor"
-    // short; it is left out here.)
-    std::vector<const juce::Component*> squeezed { &editor->outputPanel.limiter };
-    for (auto* panel : panelsOf (*editor))
-        squeezed.push_back (&panel->enableSwitch);
-    const auto expectFits = [&] (const juce::Component& c, float needed, float room, const juce::String& what)
-    {
-        const auto mayBeSqueezed = std::find (squeezed.begin(), squeezed.end(), &c) != squeezed.end();
-        EXPECT_LE (needed, mayBeSqueezed ? room / 0.7f : room) << what;
-    };
+    const auto expectFits = [] (float needed, float room, const juce::String& what)
+    { EXPECT_LE (needed, room) << what; };
+    const auto text = veltrane::typography::text();
 
     std::function<void (juce::Component&)> check = [&] (juce::Component& c)
     {
         if (auto* knob = dynamic_cast<RuzeKnob*> (&c))
         {
-            expectFits (c, textWidth (knob->label.getFont(), knob->label.getText()), (float) knob->label.getWidth(), nameOf (c));
-            EXPECT_GE (knob->label.getHeight(), 12) << nameOf (c);
-            EXPECT_GE (knob->label.getFont().getHeight(), 9.5f) << nameOf (c);
+            expectFits (textWidth (knob->label.getFont(), knob->label.getText()), (float) knob->label.getWidth(), nameOf (c));
+            EXPECT_GE ((float) knob->label.getHeight(), knob->label.getFont().getHeight()) << nameOf (c);
             return;
         }
         if (auto* toggle = dynamic_cast<RuzeSwitch*> (&c))
         {
-            // The track takes the first 34 pixels; the caption is drawn in 10.5 up to 2 short of the edge.
-            expectFits (c, veltrane::fonts::stringWidth (veltrane::fonts::make (10.5f), toggle->getButtonText()), (float) toggle->getWidth() - 36.0f, nameOf (c));
+            // The track takes the first 34 pixels; the caption is drawn up to 2 short of the edge.
+            // A module switch reads "OFF" as well as "ON".
+            const auto isModuleSwitch = toggle->getButtonText() == "ON" || toggle->getButtonText() == "OFF";
+            for (const auto& caption : isModuleSwitch ? juce::StringArray { "ON", "OFF" } : juce::StringArray { toggle->getButtonText() })
+                expectFits (veltrane::fonts::stringWidth (text, caption), (float) toggle->getWidth() - 36.0f, "switch " + caption);
         }
-        if (auto* box = dynamic_cast<juce::ComboBox*> (&c); box != nullptr && box != &editor->harmonyPanel.scale && dynamic_cast<ModulePanel*> (box->getParentComponent()) != nullptr)
+        if (auto* box = dynamic_cast<juce::ComboBox*> (&c); box != nullptr && dynamic_cast<ModulePanel*> (box->getParentComponent()) != nullptr)
         {
-            // Text from x = 6 to 16 pixels short of the right edge (the arrow), in 12.5.
+            // Text from x = 6 to 16 pixels short of the right edge (the arrow).
             for (int i = 0; i < box->getNumItems(); ++i)
-                expectFits (c, textWidth (veltrane::fonts::make (12.5f), box->getItemText (i)), (float) box->getWidth() - 22.0f, box->getTitle() + ": " + box->getItemText (i));
+                expectFits (textWidth (text, box->getItemText (i)), (float) box->getWidth() - 22.0f, box->getTitle() + ": " + box->getItemText (i));
         }
         if (auto* label = dynamic_cast<juce::Label*> (&c); label != nullptr && dynamic_cast<ModulePanel*> (label->getParentComponent()) != nullptr)
         {
-            expectFits (c, textWidth (label->getFont(), label->getText()), (float) label->getWidth(), nameOf (c));
+            expectFits (textWidth (label->getFont(), label->getText()), (float) label->getWidth(), nameOf (c));
         }
         for (auto* child : c.getChildren())
             check (*child);
@@ -136,6 +129,72 @@ TEST_P (EveryControlFitsTest, EveryCaptionAndListItemFitsItsBox)
         check (*panel);
     check (editor->orbitKnob);
     check (editor->motionAmountKnob);
+
+    // The longest note the harmony panel shows beside its title.
+    const auto& note = editor->harmonyPanel.trackedNote;
+    expectFits (textWidth (note.getFont(), "G#4"), (float) note.getWidth(), "tracked note");
+}
+
+TEST_P (EveryControlFitsTest, EveryFactoryPresetNameFitsThePresetBox)
+{
+    const auto box = editor->topBar.getPresetBoxBounds();
+    const auto font = veltrane::typography::text();
+    for (int i = 0; i < processor.getNumPrograms(); ++i)
+        EXPECT_LE (textWidth (font, processor.getProgramName (i) + " *"), (float) box.getWidth() - 22.0f) << processor.getProgramName (i);
+}
+
+namespace
+{
+/** The height of a capital H in `font`, from its outline. */
+float capHeightOf (const juce::Font& font)
+{
+    juce::GlyphArrangement glyphs;
+    glyphs.addLineOfText (font, "H", 0.0f, 0.0f);
+    juce::Path outline;
+    glyphs.getGlyph (0).createPath (outline);
+    return outline.getBounds().getHeight();
+}
+
+/** Every label in the window, top bar, panels and the tour's card included. */
+void forEachLabel (juce::Component& c, const std::function<void (juce::Label&)>& visit)
+{
+    if (auto* label = dynamic_cast<juce::Label*> (&c))
+        visit (*label);
+    for (auto* child : c.getChildren())
+        forEachLabel (*child, visit);
+}
+} // namespace
+
+TEST (TextSizeTest, EveryTextStyleAndEveryLabelHasCapitalsAtLeastNinePixelsTallAtTheDefaultSize)
+{
+    using namespace veltrane::typography;
+    struct Style
+    {
+        const char* name;
+        juce::Font font;
+    };
+    const Style styles[] {
+        { "text (captions, switches, lists, read-outs, meter scale, tooltips)", text() },
+        { "strong (sphere labels, IN and OUT, the view's read-outs)", strong() },
+        { "title (panel titles, buttons)", title() },
+        { "preset (the preset box and browser)", preset() },
+        { "heading (the tour's card)", heading() },
+    };
+    for (const auto& style : styles)
+        EXPECT_GE (capHeightOf (style.font), minimumCapHeight) << style.name << ": " << style.font.getHeight();
+
+    // The smallest style is the one the window's text is built on: not far above the limit either.
+    EXPECT_LT (capHeightOf (text()), minimumCapHeight + 1.0f);
+
+    VeltraneProcessor processor;
+    std::unique_ptr<VeltraneEditor> editor { static_cast<VeltraneEditor*> (processor.createEditor()) };
+    editor->setSize (veltrane::editorSize::defaultWidth, veltrane::editorSize::defaultHeight);
+    int labels = 0;
+    forEachLabel (*editor, [&] (juce::Label& label)
+                  {
+        ++labels;
+        EXPECT_GE (capHeightOf (label.getFont()), minimumCapHeight) << label.getText() << " (" << label.getName() << ")"; });
+    EXPECT_GT (labels, 80);
 }
 
 INSTANTIATE_TEST_SUITE_P (AtTheSmallestDefaultAndLargestSize, EveryControlFitsTest, ::testing::ValuesIn (windowSizes), [] (const auto& sizeInfo)

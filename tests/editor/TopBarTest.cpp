@@ -618,15 +618,15 @@ TEST (TopBarTest, LayoutPlacesEveryChildForTheDefaultWidthAndAtBothEnds)
 {
     const auto layout = TopBarComponent::computeLayout (1400, 76);
     EXPECT_EQ (layout.randomize, Box (668, 6, 64, 64));
-    EXPECT_EQ (layout.prev, Box (313, 5, 26, 66));
-    EXPECT_EQ (layout.presetBox, Box (341, 5, 178, 66));
-    EXPECT_EQ (layout.next, Box (521, 5, 26, 66));
-    EXPECT_EQ (layout.save, Box (555, 5, 46, 66));
-    EXPECT_EQ (layout.init, Box (609, 5, 44, 66));
+    EXPECT_EQ (layout.prev, Box (273, 5, 26, 66));
+    EXPECT_EQ (layout.presetBox, Box (301, 5, 208, 66));
+    EXPECT_EQ (layout.next, Box (511, 5, 26, 66));
+    EXPECT_EQ (layout.save, Box (541, 5, 58, 66));
+    EXPECT_EQ (layout.init, Box (603, 5, 50, 66));
     EXPECT_EQ (layout.menu, Box (1243, 5, 34, 66));
     EXPECT_EQ (layout.theme, Box (1279, 5, 34, 66));
     EXPECT_EQ (layout.bypass, Box (1319, 5, 74, 66));
-    EXPECT_EQ (layout.logoWidth, 294);
+    EXPECT_EQ (layout.logoWidth, 264);
 
     struct Case
     {
@@ -634,8 +634,9 @@ TEST (TopBarTest, LayoutPlacesEveryChildForTheDefaultWidthAndAtBothEnds)
         Box randomize, bypass;
     };
     const Case cases[] {
-        { 1050, 76, 120, { 493, 6, 64, 64 }, { 969, 5, 74, 66 } }, // cx 485: cx + 6 < 492
-        { 1052, 76, 120, { 494, 6, 64, 64 }, { 971, 5, 74, 66 } }, // cx 486: min (120, 320)
+        { 1050, 76, 120, { 493, 6, 64, 64 }, { 969, 5, 74, 66 } }, // cx 485: cx - 396 below 120
+        { 1112, 76, 120, { 524, 6, 64, 64 }, { 1031, 5, 74, 66 } }, // cx 516: 120 exactly
+        { 1114, 76, 121, { 525, 6, 64, 64 }, { 1033, 5, 74, 66 } }, // cx 517
         { 2800, 76, 320, { 1368, 6, 64, 64 }, { 2719, 5, 74, 66 } },
         { 50, 10, 120, { 26, 6, 0, 0 }, { 7, 5, 36, 0 } }, // everything squeezed, nothing negative
     };
@@ -651,9 +652,9 @@ TEST (TopBarTest, LayoutPlacesEveryChildForTheDefaultWidthAndAtBothEnds)
     VeltraneProcessor processor;
     Bar bar (processor);
     EXPECT_EQ (bar.button ("RNDM").getBounds(), Box (668, 6, 64, 64));
-    EXPECT_EQ (bar.list().getBounds(), Box (341, 5, 178, 66));
+    EXPECT_EQ (bar.list().getBounds(), Box (301, 5, 208, 66));
     EXPECT_EQ (bar.button ("THEME").getBounds(), Box (1279, 5, 34, 66));
-    EXPECT_EQ (bar.bar.getLogoWidth(), 294);
+    EXPECT_EQ (bar.bar.getLogoWidth(), 264);
 }
 
 TEST (TopBarTest, IconsDrawThreeBarsAndAHalfMoon)

@@ -1,6 +1,7 @@
 #include "ImageChecks.h"
 #include "ThemedLookAndFeel.h"
 #include "ui/ThemeManager.h"
+#include "ui/Typography.h"
 #include "ui/VeltraneLookAndFeel.h"
 #include "ui/widgets/RuzeButton.h"
 #include "ui/widgets/RuzeComboBox.h"
@@ -19,12 +20,11 @@ namespace
 
 } // namespace
 
-TEST (RuzeKnobTest, CaptionTakesTwelvePixelsWhenSmallAndFourteenOtherwiseAndTheSliderTheRest)
+TEST (RuzeKnobTest, CaptionTakesOneLineOfTextUnderLargeAndSmallKnobsAndTheSliderTheRest)
 {
-    EXPECT_EQ (RuzeKnob::captionHeight (true, 80), 12);
-    EXPECT_EQ (RuzeKnob::captionHeight (false, 80), 14);
-    EXPECT_EQ (RuzeKnob::captionHeight (false, 10), 10);
-    EXPECT_EQ (RuzeKnob::captionHeight (true, 0), 0);
+    EXPECT_EQ (RuzeKnob::captionHeight (80), 18);
+    EXPECT_EQ (RuzeKnob::captionHeight (10), 10);
+    EXPECT_EQ (RuzeKnob::captionHeight (0), 0);
 
     struct Case
     {
@@ -33,8 +33,8 @@ TEST (RuzeKnobTest, CaptionTakesTwelvePixelsWhenSmallAndFourteenOtherwiseAndTheS
         juce::Rectangle<int> slider, caption;
     };
     const Case cases[] = {
-        { false, 60, 80, { 0, 0, 60, 66 }, { 0, 66, 60, 14 } },
-        { true, 50, 60, { 0, 0, 50, 48 }, { 0, 48, 50, 12 } },
+        { false, 60, 80, { 0, 0, 60, 62 }, { 0, 62, 60, 18 } },
+        { true, 50, 60, { 0, 0, 50, 42 }, { 0, 42, 50, 18 } },
         { false, 40, 10, { 0, 0, 40, 0 }, { 0, 0, 40, 10 } },
     };
     for (const auto& c : cases)
@@ -72,8 +72,9 @@ TEST (RuzeKnobTest, IsAVerticalDragRotaryWithoutTextBoxCaptionedAndTitledByItsNa
 
     EXPECT_FALSE (knob.isSmall);
     EXPECT_TRUE (small.isSmall);
-    EXPECT_NEAR (knob.label.getFont().getHeight(), 10.5f, 1e-4);
-    EXPECT_NEAR (small.label.getFont().getHeight(), 9.5f, 1e-4);
+    // Large and small knobs caption in the window's text size.
+    EXPECT_NEAR (knob.label.getFont().getHeight(), veltrane::typography::textHeight, 1e-4);
+    EXPECT_NEAR (small.label.getFont().getHeight(), veltrane::typography::textHeight, 1e-4);
     EXPECT_FALSE (knob.label.getFont().isBold());
     EXPECT_EQ (knob.label.findColour (juce::Label::textColourId), ThemeManager::makeDark().textDim);
     EXPECT_EQ (knob.accent, ThemeManager::makeDark().accent);
@@ -90,7 +91,7 @@ TEST (RuzeKnobTest, AfterASwitchFromLightKnobsSwitchesAndComboBoxesAllFollowTheP
     const Styled styledKnob (knob, lnf);
     knob.slider.setRange (0.0, 1.0);
     knob.slider.setValue (0.0, juce::dontSendNotification);
-    knob.setSize (100, 114);
+    knob.setSize (100, 100 + RuzeKnob::captionRow);
     EXPECT_EQ (knob.accent, light.accent);
     EXPECT_EQ (knob.label.findColour (juce::Label::textColourId), light.textDim);
 

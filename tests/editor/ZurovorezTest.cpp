@@ -28,12 +28,12 @@ TEST (ZurovorezMappingTest, CentresStayInsideTheInsetsSoThatEverySphereAndItsLab
     {
         float x, y, cx, cy;
     };
-    // cx = 1 + 30 + 548 x; cy = 1 + 60 + (1 - y) * 387
+    // cx = 1 + 40 + 528 x; cy = 1 + 82 + (1 - y) * 353
     const Case cases[] = {
-        { 0.0f, 1.0f, 31.0f, 61.0f },
-        { 1.0f, 0.0f, 579.0f, 448.0f },
-        { 0.5f, 0.15f, 305.0f, 389.95f },
-        { 0.25f, 0.5f, 168.0f, 254.5f },
+        { 0.0f, 1.0f, 41.0f, 83.0f },
+        { 1.0f, 0.0f, 569.0f, 436.0f },
+        { 0.5f, 0.15f, 305.0f, 383.05f },
+        { 0.25f, 0.5f, 173.0f, 259.5f },
     };
     for (const auto& c : cases)
     {
@@ -43,7 +43,7 @@ TEST (ZurovorezMappingTest, CentresStayInsideTheInsetsSoThatEverySphereAndItsLab
     }
 
     // At every size from the smallest window up, the largest sphere, nearest, with its label below
-    // or above, stays inside the view and clear of the SIZE and WIDTH read-outs (40 x 24 in the
+    // or above, stays inside the view and clear of the SIZE and WIDTH read-outs (56 x 36 in the
     // top corners).
     RuzeNode biggest;
     biggest.radius = 12.0f;
@@ -53,14 +53,14 @@ TEST (ZurovorezMappingTest, CentresStayInsideTheInsetsSoThatEverySphereAndItsLab
     {
         const auto view = Area::of (w, h);
         const juce::Rectangle<float> inside (1.0f, 1.0f, view.w, view.h);
-        const juce::Rectangle<float> readouts[] { { 7.0f, 7.0f, 40.0f, 24.0f }, { w - 47.0f, 7.0f, 40.0f, 24.0f } };
+        const juce::Rectangle<float> readouts[] { { 7.0f, 7.0f, 56.0f, 36.0f }, { w - 63.0f, 7.0f, 56.0f, 36.0f } };
         for (const auto x : { 0.0f, 0.5f, 1.0f })
             for (const auto y : { 0.0f, 0.5f, 1.0f })
             {
                 const auto c = centreOf (x, y, view);
                 const juce::Rectangle<float> disc (c.x - r, c.y - r, 2 * r, 2 * r);
-                const juce::Rectangle<float> labelBelow (c.x - 24.0f, c.y + r + 2.0f, 48.0f, 10.0f);
-                const juce::Rectangle<float> labelAbove (c.x - 24.0f, c.y - r - 12.0f, 48.0f, 10.0f);
+                const juce::Rectangle<float> labelBelow (c.x - 36.0f, c.y + r + 2.0f, 72.0f, 18.0f);
+                const juce::Rectangle<float> labelAbove (c.x - 36.0f, c.y - r - 20.0f, 72.0f, 18.0f);
                 for (const auto& part : { disc, labelBelow, labelAbove })
                 {
                     EXPECT_TRUE (inside.contains (part)) << w << " x " << h << " at " << x << ", " << y;
@@ -103,9 +103,9 @@ TEST (ZurovorezMappingTest, DragMovesByTheMouseInUnitsOfTheCentreSpanAFifteenthW
 {
     const auto area = Area::of (610.0f, 481.0f);
     const juce::Point<float> start (300.0f, 200.0f);
-    // 54.8 right and 38.7 up are a tenth of the centre span each way: the sphere stays under the
+    // 52.8 right and 35.3 up are a tenth of the centre span each way: the sphere stays under the
     // pointer.
-    const auto moved = start.translated (54.8f, -38.7f);
+    const auto moved = start.translated (52.8f, -35.3f);
 
     auto xy = dragPosition ({ 0.5f, 0.5f }, start, moved, area, false);
     EXPECT_NEAR (xy.x, 0.6f, 1.0e-5f);
@@ -120,11 +120,11 @@ TEST (ZurovorezMappingTest, DragMovesByTheMouseInUnitsOfTheCentreSpanAFifteenthW
     xy = dragPosition ({ 0.5f, 0.5f }, start, start.translated (-1000.0f, -1000.0f), area, false);
     EXPECT_FLOAT_EQ (xy.x, 0.0f);
     EXPECT_FLOAT_EQ (xy.y, 1.0f);
-    // Fine steps reach the edge too, after a longer way: 1000 px left is 1.825 x 0.15 = 0.274.
+    // Fine steps reach the edge too, after a longer way: 1000 px left is 1.894 x 0.15 = 0.284.
     xy = dragPosition ({ 0.1f, 0.5f }, start, start.translated (-1000.0f, 0.0f), area, true);
     EXPECT_FLOAT_EQ (xy.x, 0.0f);
     xy = dragPosition ({ 0.5f, 0.5f }, start, start.translated (-1000.0f, 0.0f), area, true);
-    EXPECT_NEAR (xy.x, 0.5f - 1000.0f / 548.0f * 0.15f, 1.0e-5f);
+    EXPECT_NEAR (xy.x, 0.5f - 1000.0f / 528.0f * 0.15f, 1.0e-5f);
 
     EXPECT_FALSE (dragLeavesTrail (start, start.translated (0.6f, 0.4f), area)); // 0.00099 + 0.00084
     EXPECT_TRUE (dragLeavesTrail (start, start.translated (0.7f, 0.5f), area));
@@ -153,13 +153,14 @@ TEST (ZurovorezMappingTest, ALabelGoesAboveItsSphereWhereBelowItWouldLieOnAnothe
 {
     const juce::Point<float> centre (200.0f, 200.0f);
     const std::vector<std::pair<juce::Point<float>, float>> clear { { { 400.0f, 200.0f }, 10.0f } };
-    EXPECT_EQ (labelPosition (centre, 9.0f, clear), juce::Point<float> (176.0f, 211.0f));
-    // A disc just under the label's place, and one whose edge reaches its corner.
+    // Under the sphere: the 72 x 18 box centred, 2 pixels below its edge.
+    EXPECT_EQ (labelPosition (centre, 9.0f, clear), juce::Point<float> (164.0f, 211.0f));
+    // A disc just under the label's place, and one whose edge reaches its corner (236, 229).
     const std::vector<std::pair<juce::Point<float>, float>> under { { { 200.0f, 230.0f }, 10.0f } };
-    EXPECT_EQ (labelPosition (centre, 9.0f, under), juce::Point<float> (176.0f, 179.0f));
-    const std::vector<std::pair<juce::Point<float>, float>> corner { { { 230.0f, 224.0f }, 8.0f } };
-    EXPECT_EQ (labelPosition (centre, 9.0f, corner).y, 179.0f);
-    const std::vector<std::pair<juce::Point<float>, float>> nearCorner { { { 236.0f, 230.0f }, 8.0f } };
+    EXPECT_EQ (labelPosition (centre, 9.0f, under), juce::Point<float> (164.0f, 171.0f));
+    const std::vector<std::pair<juce::Point<float>, float>> corner { { { 242.0f, 235.0f }, 9.0f } };
+    EXPECT_EQ (labelPosition (centre, 9.0f, corner).y, 171.0f);
+    const std::vector<std::pair<juce::Point<float>, float>> nearCorner { { { 244.0f, 237.0f }, 8.0f } };
     EXPECT_EQ (labelPosition (centre, 9.0f, nearCorner).y, 211.0f);
 }
 
@@ -183,7 +184,7 @@ TEST_F (ZurovorezFixture, DraggingASphereWritesItsParametersAndShiftMovesItAtFif
     binding().press (start, false);
     EXPECT_EQ (binding().getDraggedIndex(), 2);
     EXPECT_TRUE (node (2).selected);
-    binding().dragTo (start.translated (54.8f, -38.7f), false);
+    binding().dragTo (start.translated (52.8f, -35.3f), false);
     EXPECT_NEAR (value ("zurovorez.voiceB.x"), 0.88f, 6.0e-4f);
     EXPECT_NEAR (value ("zurovorez.voiceB.y"), 0.65f, 6.0e-4f);
     EXPECT_NEAR (value ("zurovorez.voiceB.z"), 0.5f, 6.0e-4f);
@@ -194,7 +195,7 @@ TEST_F (ZurovorezFixture, DraggingASphereWritesItsParametersAndShiftMovesItAtFif
     ticks (1);
     const auto again = scene().centreOf (2);
     binding().press (again, false);
-    binding().dragTo (again.translated (54.8f, -38.7f), true);
+    binding().dragTo (again.translated (52.8f, -35.3f), true);
     EXPECT_NEAR (value ("zurovorez.voiceB.x"), 0.895f, 6.0e-4f);
     EXPECT_NEAR (value ("zurovorez.voiceB.y"), 0.665f, 6.0e-4f);
     binding().dragTo (again.translated (5000.0f, 5000.0f), false);

@@ -1,6 +1,6 @@
 #include "RuzeButton.h"
 
-#include "compat/Fonts.h"
+#include "ui/Typography.h"
 #include "ui/VeltraneLookAndFeel.h"
 
 #include <cmath>
@@ -174,6 +174,6 @@ void RuzeButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
     }
 
     g.setColour (content);
-    g.setFont (veltrane::fonts::make (11.5f, juce::Font::bold));
+    g.setFont (veltrane::typography::title());
     g.drawFittedText (labelText.isNotEmpty() ? labelText : getName(), getLocalBounds(), juce::Justification::centred, 1);
 }

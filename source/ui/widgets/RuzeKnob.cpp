@@ -1,7 +1,7 @@
 #include "RuzeKnob.h"
 
-#include "compat/Fonts.h"
 #include "ui/ThemeManager.h"
+#include "ui/Typography.h"
 #include "ui/VeltraneLookAndFeel.h"
 
 #include <cmath>
@@ -39,6 +39,7 @@ void KnobSlider::showValueEditor()
 {
     valueEditor = std::make_unique<juce::TextEditor> ("value");
     auto& editor = *valueEditor;
+    editor.setFont (veltrane::typography::text());
     editor.setJustification (juce::Justification::centred);
     editor.setSelectAllWhenFocused (true);
     editor.setText (getTextFromValue (getValue()), false);
@@ -47,7 +48,7 @@ void KnobSlider::showValueEditor()
     auto* window = getTopLevelComponent();
     const auto area = window->getLocalArea (this, getLocalBounds());
     window->addAndMakeVisible (editor);
-    editor.setBounds (area.withSizeKeepingCentre (juce::jmax (area.getWidth(), 72), 22));
+    editor.setBounds (area.withSizeKeepingCentre (juce::jmax (area.getWidth(), 80), 24));
     editor.onReturnKey = [this]
     {
         if (valueEditor != nullptr)
@@ -143,7 +144,7 @@ RuzeKnob::RuzeKnob (const juce::String& name, bool smallKnob)
 
     label.setText (name, juce::dontSendNotification);
     label.setJustificationType (juce::Justification::centred);
-    label.setFont (veltrane::fonts::make (isSmall ? 9.5f : 10.5f));
+    label.setFont (veltrane::typography::text());
     label.setTitle (name);
     // Clicks on the caption fall through to the knob, not to the label.
     label.setInterceptsMouseClicks (false, false);
@@ -160,9 +161,9 @@ void RuzeKnob::lookAndFeelChanged()
     repaint();
 }
 
-int RuzeKnob::captionHeight (bool smallKnob, int height) noexcept
+int RuzeKnob::captionHeight (int height) noexcept
 {
-    return juce::jlimit (0, juce::jmax (0, height), smallKnob ? 12 : 14);
+    return juce::jlimit (0, juce::jmax (0, height), captionRow);
 }
 
 void RuzeKnob::paint (juce::Graphics&)
@@ -174,6 +175,6 @@ void RuzeKnob::paint (juce::Graphics&)
 void RuzeKnob::resized()
 {
     auto area = getLocalBounds();
-    label.setBounds (area.removeFromBottom (captionHeight (isSmall, area.getHeight())));
+    label.setBounds (area.removeFromBottom (captionHeight (area.getHeight())));
     slider.setBounds (area);
 }

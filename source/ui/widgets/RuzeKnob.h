@@ -70,8 +70,10 @@ public:
     /** The palette's accent, re-read on every theme switch. */
     juce::Colour accent;
 
-    /** Caption height: 12 for small knobs, 14 otherwise (at most the knob's height). */
-    static int captionHeight (bool isSmall, int height) noexcept;
+    /** The caption's height under every knob, large or small: a line of the window's text. */
+    static constexpr int captionRow = 18;
+    /** The caption's height in a knob `height` tall (at most the knob's height). */
+    static int captionHeight (int height) noexcept;
 
 private:
     // The accent as the look-and-feel reads it back, made once per theme: storing it before

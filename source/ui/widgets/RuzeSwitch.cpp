@@ -1,6 +1,6 @@
 #include "RuzeSwitch.h"
 
-#include "compat/Fonts.h"
+#include "ui/Typography.h"
 #include "ui/VeltraneLookAndFeel.h"
 
 RuzeSwitch::RuzeSwitch (const juce::String& name)
@@ -34,7 +34,7 @@ void RuzeSwitch::paintButton (juce::Graphics& g, bool highlighted, bool down)
         g.fillEllipse (thumb.x - 2.0f, thumb.y - 2.0f, 15.2f, 15.2f);
     }
 
-    g.setFont (veltrane::fonts::make (10.5f));
+    g.setFont (veltrane::typography::text());
     g.setColour (c.textDim);
     g.drawFittedText (getButtonText(), { 34, 0, getWidth() - 36, getHeight() }, juce::Justification::centredLeft, 1);
 }
