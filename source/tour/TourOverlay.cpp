@@ -11,8 +11,8 @@ const juce::Colour& violet() { return ThemeManager::darkColors().accent; }
 const juce::Colour& cardFill() { return ThemeManager::darkColors().panel; }
 const juce::Colour& counterColour() { return ThemeManager::darkColors().textDim; }
 
-constexpr int cardWidth = 360, cardHeight = 160;
-constexpr int buttonWidth = 86, buttonHeight = 28;
+constexpr int cardWidth = TourOverlay::cardWidth, cardHeight = TourOverlay::cardHeight;
+constexpr int cardPadding = 14, titleHeight = 26, buttonWidth = 96, buttonHeight = 28, buttonGap = 8;
 
 juce::Rectangle<int> boundsOf (const juce::Component& editor, const char* componentId)
 {
@@ -209,6 +209,20 @@ juce::Rectangle<float> TourOverlay::highlightFor (juce::Rectangle<int> target, j
     return target.toFloat().expanded (8.0f).getIntersection (window.toFloat().reduced (3.0f));
 }
 
+juce::Rectangle<int> TourOverlay::textArea (juce::Rectangle<int> cardArea)
+{
+    auto area = cardArea.reduced (cardPadding);
+    area.removeFromTop (titleHeight);
+    area.removeFromBottom (buttonHeight + 10);
+    return area;
+}
+
+void TourOverlay::wrapText (juce::GlyphArrangement& glyphs, const juce::Font& font, const juce::String& text, juce::Rectangle<int> area)
+{
+    glyphs.clear();
+    glyphs.addJustifiedText (font, text, static_cast<float> (area.getX()), static_cast<float> (area.getY()) + font.getAscent(), static_cast<float> (area.getWidth()), juce::Justification::topLeft);
+}
+
 juce::Rectangle<int> TourOverlay::cardBounds (juce::Rectangle<int> target, int width, int height)
 {
     if (target.isEmpty())
@@ -217,12 +231,12 @@ juce::Rectangle<int> TourOverlay::cardBounds (juce::Rectangle<int> target, int w
     const auto anchorX = target.getX() + target.getWidth() / 2;
     const auto anchorY = target.getBottom();
 
-    const auto x = anchorX > 199 ? juce::jmin (anchorX - cardWidth / 2, width - cardWidth - 20) : 20;
+    const auto x = anchorX > cardWidth / 2 + 19 ? juce::jmin (anchorX - cardWidth / 2, width - cardWidth - 20) : 20;
     auto y = anchorY > 3 ? juce::jmin (anchorY + 16, height - cardHeight - 20) : 20;
 
     // No room below the target: the card goes above it.
     if (y + cardHeight > height - 20)
-        y = target.getY() >= 197 ? target.getY() - cardHeight - 16 : 20;
+        y = target.getY() >= cardHeight + 37 ? target.getY() - cardHeight - 16 : 20;
 
     return { x, y, cardWidth, cardHeight };
 }
@@ -234,11 +248,13 @@ void TourOverlay::layoutCallout()
 
     card = cardBounds (steps[static_cast<std::size_t> (current)].target, getWidth(), getHeight());
 
-    const auto buttonY = card.getY() + 120;
+    // SKIP TOUR on the left, BACK and NEXT on the right, the counter between them.
+    const auto buttonY = card.getBottom() - cardPadding - buttonHeight;
     skipButton.setBounds (card.getX() + 12, buttonY, buttonWidth, buttonHeight);
-    backButton.setBounds (card.getX() + 170, buttonY, buttonWidth, buttonHeight);
-    nextStepButton.setBounds (card.getX() + 262, buttonY, buttonWidth, buttonHeight);
+    nextStepButton.setBounds (card.getRight() - 12 - buttonWidth, buttonY, buttonWidth, buttonHeight);
+    backButton.setBounds (nextStepButton.getX() - buttonGap - buttonWidth, buttonY, buttonWidth, buttonHeight);
 
+    wrapText (stepText, textFont, steps[static_cast<std::size_t> (current)].text, textArea (card));
     counterText = "Step " + juce::String (current + 1) + " of " + juce::String (static_cast<int> (steps.size()));
     backButton.setEnabled (current > 0);
     const juce::String nextText = current + 1 == static_cast<int> (steps.size()) ? "DONE" : "NEXT";
@@ -322,22 +338,18 @@ void TourOverlay::paint (juce::Graphics& g)
     g.setColour (violet().withAlpha (static_cast<juce::uint8> (0xB2)));
     g.drawRoundedRectangle (cardArea, 10.0f, 1.5f);
 
-    auto content = card.reduced (14);
-    content.removeFromBottom (36); // the buttons' row
-    const auto titleBand = content.removeFromTop (juce::jmin (22, content.getHeight()));
-
+    const auto titleBand = card.reduced (cardPadding).removeFromTop (titleHeight);
     g.setColour (violet());
     g.setFont (titleFont);
     g.drawText (step.title, titleBand, juce::Justification::topLeft, false);
 
     g.setColour (fixedColours::tourBodyText);
-    g.setFont (textFont);
-    g.drawFittedText (step.text, content, juce::Justification::topLeft, 6);
+    stepText.draw (g);
 
     g.setColour (counterColour());
     g.setFont (counterFont);
     g.drawText (counterText,
-                juce::Rectangle<int> (card.getX() + 14, card.getBottom() - 14, 100, 12),
-                juce::Justification::centredLeft,
+                juce::Rectangle<int> (skipButton.getRight(), skipButton.getY(), backButton.getX() - skipButton.getRight(), buttonHeight),
+                juce::Justification::centred,
                 true);
 }

@@ -44,9 +44,15 @@ public:
     /** The twelve steps with their targets taken from `editor`'s children as they are now. */
     static std::vector<Step> buildSteps (const juce::Component& editor);
 
-    /** Where the 360 x 160 card goes in a `width` x `height` overlay: under the middle of the
-        target's bottom edge, kept inside the overlay; centred for a step without a target. */
+    /** The card's size: room for the longest step's text in the window's text size. */
+    static constexpr int cardWidth = 480, cardHeight = 240;
+    /** Where the card goes in a `width` x `height` overlay: under the middle of the target's
+        bottom edge, kept inside the overlay; centred for a step without a target. */
     static juce::Rectangle<int> cardBounds (juce::Rectangle<int> target, int width, int height);
+    /** Where a step's text is drawn on a card: under the title, over the buttons' row. */
+    static juce::Rectangle<int> textArea (juce::Rectangle<int> card);
+    /** A step's text wrapped at the width of `area`, from its top-left corner, never squeezed. */
+    static void wrapText (juce::GlyphArrangement& glyphs, const juce::Font& font, const juce::String& text, juce::Rectangle<int> area);
 
     /** The outline around a step's target in a window: 8 pixels out, kept 3 inside the window's
         edges; empty for a step without a target. */
@@ -77,6 +83,7 @@ private:
     juce::TextButton skipButton { "SKIP TOUR" };
     juce::Rectangle<int> card;
     juce::String counterText; // "Step n of m", made when the step changes
+    juce::GlyphArrangement stepText; // the step's text wrapped on its card, made when the step changes
 
     const juce::Font titleFont, textFont, counterFont;
 

@@ -2,6 +2,7 @@
 #include "TemporaryHome.h"
 #include "editor/PluginEditor.h"
 #include "processor/PluginProcessor.h"
+#include "ui/Typography.h"
 
 #include "MouseEvents.h"
 #include "zurovorez/ZurovorezConstants.h"
@@ -21,13 +22,13 @@ struct FakeEditor : juce::Component
     {
         const std::pair<const char*, Box> regions[] {
             { "topBar", { 0, 0, 1400, 76 } },
-            { "filterPanel", { 5, 80, 155, 497 } },
-            { "harmonyPanel", { 165, 80, 155, 497 } },
-            { "zurovorez", { 325, 96, 610, 481 } },
-            { "mixPanel", { 940, 80, 110, 362 } },
-            { "eqPanel", { 1055, 80, 175, 362 } },
-            { "spacePanel", { 940, 447, 290, 130 } },
-            { "outputPanel", { 1235, 80, 160, 497 } },
+            { "filterPanel", { 5, 80, 176, 497 } },
+            { "harmonyPanel", { 186, 80, 200, 497 } },
+            { "zurovorez", { 391, 100, 508, 477 } },
+            { "mixPanel", { 904, 80, 110, 302 } },
+            { "eqPanel", { 1019, 80, 175, 302 } },
+            { "spacePanel", { 904, 387, 290, 190 } },
+            { "outputPanel", { 1199, 80, 196, 497 } },
             { "delayPanel", { 7, 581, 274, 297 } },
             { "dualPanel", { 285, 581, 274, 297 } },
             { "motionPanel", { 563, 581, 274, 297 } },
@@ -75,14 +76,14 @@ TEST (TourOverlayTest, TheCardSitsUnderItsTargetOrInTheMiddleForTheWorkedExample
         Box card;
     };
     const Case cases[] {
-        { {}, 1400, 920, { 520, 380, 360, 160 } }, // step 1: centred
-        { { 0, 0, 1400, 76 }, 1400, 920, { 520, 92, 360, 160 } }, // the top bar: anchor (700, 76)
-        { { 5, 80, 155, 497 }, 1400, 920, { 20, 593, 360, 160 } }, // anchor x 82 is too far left: x = 20
-        { { 1235, 80, 160, 497 }, 1400, 920, { 1020, 593, 360, 160 } }, // kept 20 from the right edge
-        { { 7, 581, 1386, 297 }, 1400, 920, { 520, 740, 360, 160 } }, // the lower row: kept 20 above the bottom
-        { { 0, 0, 100, 3 }, 1400, 920, { 20, 20, 360, 160 } }, // anchor y 3 is too high: y = 20
-        { {}, 1050, 690, { 345, 265, 360, 160 } },
-        { {}, 301, 201, { -30, 20, 360, 160 } }, // halves truncate toward zero
+        { {}, 1400, 920, { 460, 340, 480, 240 } }, // step 1: centred
+        { { 0, 0, 1400, 76 }, 1400, 920, { 460, 92, 480, 240 } }, // the top bar: anchor (700, 76)
+        { { 5, 80, 176, 497 }, 1400, 920, { 20, 593, 480, 240 } }, // anchor x 93 is too far left: x = 20
+        { { 1199, 80, 196, 497 }, 1400, 920, { 900, 593, 480, 240 } }, // kept 20 from the right edge
+        { { 7, 581, 1386, 297 }, 1400, 920, { 460, 660, 480, 240 } }, // the lower row: kept 20 above the bottom
+        { { 0, 0, 100, 3 }, 1400, 920, { 20, 20, 480, 240 } }, // anchor y 3 is too high: y = 20
+        { {}, 1050, 690, { 285, 225, 480, 240 } },
+        { {}, 301, 201, { -90, -20, 480, 240 } }, // halves truncate toward zero
     };
     for (const auto& c : cases)
         EXPECT_EQ (TourOverlay::cardBounds (c.target, c.width, c.height), c.card) << c.target.toString() << " in " << c.width << "x" << c.height;
@@ -103,13 +104,13 @@ TEST (TourOverlayTest, LaunchCoversTheEditorWithTwelveStepsAndTheirTargets)
     const std::pair<const char*, Box> expected[] {
         { "Welcome to Veltrane!", {} },
         { "Top Bar - Presets & Randomizer", { 0, 0, 1400, 76 } },
-        { "Filter", { 5, 80, 155, 497 } },
-        { "Harmony Engine", { 165, 80, 155, 497 } },
-        { "Zurovorez - the heart of Veltrane", { 325, 96, 610, 481 } },
-        { "Mix", { 940, 80, 110, 362 } },
-        { "EQ - Three Bands and Presence", { 1055, 80, 175, 362 } },
-        { "SPACE - the reverb", { 940, 447, 290, 130 } },
-        { "LEVELS - IN / OUT Meters", { 1235, 80, 160, 497 } },
+        { "Filter", { 5, 80, 176, 497 } },
+        { "Harmony Engine", { 186, 80, 200, 497 } },
+        { "Zurovorez - the heart of Veltrane", { 391, 100, 508, 477 } },
+        { "Mix", { 904, 80, 110, 302 } },
+        { "EQ - Three Bands and Presence", { 1019, 80, 175, 302 } },
+        { "SPACE - the reverb", { 904, 387, 290, 190 } },
+        { "LEVELS - IN / OUT Meters", { 1199, 80, 196, 497 } },
         { "Bottom row - your effects toolkit", { 7, 581, 1386, 297 } },
         { "Tempo Sync - echoes locked to your host", { 7, 581, 274, 297 } },
         { "You're all set!", {} },
@@ -151,10 +152,11 @@ TEST (TourOverlayTest, StepOneHasBackDisabledAndTheLastStepReadsDone)
     EXPECT_FALSE (back.isEnabled());
     EXPECT_EQ (tour.getCounterText(), "Step 1 of 12");
     EXPECT_EQ (next.getButtonText(), "NEXT");
-    EXPECT_EQ (tour.getCard(), Box (520, 380, 360, 160));
-    EXPECT_EQ (skip.getBounds(), Box (532, 500, 86, 28));
-    EXPECT_EQ (back.getBounds(), Box (690, 500, 86, 28));
-    EXPECT_EQ (next.getBounds(), Box (782, 500, 86, 28));
+    // SKIP TOUR at the card's left, BACK and NEXT at its right, 14 above its bottom.
+    EXPECT_EQ (tour.getCard(), Box (460, 340, 480, 240));
+    EXPECT_EQ (skip.getBounds(), Box (472, 538, 96, 28));
+    EXPECT_EQ (back.getBounds(), Box (728, 538, 96, 28));
+    EXPECT_EQ (next.getBounds(), Box (832, 538, 96, 28));
 
     back.onClick(); // nothing to go back to
     EXPECT_EQ (tour.getCurrentStep(), 0);
@@ -162,8 +164,8 @@ TEST (TourOverlayTest, StepOneHasBackDisabledAndTheLastStepReadsDone)
     next.onClick();
     EXPECT_EQ (tour.getCurrentStep(), 1);
     EXPECT_TRUE (back.isEnabled());
-    EXPECT_EQ (tour.getCard(), Box (520, 92, 360, 160));
-    EXPECT_EQ (next.getBounds(), Box (782, 212, 86, 28));
+    EXPECT_EQ (tour.getCard(), Box (460, 92, 480, 240));
+    EXPECT_EQ (next.getBounds(), Box (832, 290, 96, 28));
 
     back.onClick();
     EXPECT_EQ (tour.getCurrentStep(), 0);
@@ -328,7 +330,7 @@ TEST (TourOverlayTest, PaintDimsTheWindowOutlinesTheTargetAndDrawsTheCard)
     FakeEditor editor;
     auto& tour = editor.tour;
     tour.launch (editor);
-    button (tour, "NEXT").onClick(); // the top bar, card at (520, 92)
+    button (tour, "NEXT").onClick(); // the top bar, card at (460, 92)
 
     const auto image = tour.createComponentSnapshot (tour.getLocalBounds(), true, 1.0f);
     EXPECT_EQ (image.getPixelAt (200, 600).getARGB(), 0x9E000000u); // dimmed, far from everything
@@ -340,7 +342,7 @@ TEST (TourOverlayTest, PaintDimsTheWindowOutlinesTheTargetAndDrawsTheCard)
     EXPECT_NEAR (outline.getGreen(), 0x2C, 8);
     EXPECT_NEAR (outline.getBlue(), 0xFF, 8);
 
-    EXPECT_EQ (image.getPixelAt (525, 200).getARGB(), 0xFF101521u); // the card's body, in its margin
+    EXPECT_EQ (image.getPixelAt (466, 200).getARGB(), 0xFF101521u); // the card's body, in its margin
 }
 
 TEST (TourOverlayTest, ALaunchScheduledForAnEditorClosedWithinTheWaitDoesNothing)
@@ -382,7 +384,7 @@ TEST (TourOverlayTest, TheWindowShowsItsTourAfterTheWaitAndAWindowClosedEarlyIsL
     ASSERT_EQ (editor->tour.getSteps().size(), 12u);
     EXPECT_EQ (editor->tour.getSteps()[1].target, Box (0, 0, 1400, 76));
     button (editor->tour, "NEXT").onClick();
-    EXPECT_EQ (editor->tour.getCard(), Box (520, 92, 360, 160));
+    EXPECT_EQ (editor->tour.getCard(), Box (460, 92, 480, 240));
 }
 
 TEST (TourOverlayTest, AfterTheWindowIsResizedTheStepsOutlineTheRegionsWhereTheyAreNow)
@@ -513,4 +515,24 @@ TEST (TourOverlayTest, EachOutlineGoesRoundItsWholeTargetInsideTheWindowAtEveryS
     editor->setSize (1400, 920);
     const auto bar = TourOverlay::highlightFor (editor->topBar.getBounds(), editor->tour.getLocalBounds());
     EXPECT_GE (bar.getHeight(), static_cast<float> (editor->topBar.getHeight()));
+}
+
+TEST (TourOverlayTest, EveryStepsTextFitsItsCardUnsqueezedInTheWindowsTextSize)
+{
+    TemporaryHome home;
+    VeltraneProcessor processor;
+    const auto editor = std::unique_ptr<VeltraneEditor> (static_cast<VeltraneEditor*> (processor.createEditor()));
+    const auto area = TourOverlay::textArea (TourOverlay::cardBounds ({}, 1400, 920));
+    const auto font = veltrane::typography::text();
+    EXPECT_GE (area.getWidth(), 400);
+    for (const auto& step : TourOverlay::buildSteps (*editor))
+    {
+        // Wrapped at the area's width as the card draws it: the lines must end inside it.
+        juce::GlyphArrangement lines;
+        TourOverlay::wrapText (lines, font, step.text, area);
+        const auto used = lines.getBoundingBox (0, -1, false);
+        EXPECT_TRUE (area.toFloat().expanded (0.5f).contains (used)) << step.title << ": " << used.toString() << " in " << area.toString();
+        EXPECT_GT (used.getHeight(), 2.0f * font.getHeight()) << step.title;
+        EXPECT_LE (veltrane::fonts::stringWidth (veltrane::typography::heading(), step.title), static_cast<float> (area.getWidth())) << step.title;
+    }
 }
