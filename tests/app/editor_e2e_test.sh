@@ -39,37 +39,37 @@ echo "window ${WIDTH}x${HEIGHT}, editor at $ex,$ey"
 [ "$WIDTH" -ge 1400 ] && [ "$HEIGHT" -ge 920 ]
 shot app-dark-1400x920.png
 
-# Turn CUTOFF (filter panel at 5,80; the knob's centre at 46,150 in the editor) up by dragging.
-xdotool mousemove $((ex + 46)) $((ey + 150)) mousedown 1
-for step in $(seq 1 12); do xdotool mousemove $((ex + 46)) $((ey + 150 - 5 * step)); sleep 0.02; done
+# Turn CUTOFF (filter panel at 5,80; the knob's centre at 52,167 in the editor) up by dragging.
+xdotool mousemove $((ex + 52)) $((ey + 167)) mousedown 1
+for step in $(seq 1 12); do xdotool mousemove $((ex + 52)) $((ey + 167 - 5 * step)); sleep 0.02; done
 shot app-dragging-cutoff.png
 xdotool mouseup 1
 
-# HARMONY (at 165,80, 155 wide): choose Chord-Safe in the TRACKING list (centre 216,290) from its
-# pop-up with the keyboard, and turn FORMANT (dial centre 287,290) up.
-xdotool mousemove $((ex + 216)) $((ey + 290)) click 1
+# HARMONY (at 186,80, 200 wide): choose Chord-Safe in the TRACKING list (centre 244,335) from its
+# pop-up with the keyboard, and turn FORMANT (dial centre 338,335) up.
+xdotool mousemove $((ex + 244)) $((ey + 335)) click 1
 sleep 0.5
 shot app-tracking-list.png
 xdotool key Down Down Return # from Smooth, the current choice, two down
 sleep 0.3
-xdotool mousemove $((ex + 287)) $((ey + 290)) mousedown 1
-for step in $(seq 1 12); do xdotool mousemove $((ex + 287)) $((ey + 290 - 5 * step)); sleep 0.02; done
+xdotool mousemove $((ex + 338)) $((ey + 335)) mousedown 1
+for step in $(seq 1 12); do xdotool mousemove $((ex + 338)) $((ey + 335 - 5 * step)); sleep 0.02; done
 xdotool mouseup 1
 shot app-tracking-formant.png
 
-# SPACE (the strip at 940,447): turn DECAY (dial centre 973,494) up and switch FREEZE (track at
-# 946..976, 533..551) on.
-xdotool mousemove $((ex + 973)) $((ey + 494)) mousedown 1
-for step in $(seq 1 12); do xdotool mousemove $((ex + 973)) $((ey + 494 - 5 * step)); sleep 0.02; done
+# SPACE (the strip at 904,387): turn DECAY (dial centre 956,442) up and switch FREEZE (track at
+# 1096..1124, 520..534) on.
+xdotool mousemove $((ex + 956)) $((ey + 442)) mousedown 1
+for step in $(seq 1 12); do xdotool mousemove $((ex + 956)) $((ey + 442 - 5 * step)); sleep 0.02; done
 xdotool mouseup 1
-xdotool mousemove $((ex + 960)) $((ey + 542)) click 1
+xdotool mousemove $((ex + 1110)) $((ey + 527)) click 1
 sleep 0.3
 
-# DELAY (at 7,581): SYNC on (track at 144..174, 739..757), then 1/8D from the division list
-# (209..269, 603..620), one above the current 1/4.
-xdotool mousemove $((ex + 158)) $((ey + 748)) click 1
+# DELAY (at 7,581): SYNC on (track at 146..174, 792..806), then 1/8D from the division list
+# (204..276, 608..630), one above the current 1/4.
+xdotool mousemove $((ex + 160)) $((ey + 799)) click 1
 sleep 0.3
-xdotool mousemove $((ex + 246)) $((ey + 611)) click 1
+xdotool mousemove $((ex + 240)) $((ey + 619)) click 1
 sleep 0.5
 shot app-division-list.png
 xdotool key Up Return
@@ -92,13 +92,13 @@ echo "after the corner drag: window ${WIDTH}x${HEIGHT}"
 shot app-light-small.png
 editor_width=$WIDTH
 xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 30)) # out of the way
-# Back to dark for the small dark shot: the theme button keeps its place at the right of the bar.
+# Back to dark for the small dark shot: the theme button is where it was, at the window's scale.
 editor_height=$(( (editor_width * 920 + 700) / 1400 ))
 editor_origin "$editor_width" "$editor_height"
-xdotool mousemove $((ex + editor_width - 104)) $((ey + 38)) click 1
+xdotool mousemove $((ex + 1296 * editor_width / 1400)) $((ey + 38 * editor_width / 1400)) click 1
 shot app-dark-small.png
 # Light again, to be kept for the next start.
-xdotool mousemove $((ex + editor_width - 104)) $((ey + 38)) click 1
+xdotool mousemove $((ex + 1296 * editor_width / 1400)) $((ey + 38 * editor_width / 1400)) click 1
 sleep 0.5
 
 # Close as a user does; the app stores its state in its settings file.

@@ -29,12 +29,12 @@ drag() {
     xdotool mouseup 1
     sleep 0.4
 }
-# The CUTOFF knob's dial (centre 46, 149), as on the screen now, the pointer away from it (the
+# The CUTOFF knob's dial (centre 52, 167), as on the screen now, the pointer away from it (the
 # focus outline, drawn once the knob is clicked, lies outside it).
 knob() {
-    xdotool mousemove $((ex + 1000)) $((ey + 820))
+    xdotool mousemove $((ex + 1000)) $((ey + 860))
     sleep 0.1
-    import -window root -crop "56x56+$((ex + 18))+$((ey + 121))" "$home/$1"
+    import -window root -crop "56x56+$((ex + 24))+$((ey + 139))" "$home/$1"
 }
 # Pixels that differ by more than 3 % (the framework's anti-aliasing may vary by a level or two
 # between a value and the same value written back).
@@ -55,7 +55,7 @@ wait_for_dial() {
 
 # 1. Drag CUTOFF up 60 pixels: the knob turns. Ctrl+Z: it is as it was. Ctrl+Shift+Z: turned again.
 knob untouched.png
-drag 46 149 -6 10
+drag 52 167 -6 10
 knob dragged.png
 [ "$(differing untouched.png dragged.png)" -gt 50 ] || fail "the drag did not turn the knob"
 shot history-01-dragged.png
@@ -82,13 +82,13 @@ shot history-05-load-undone.png
 
 # 3. B (858..886) starts as a copy of A; WET (995, 137) turned down on B; A (828..856) comes back.
 click 872 38
-drag 995 137 8 8
+drag 959 144 8 8
 shot history-06-b-wet-down.png
 click 842 38
 shot history-07-back-on-a.png
 
-# 4. A right click on a switch (FREEZE, 955, 541) opens its menu with MIDI learn and leaves it off.
-xdotool mousemove $((ex + 955)) $((ey + 541)) click 3
+# 4. A right click on a switch (FREEZE, 1110, 527) opens its menu with MIDI learn and leaves it off.
+xdotool mousemove $((ex + 1110)) $((ey + 527)) click 3
 wait_for '[ -n "$(xdotool search --onlyvisible --name "^menu$" 2>/dev/null | head -n1)" ]'
 shot history-08-switch-menu.png
 xdotool key Escape

@@ -48,17 +48,17 @@ loads_of() { grep -c "^Preset loaded: $1\$" "$log" || true; }
 # The tour card's body is FF101521; 5 pixels in from its left edge no text is drawn.
 card_body="101521"
 
-# 1. First opening: 700 ms later the tour is at step 1, its card centred at (520, 380).
+# 1. First opening: 700 ms later the tour is at step 1, its card centred at (460, 340).
 start_app
-wait_for '[ "$(pixel 525 460)" = "$card_body" ]'
+wait_for '[ "$(pixel 465 420)" = "$card_body" ]'
 shot topbar-01-tour-step1.png
-# NEXT (782, 500, 86 x 28): step 2 outlines the top bar, its card at (520, 92).
-click 825 514
-wait_for '[ "$(pixel 525 200)" = "$card_body" ]'
+# NEXT (832, 538, 96 x 28): step 2 outlines the top bar, its card at (460, 92).
+click 880 552
+wait_for '[ "$(pixel 465 200)" = "$card_body" ]'
 shot topbar-02-tour-step2.png
-# SKIP TOUR (card x + 12, card y + 120) hides the tour and writes the flag.
-click 575 226
-wait_for '[ "$(pixel 525 200)" != "$card_body" ]'
+# SKIP TOUR (card x + 12, card y + 198) hides the tour and writes the flag.
+click 520 304
+wait_for '[ "$(pixel 465 200)" != "$card_body" ]'
 [ -f "$flag" ] && [ "$(cat "$flag")" = "seen" ] || fail "SKIP TOUR wrote no flag"
 shot topbar-03-tour-skipped.png
 close_app
@@ -66,14 +66,14 @@ close_app
 # 2. Reopened: no tour after the wait.
 start_app
 sleep 1.5
-[ "$(pixel 525 460)" != "$card_body" ] || fail "the tour came back after SKIP TOUR"
+[ "$(pixel 465 420)" != "$card_body" ] || fail "the tour came back after SKIP TOUR"
 shot topbar-04-reopened-no-tour.png
 
-# 3. The preset box (341..519) opens the browser over the window, its search field focused: "blu"
+# 3. The preset box (301..509) opens the browser over the window, its search field focused: "blu"
 #    leaves 009 Lunar Blues alone, and Enter loads it. The browser dims the window around its
 #    panel: a pixel of the dynamics panel's empty corner says whether it is open.
-browser_open() { [ "$(pixel 1000 820)" != "$1" ]; }
-closed_pixel="$(pixel 1000 820)"
+browser_open() { [ "$(pixel 1000 860)" != "$1" ]; }
+closed_pixel="$(pixel 1000 860)"
 click 430 38
 wait_for 'browser_open "$closed_pixel"'
 xdotool type --delay 40 "blu"
@@ -84,11 +84,11 @@ wait_for '[ "$(loads_of "009 Lunar Blues")" = 1 ]'
 wait_for '! browser_open "$closed_pixel"'
 shot topbar-06-lunar-blues.png
 
-# 4. > (521..547) and < (313..339).
-click 534 38
+# 4. > (511..537) and < (273..299).
+click 524 38
 wait_for '[ "$(loads_of "010 Cosmic Slide")" = 1 ]'
 shot topbar-07-next.png
-click 326 38
+click 286 38
 wait_for '[ "$(loads_of "009 Lunar Blues")" = 2 ]'
 shot topbar-08-previous.png
 
@@ -105,7 +105,7 @@ wait_for row_changed
 echo "RNDM changed $changed pixels of the delay and dual-voice panels"
 shot topbar-09-randomized.png
 
-# 6. SAVE (555..601) opens the dialog; the name "Live" goes into its file box.
+# 6. SAVE (541..599) opens the dialog; the name "Live" goes into its file box.
 click 578 38
 wait_for '[ -n "$(window_named "^Save preset as...$")" ]'
 dialog="$(window_named "^Save preset as...$")"
@@ -131,7 +131,7 @@ print("Live.xml: 102 values, voice A x %.3f, voice B x %.3f" % (values["zurovore
 EOF
 shot topbar-11-saved.png
 
-# 7. INIT (609..653): the knobs go back to their defaults.
+# 7. INIT (603..653): the knobs go back to their defaults.
 click 631 38
 shot topbar-12-init.png
 
@@ -145,7 +145,7 @@ shot topbar-13-light.png
 
 # 9. The saved preset is in the browser, found by its name. Then step to 017 with < (Live is the
 #    item after it in the list) and pick Live again in the browser, from the end of its list.
-closed_pixel="$(pixel 1000 820)"
+closed_pixel="$(pixel 1000 860)"
 click 430 38
 wait_for 'browser_open "$closed_pixel"'
 xdotool type --delay 40 "live"
@@ -154,7 +154,7 @@ shot topbar-14-browser-with-user-preset.png
 xdotool key Return
 wait_for '! browser_open "$closed_pixel"'
 sleep 0.4
-click 326 38
+click 286 38
 wait_for '[ "$(loads_of "017 Stardust Shimmer")" = 1 ]'
 click 430 38
 wait_for 'browser_open "$closed_pixel"'
@@ -191,15 +191,15 @@ open_popup 1260 38
 xdotool key Down Down
 sleep 0.2
 xdotool key Return
-wait_for '[ "$(pixel 525 460)" = "$card_body" ]'
+wait_for '[ "$(pixel 465 420)" = "$card_body" ]'
 [ ! -e "$flag" ] || fail "Re-launch Tour left the flag"
 shot topbar-18-tour-relaunched.png
 for _ in $(seq 1 12); do click 1300 860; done
 # The last step is centred like step 1; its right button reads DONE.
-[ "$(pixel 525 460)" = "$card_body" ] || fail "the last step is not centred"
+[ "$(pixel 465 420)" = "$card_body" ] || fail "the last step is not centred"
 shot topbar-19-tour-last-step.png
-click 825 514
-wait_for '[ "$(pixel 525 460)" != "$card_body" ]'
+click 880 552
+wait_for '[ "$(pixel 465 420)" != "$card_body" ]'
 [ "$(cat "$flag" 2>/dev/null)" = "seen" ] || fail "DONE wrote no flag"
 shot topbar-20-tour-done.png
 close_app
@@ -226,7 +226,7 @@ EOF
 # 11. Started again, the tour stays away: it was seen.
 start_app
 sleep 1.5
-[ "$(pixel 525 460)" != "$card_body" ] || fail "the tour came back after DONE"
+[ "$(pixel 465 420)" != "$card_body" ] || fail "the tour came back after DONE"
 close_app
 
 echo "top bar end to end: OK"

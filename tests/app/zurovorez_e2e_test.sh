@@ -23,16 +23,16 @@ wait_for_main_window "$pid"
 sleep 1
 
 # The editor (1400 x 920) fills the bottom of the window's content; the sphere view sits at
-# (325, 96) in it, 610 x 481, drawing area 608 x 479 inside a 1-pixel margin; sphere centres keep
-# 30 px from its sides, 60 from its top and 32 from its bottom (a span of 548 x 387).
+# (391, 100) in it, 508 x 477, drawing area 506 x 475 inside a 1-pixel margin; sphere centres keep
+# 40 px from its sides, 82 from its top and 44 from its bottom (a span of 426 x 349).
 eval "$(xdotool getwindowgeometry --shell "$window")"
 ex=$((X + (WIDTH - 1400) / 2))
 ey=$((Y + HEIGHT - 920))
 echo "window ${WIDTH}x${HEIGHT}, editor at $ex,$ey"
-# Screen point of a sphere at view coordinates (x, y): 1 + 30 + 548 x, 1 + 60 + 387 (1 - y).
+# Screen point of a sphere at view coordinates (x, y): 1 + 40 + 426 x, 1 + 82 + 349 (1 - y).
 sphere() {
-    sx="$(awk -v o="$ex" -v x="$1" 'BEGIN { printf "%d", o + 325 + 31 + x * 548 + 0.5 }')"
-    sy="$(awk -v o="$ey" -v y="$2" 'BEGIN { printf "%d", o + 96 + 61 + (1 - y) * 387 + 0.5 }')"
+    sx="$(awk -v o="$ex" -v x="$1" 'BEGIN { printf "%d", o + 391 + 41 + x * 426 + 0.5 }')"
+    sy="$(awk -v o="$ey" -v y="$2" 'BEGIN { printf "%d", o + 100 + 83 + (1 - y) * 349 + 0.5 }')"
 }
 shot() {
     sleep "${2:-0.5}"
@@ -49,17 +49,17 @@ drag() { # from the current sphere point by dx, dy in 10 steps
 
 shot zurovorez-at-rest.png 0.2
 
-# VOICE B (0.78, 0.55): 55 px right and 39 px up, about a tenth of the span each way.
+# VOICE B (0.78, 0.55): 43 px right and 35 px up, about a tenth of the span each way.
 sphere 0.78 0.55
-drag 55 -39
+drag 43 -35
 shot zurovorez-dragging.png 0.1
 xdotool mouseup 1
 sleep 0.2
 
-# DUAL (0.5, 0.35) with Shift held: 100 px right moves it 100 / 548 x 0.15 = 0.027, not 0.18.
+# DUAL (0.5, 0.35) with Shift held: 80 px right moves it 80 / 426 x 0.15 = 0.028, not 0.19.
 sphere 0.5 0.35
 xdotool keydown shift
-drag 100 0
+drag 80 0
 xdotool mouseup 1
 xdotool keyup shift
 sleep 0.2
@@ -76,7 +76,7 @@ drag 80 60
 xdotool mouseup 1
 sleep 0.3
 # The sphere followed the pointer: find it anew.
-sphere "$(awk 'BEGIN { print 0.22 + 80 / 548 }')" "$(awk 'BEGIN { print 0.55 - 60 / 387 }')"
+sphere "$(awk 'BEGIN { print 0.22 + 80 / 426 }')" "$(awk 'BEGIN { print 0.55 - 60 / 349 }')"
 xdotool mousemove "$sx" "$sy" click --repeat 2 --delay 80 1
 # Long enough for the sphere to be drawn home again and for the next press not to count as a
 # further click of the double-click, also on a loaded machine.
@@ -94,14 +94,14 @@ sphere 0.32 0.82
 drag 0 90
 xdotool mouseup 1
 sleep 0.3
-sphere 0.32 "$(awk 'BEGIN { print 0.82 - 90 / 387 }')"
+sphere 0.32 "$(awk 'BEGIN { print 0.82 - 90 / 349 }')"
 xdotool mousemove "$sx" "$sy" click 3
 sleep 0.6
 xdotool mousemove $((sx + 30)) $((sy + ${MENU_FIRST_ITEM_Y:-12})) click 1
 sleep 0.3
 
 # The delay panel's switch (lower row, first panel, header right): the DELAY sphere fades out.
-xdotool mousemove $((ex + 253)) $((ey + 593)) click 1
+xdotool mousemove $((ex + 230)) $((ey + 595)) click 1
 shot zurovorez-delay-off.png 0.8
 
 # Close as a user does; the app stores its state in its settings file.
