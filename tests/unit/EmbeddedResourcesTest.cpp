@@ -16,8 +16,8 @@ TEST (EmbeddedResources, ImagesDecodeAtTheirSizes)
     const Case cases[] {
         { "logo_light_png", 1024, 490 },
         { "logo_dark_png", 1024, 490 },
-        { "norvell_logo_png", 1774, 1446 },
-        { "norvell_logo_dark_png", 1774, 887 },
+        { "norvell_logo_png", 900, 900 },
+        { "norvell_logo_dark_png", 900, 900 },
         { "ruze_icon_png", 255, 251 },
     };
 
