@@ -1,8 +1,8 @@
 // Cost of the sphere view's frames in the software renderer, headless: ticks the view and
 // paints it into an image as the window would, and prints the time per frame.
-//   veltrane-zurovorez-bench [WIDTH HEIGHT [FRAMES]]     (default 610 481 600, the view at 1400 x 920)
+//   veltrane-zurovorez-bench [WIDTH HEIGHT [FRAMES]]     (default 508 477 600, the view at 1400 x 920)
 // Run it under callgrind for instruction counts:
-//   valgrind --tool=callgrind build/bench/veltrane-zurovorez-bench 610 481 120
+//   valgrind --tool=callgrind build/bench/veltrane-zurovorez-bench 508 477 120
 #include "processor/PluginProcessor.h"
 #include "zurovorez/ZurovorezComponent.h"
 
@@ -32,8 +32,8 @@ double millisecondsPerFrame (ZurovorezComponent& view, juce::Image& target, int 
 int main (int argc, char** argv)
 {
     const juce::ScopedJuceInitialiser_GUI gui;
-    const auto width = argc > 2 ? std::atoi (argv[1]) : 610;
-    const auto height = argc > 2 ? std::atoi (argv[2]) : 481;
+    const auto width = argc > 2 ? std::atoi (argv[1]) : 508;
+    const auto height = argc > 2 ? std::atoi (argv[2]) : 477;
     const auto frames = argc > 3 ? std::atoi (argv[3]) : 600;
 
     VeltraneProcessor processor;

@@ -8,9 +8,7 @@ HarmonyModuleComponent::HarmonyModuleComponent (juce::AudioProcessorValueTreeSta
     : ModulePanel ("HARMONY", true), bindings (parameters)
 {
     addChoiceItems (key, veltrane::Param::harmonyKey);
-    // The box is narrow: the three minor scales show their first word shortened.
-    addChoiceItems (scale, veltrane::Param::harmonyScale, [] (const juce::String& item)
-                    { return item.replace ("Natural ", "Nat. ").replace ("Harmonic ", "Harm. ").replace ("Melodic ", "Mel. "); });
+    addChoiceItems (scale, veltrane::Param::harmonyScale);
     addChoiceItems (voiceA, veltrane::Param::harmonyVoiceAInterval);
     addChoiceItems (voiceB, veltrane::Param::harmonyVoiceBInterval);
     addChoiceItems (tracking, veltrane::Param::harmonyTrackingMode);

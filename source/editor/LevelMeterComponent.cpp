@@ -7,8 +7,8 @@
 
 namespace
 {
-constexpr float captionHeight = 18.0f;
-constexpr float labelHalfHeight = 9.0f; // the top and bottom marks' labels reach this far past the bars
+constexpr float captionHeight = static_cast<float> (veltrane::typography::lineHeight);
+constexpr float labelHalfHeight = 0.5f * captionHeight; // the end marks' labels reach this far past the bars
 constexpr float silence = 0.001f; // -60 dB: the bottom of the meter
 constexpr float hotLevel = 0.9f; // proportion of -6 dB
 constexpr int timerIntervalMs = 33;

@@ -74,10 +74,10 @@ void ModulePanel::paint (juce::Graphics& g)
     g.fillEllipse (statusDot());
 }
 
-void addChoiceItems (juce::ComboBox& box, veltrane::Param choice, const std::function<juce::String (const juce::String&)>& shown)
+void addChoiceItems (juce::ComboBox& box, veltrane::Param choice)
 {
     const auto items = veltrane::definition (choice).choices;
     const auto list = juce::StringArray::fromTokens (juce::String (items.data(), items.size()), "|", "");
     for (int i = 0; i < list.size(); ++i)
-        box.addItem (shown != nullptr ? shown (list[i]) : list[i], i + 1);
+        box.addItem (list[i], i + 1);
 }

@@ -6,8 +6,6 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <functional>
-
 /** What every module panel shares: the rounded fill and outline with its status dot, the title
     in the accent colour, and (on most panels) the module's switch, which reads "ON" or "OFF".
     A switched-off module's panel is dimmed below its header, and its dot goes grey. */
@@ -43,6 +41,5 @@ protected:
 };
 
 /** Fills a combo box with the items of a choice parameter, as the parameter table lists them
-    (IDs 1 to n, so that id - 1 is the choice index), each shown through `shown` (a narrow box
-    may abbreviate), so a list is written once. */
-void addChoiceItems (juce::ComboBox& box, veltrane::Param choice, const std::function<juce::String (const juce::String&)>& shown = nullptr);
+    (IDs 1 to n, so that id - 1 is the choice index), so a list is written once. */
+void addChoiceItems (juce::ComboBox& box, veltrane::Param choice);

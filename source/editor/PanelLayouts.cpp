@@ -66,9 +66,9 @@ Harmony harmony (int width, int height)
     h.trackedNote = h.title.removeFromRight (std::min (h.title.getWidth() / 2, 46)).withTrimmedRight (12);
     const auto c = rows.contentWidth();
     rows.gap (4);
-    // The key ("C#") needs little; the scale list keeps the rest for "Harm. Minor".
+    // The key ("C#") needs little; the scale list keeps the rest for "Harmonic Minor".
     auto keyRow = rows.row (listHeight);
-    h.key = keyRow.removeFromLeft (std::min (c, 58));
+    h.key = keyRow.removeFromLeft (std::min (c, 48));
     keyRow.removeFromLeft (std::min (keyRow.getWidth(), 4));
     h.scale = keyRow;
     rows.gap (4);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/Typography.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 /** Where each panel's widgets go for a panel of a given size. Upper-row panels work inside their
@@ -10,9 +12,9 @@ namespace panelLayout
 using Box = juce::Rectangle<int>;
 
 inline constexpr int upperInset = 6, lowerInset = 5;
-inline constexpr int headerHeight = 18, switchWidth = 62;
+inline constexpr int headerHeight = veltrane::typography::lineHeight, switchWidth = 62;
 /** The caption strip under a knob (RuzeKnob::captionRow), for a caption drawn apart. */
-inline constexpr int smallCaptionHeight = 18;
+inline constexpr int smallCaptionHeight = veltrane::typography::lineHeight;
 /** Rows: a list or a switch; a large knob and a small one with their captions. */
 inline constexpr int listHeight = 22, knobHeight = 80, smallKnobHeight = 60;
 /** The height the EQ and MIX panels' controls need, PRESENCE and KILL DRY included: the panels

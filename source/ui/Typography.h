@@ -20,6 +20,9 @@ inline constexpr float presetHeight = 15.5f;
 /** A heading: the tour card's title. */
 inline constexpr float headingHeight = 17.0f;
 
+/** The height of a row holding one line of text: a caption, a title, a read-out. */
+inline constexpr int lineHeight = 18;
+
 inline juce::Font text() { return fonts::make (textHeight); }
 /** Bold text at the caption size: sphere labels, the meters' IN and OUT, the view's read-outs. */
 inline juce::Font strong() { return fonts::make (textHeight, juce::Font::bold); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RuzeNode.h"
+#include "ui/Typography.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -21,10 +22,10 @@ struct Area
 
 /** A sphere's label box (room for "SHIMMER" in the window's bold text), centred under or over
     the sphere. */
-inline constexpr float labelWidth = 72.0f, labelHeight = 18.0f;
+inline constexpr float labelWidth = 72.0f, labelHeight = static_cast<float> (veltrane::typography::lineHeight);
 /** The SIZE and WIDTH read-outs' boxes (caption over value) in the view's top corners, and the
     depth read-out's box beside a sphere while the wheel moves it. */
-inline constexpr float readoutWidth = 56.0f, readoutHeight = 18.0f, readoutInset = 7.0f, depthReadoutWidth = 96.0f;
+inline constexpr float readoutWidth = 56.0f, readoutHeight = static_cast<float> (veltrane::typography::lineHeight), readoutInset = 7.0f, depthReadoutWidth = 96.0f;
 
 /** Room kept free of sphere centres along the view's edges, so that every sphere with its label
     stays wholly inside the view: beside a sphere half its label's width and a little more, above

@@ -99,8 +99,8 @@ TEST (PanelLayoutTest, UpperRowPanelsAtTheDefaultSize)
     // The note between the title and the switch's status dot (12 pixels left of the switch).
     EXPECT_EQ (harmony.trackedNote, Box (86, 6, 34, 18));
     EXPECT_EQ (harmony.enable, Box (132, 6, 62, 18));
-    EXPECT_EQ (harmony.key, Box (6, 28, 58, 22));
-    EXPECT_EQ (harmony.scale, Box (68, 28, 126, 22));
+    EXPECT_EQ (harmony.key, Box (6, 28, 48, 22));
+    EXPECT_EQ (harmony.scale, Box (58, 28, 136, 22));
     EXPECT_EQ (harmony.voiceA, Box (6, 54, 92, 22));
     EXPECT_EQ (harmony.voiceB, Box (100, 54, 94, 22));
     EXPECT_EQ (harmony.levelA, Box (6, 82, 94, 80));

@@ -262,11 +262,11 @@ TEST_F (PanelBindingsTest, EveryWidgetMovesItsParameterAndFollowsItBack)
     }
 }
 
-TEST_F (PanelBindingsTest, ChoosingHarmMinorSetsTheHarmonicMinorScale)
+TEST_F (PanelBindingsTest, ChoosingHarmonicMinorSetsTheHarmonicMinorScale)
 {
     auto& scale = editor->harmonyPanel.scale;
     for (int i = 0; i < scale.getNumItems(); ++i)
-        if (scale.getItemText (i) == "Harm. Minor")
+        if (scale.getItemText (i) == "Harmonic Minor")
             scale.setSelectedItemIndex (i, juce::sendNotificationSync);
 
     EXPECT_EQ (static_cast<int> (plainValue (processor, "harmony.scale")), 2);

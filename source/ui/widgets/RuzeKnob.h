@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ContextMenu.h"
+#include "ui/Typography.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -71,7 +72,7 @@ public:
     juce::Colour accent;
 
     /** The caption's height under every knob, large or small: a line of the window's text. */
-    static constexpr int captionRow = 18;
+    static constexpr int captionRow = veltrane::typography::lineHeight;
     /** The caption's height in a knob `height` tall (at most the knob's height). */
     static int captionHeight (int height) noexcept;
 
