@@ -82,10 +82,24 @@ xdotool mousemove "$sx" "$sy" click --repeat 2 --delay 80 1
 # further click of the double-click, also on a loaded machine.
 sleep 0.8
 
+# Right-clicks the current sphere point until its menu shows (on a loaded machine a sphere may
+# still be on its way there); fails after ten tries.
+open_sphere_menu() {
+    for _ in $(seq 1 10); do
+        xdotool mousemove "$sx" "$sy" click 3
+        for _ in $(seq 1 10); do
+            [ -n "$(xdotool search --onlyvisible --name "^menu$" 2>/dev/null | head -n1)" ] && { sleep 0.3; return 0; }
+            sleep 0.1
+        done
+    done
+    echo "no menu opened on the sphere at $sx, $sy"
+    exit 1
+}
+
 # Right-click VOICE A (home again): its menu offers "Mute" first; mute it.
 sphere 0.22 0.55
-xdotool mousemove "$sx" "$sy" click 3
-shot zurovorez-menu.png 0.9
+open_sphere_menu
+shot zurovorez-menu.png 0.3
 xdotool mousemove $((sx + 30)) $((sy + ${MENU_FIRST_ITEM_Y:-12})) click 1
 sleep 0.3
 
@@ -95,8 +109,7 @@ drag 0 90
 xdotool mouseup 1
 sleep 0.3
 sphere 0.32 "$(awk 'BEGIN { print 0.82 - 90 / 349 }')"
-xdotool mousemove "$sx" "$sy" click 3
-sleep 0.6
+open_sphere_menu
 xdotool mousemove $((sx + 30)) $((sy + ${MENU_FIRST_ITEM_Y:-12})) click 1
 sleep 0.3
 
