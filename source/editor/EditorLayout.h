@@ -12,11 +12,11 @@ inline constexpr int topBarHeight = 76, topGap = 4, footerHeight = 38;
 inline constexpr int captionHeight = 20;
 inline constexpr double upperRowShare = 0.62;
 /** The upper row's panels, as wide as their longest caption or list item needs at the window's
-    text size; the LEVELS panel takes what is left right of the EQ (196 at the default width). */
-inline constexpr int filterWidth = 176, harmonyWidth = 200, mixWidth = 110, eqWidth = 175;
-/** What the upper row keeps for everything but the sphere view's column: its panels, the LEVELS
-    panel's 196, and seven 5-pixel margins. */
-inline constexpr int fixedUpperWidth = filterWidth + harmonyWidth + mixWidth + eqWidth + 196 + 35;
+    text size (the LEVELS panel takes what is left right of the EQ: its own width). */
+inline constexpr int filterWidth = 176, harmonyWidth = 200, mixWidth = 110, eqWidth = 175, levelsWidth = 196;
+/** What the upper row keeps for everything but the sphere view's column: its panels and seven
+    5-pixel margins. */
+inline constexpr int fixedUpperWidth = filterWidth + harmonyWidth + mixWidth + eqWidth + levelsWidth + 35;
 /** A knob in a corner of the sphere view, and its distance from the view's edges. */
 inline constexpr int cornerKnobWidth = 56, cornerKnobHeight = 62, cornerKnobInset = 6;
 /** Room a window's frame takes beside and above the window's content (title bar, borders, the
