@@ -18,7 +18,7 @@ packages=(
     libgtest-dev libbenchmark-dev clang libclang-rt-dev
     # llvm-symbolizer: the sanitizers name functions and lines, and their suppressions match them.
     llvm
-    xvfb xauth imagemagick xdotool python3 jackd2 jalv lilv-utils serdi sox time valgrind
+    xvfb xauth x11-utils imagemagick xdotool python3 jackd2 jalv lilv-utils serdi sox time valgrind
     # A DAW for the host tests, and the LV2 specification that names plug-in classes.
     ardour lv2-dev
     # Debian 13 moved jack_lsp, jack_metro and the other JACK clients out of jackd2.

@@ -5,23 +5,12 @@ set -euo pipefail
 app="$1"
 screenshot="$2"
 
-if [ -z "${VELTRANE_INSIDE_XVFB:-}" ]; then
-    exec env VELTRANE_INSIDE_XVFB=1 xvfb-run -a -s "-screen 0 1600x1000x24" "$0" "$@"
-fi
+here="$(cd "$(dirname "$0")" && pwd)"
+source "$here/window_common.sh"
+run_inside_xvfb 1600x1000 "$@"
 
-home="$(mktemp -d)"
-trap 'kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; rm -rf "$home"' EXIT
-HOME="$home" "$app" &
-pid=$!
-
-window=""
-for _ in $(seq 1 100); do
-    window="$(xdotool search --name '^Veltrane!$' 2>/dev/null | head -n1 || true)"
-    [ -n "$window" ] && break
-    kill -0 "$pid" 2>/dev/null || { echo "app exited early"; exit 1; }
-    sleep 0.2
-done
-[ -n "$window" ] || { echo "no window titled Veltrane! appeared"; exit 1; }
+make_fresh_home
+start_app || { echo "no full-size window titled Veltrane! appeared"; exit 1; }
 
 sleep 1
 title="$(xdotool getwindowname "$window")"
@@ -38,14 +27,7 @@ echo "screenshot $screenshot: $colours colours"
 # The settings file is named after the application.
 # Close the window as a user does, with the close button at the right end of its title bar; the
 # app then stores the processor state in its settings file and quits.
-eval "$(xdotool getwindowgeometry --shell "$window")"
-xdotool mousemove $((X + WIDTH - 14)) $((Y + 14)) click 1
-for _ in $(seq 1 50); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-done
-if kill -0 "$pid" 2>/dev/null; then echo "the close button did not quit the app"; exit 1; fi
-wait "$pid" 2>/dev/null || true
+close_app
 settings="$(find "$home" -name 'Veltrane!.settings' | head -n1)"
 echo "settings file: ${settings:-none}"
 [ -n "$settings" ]

@@ -15,10 +15,7 @@ mkdir -p "$shots"
 make_fresh_home
 # No tour in the way: this test is about the panels.
 skip_the_tour
-HOME="$home" "$app" &
-pid=$!
-
-wait_for_main_window "$pid"
+start_app || { echo "no main window"; exit 1; }
 sleep 1
 
 # The editor fills the bottom of the window's content: its origin follows from the window size.
@@ -129,17 +126,7 @@ python3 -c "import sys; sys.exit(0 if float('$freeze') == 1 else 1)" || { echo "
 python3 -c "import sys; sys.exit(0 if float('$sync') == 1 else 1)" || { echo "the SYNC click did not sync the delay"; exit 1; }
 python3 -c "import sys; sys.exit(0 if float('$division') == 4 else 1)" || { echo "the division list did not choose 1/8D"; exit 1; }
 # Started again, the window opens at the size and in the theme it was left in.
-HOME="$home" "$app" &
-pid=$!
-window=""
-for _ in $(seq 1 150); do
-    for candidate in $(xdotool search --name '^Veltrane!$' 2>/dev/null); do
-        eval "$(xdotool getwindowgeometry --shell "$candidate")"
-        [ "$WIDTH" -ge 1000 ] && { window="$candidate"; break 2; }
-    done
-    sleep 0.2
-done
-[ -n "$window" ] || { echo "no window after the restart"; exit 1; }
+window_min_width=1000 window_min_height=600 start_app || { echo "no window after the restart"; exit 1; }
 sleep 1.5
 eval "$(xdotool getwindowgeometry --shell "$window")"
 echo "restarted: window ${WIDTH}x${HEIGHT} (left at ${editor_width} wide)"

@@ -17,9 +17,7 @@ make_fresh_home
 skip_the_tour
 log="$home/app.log"
 
-HOME="$home" "$app" >>"$log" 2>&1 &
-pid=$!
-wait_for_main_window "$pid" || fail "no main window"
+start_app || fail "no main window"
 editor_origin
 
 # A vertical drag from a point of the editor, `3` pixels at a time for `4` steps (negative: up).

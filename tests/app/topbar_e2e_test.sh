@@ -23,10 +23,8 @@ mkdir -p "$home/bin"
 printf '#!/bin/sh\necho "$@" >>"%s/browser.log"\n' "$home" >"$home/bin/xdg-open"
 chmod +x "$home/bin/xdg-open"
 
-start_app() {
-    HOME="$home" PATH="$home/bin:$PATH" "$app" >>"$log" 2>&1 &
-    pid=$!
-    wait_for_main_window "$pid" || fail "no main window"
+open_app() {
+    start_app PATH="$home/bin:$PATH" || fail "no main window"
     editor_origin
 }
 
@@ -49,7 +47,7 @@ loads_of() { grep -c "^Preset loaded: $1\$" "$log" || true; }
 card_body="101521"
 
 # 1. First opening: 700 ms later the tour is at step 1, its card centred at (460, 340).
-start_app
+open_app
 wait_for '[ "$(pixel 465 420)" = "$card_body" ]'
 shot topbar-01-tour-step1.png
 # NEXT (832, 538, 96 x 28): step 2 outlines the top bar, its card at (460, 92).
@@ -64,7 +62,7 @@ shot topbar-03-tour-skipped.png
 close_app
 
 # 2. Reopened: no tour after the wait.
-start_app
+open_app
 sleep 1.5
 [ "$(pixel 465 420)" != "$card_body" ] || fail "the tour came back after SKIP TOUR"
 shot topbar-04-reopened-no-tour.png
@@ -224,7 +222,7 @@ print("the kept state equals Live.xml in all %d values" % len(saved))
 EOF
 
 # 11. Started again, the tour stays away: it was seen.
-start_app
+open_app
 sleep 1.5
 [ "$(pixel 465 420)" != "$card_body" ] || fail "the tour came back after DONE"
 close_app

@@ -15,7 +15,7 @@ run_inside_xvfb() {
 make_fresh_home() {
     home="$(mktemp -d)"
     pid=""
-    trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; wait 2>/dev/null || true; rm -rf "$home"' EXIT
+    trap '[ -n "$pid" ] && { kill "$pid" 2>/dev/null || true; }; wait 2>/dev/null || true; rm -rf "$home"' EXIT
 }
 
 # Marks the tour as seen in the home, so that it does not cover the window.
@@ -25,14 +25,15 @@ skip_the_tour() {
 }
 
 # Waits for the app's main window at its full size (the app maps small helper windows first, and
-# the main one appears before it is sized). Sets window, X, Y, WIDTH and HEIGHT.
+# the main one appears before it is sized): at least window_min_width x window_min_height, by
+# default 1050 x 690. Sets window, X, Y, WIDTH and HEIGHT.
 wait_for_main_window() {
     local app_pid="$1" candidate
     window=""
     for _ in $(seq 1 150); do
         for candidate in $(xdotool search --name '^Veltrane!$' 2>/dev/null); do
             eval "$(xdotool getwindowgeometry --shell "$candidate")"
-            if [ "$WIDTH" -ge 1050 ] && [ "$HEIGHT" -ge 690 ]; then
+            if [ "$WIDTH" -ge "${window_min_width:-1050}" ] && [ "$HEIGHT" -ge "${window_min_height:-690}" ]; then
                 window="$candidate"
                 break 2
             fi
@@ -43,6 +44,29 @@ wait_for_main_window() {
     [ -n "$window" ] || { echo "no full-size window titled Veltrane! appeared"; return 1; }
     sleep 0.5 # its first paint
     eval "$(xdotool getwindowgeometry --shell "$window")"
+}
+
+# Starts the app with HOME set to home (and any further VAR=value given), its output appended to
+# app_log (default: app.log in the home), and waits for its main window (wait_for_main_window).
+# An app that quits before its window shows is reported with its exit status, its output and
+# whether the X server answers, and started once more: a run has seen it quit silently right as
+# the virtual X server of the test before was going down.
+start_app() {
+    local attempt status
+    app_log="${app_log:-$home/app.log}"
+    for attempt in 1 2; do
+        env HOME="$home" "$@" "$app" >>"$app_log" 2>&1 &
+        pid=$!
+        wait_for_main_window "$pid" && return 0
+        kill -0 "$pid" 2>/dev/null && return 1 # alive, but no window within the wait
+        status=0
+        wait "$pid" || status=$?
+        pid=""
+        echo "start $attempt: the app quit before its window showed, status $status; its output:"
+        tail -n 20 "$app_log"
+        if xdpyinfo >/dev/null 2>&1; then echo "the X server answers"; else echo "the X server does not answer"; fi
+    done
+    return 1
 }
 
 # What the window-driving tests share once the main window stands (wait_for_main_window): the

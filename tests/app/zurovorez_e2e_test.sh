@@ -16,10 +16,7 @@ mkdir -p "$shots"
 make_fresh_home
 # No tour in the way.
 skip_the_tour
-HOME="$home" "$app" &
-pid=$!
-
-wait_for_main_window "$pid"
+start_app || fail "no main window"
 sleep 1
 
 # The editor (1400 x 920) fills the bottom of the window's content; the sphere view sits at
