@@ -52,19 +52,22 @@ sleep 5
 
 if [ -n "${VELTRANE_CPU_DRAG:-}" ]; then
     editor_origin
-    # VOICE A stands at (478, 330) of the editor; it is circled 40 pixels around that, once a second.
-    points="$(awk -v x="$((ex + 478))" -v y="$((ey + 330))" 'BEGIN { for (i = 0; i < 60; ++i) printf "%d,%d ", x + 40 * sin(i * 6.2832 / 60), y - 40 + 40 * cos(i * 6.2832 / 60) }')"
-    xdotool mousemove "$((ex + 478))" "$((ey + 330))" mousedown 1
+    # VOICE A stands at (0.22, 0.55) of the sphere view, which sits at (391, 100) of the editor:
+    # its centre is at 391 + 41 + 0.22 x 426, 100 + 83 + 0.45 x 286. It is held and circled 40
+    # pixels around that point, once a second, until the measurement ends.
+    vx=$((ex + 526))
+    vy=$((ey + 312))
+    points="$(awk -v x="$vx" -v y="$vy" 'BEGIN { for (i = 0; i < 60; ++i) printf "%d,%d ", x + 40 * sin(i * 6.2832 / 60), y - 40 + 40 * cos(i * 6.2832 / 60) }')"
+    xdotool mousemove "$vx" "$vy" mousedown 1
     (
-        end=$((SECONDS + seconds + 2))
-        while [ "$SECONDS" -lt "$end" ]; do
+        while [ ! -e "$work/stop" ]; do
             for point in $points; do
                 xdotool mousemove "${point%,*}" "${point#*,}"
                 sleep 0.016
             done
         done
-        xdotool mouseup 1
     ) &
+    circle_pid=$!
     sleep 1
 fi
 
@@ -78,5 +81,21 @@ sleep "$seconds"
 end_ticks="$(ticks "/proc/$app_pid/stat")"
 end_main="$(ticks "/proc/$app_pid/task/$app_pid/stat")"
 end_time="$(date +%s.%N)"
+
+if [ -n "${VELTRANE_CPU_DRAG:-}" ]; then
+    # The drag ends a quarter turn on, 40 pixels right of and above the start: the sphere must be
+    # there, or the figure was not one of a sphere drag.
+    touch "$work/stop"
+    wait "$circle_pid"
+    xdotool mousemove $((vx + 40)) $((vy - 40)) mouseup 1
+    sleep 0.5
+    colour="$(import -window root -crop "1x1+$((vx + 40))+$((vy - 40))" -depth 8 txt:- | tail -n1 | sed -n 's/.*#\([0-9A-F]\{6\}\).*/\1/p')"
+    red=$((16#${colour:0:2})) green=$((16#${colour:2:2})) blue=$((16#${colour:4:2}))
+    echo "where the drag ended: #$colour"
+    if [ "$red" -lt 120 ] || [ "$blue" -lt 160 ] || [ "$green" -gt "$red" ]; then
+        echo "VOICE A (violet) is not where the drag ended: the pointer did not hold the sphere"
+        exit 1
+    fi
+fi
 awk -v t0="$start_ticks" -v t1="$end_ticks" -v m0="$start_main" -v m1="$end_main" -v s0="$start_time" -v s1="$end_time" -v hz="$hz" -v w="$WIDTH" -v h="$HEIGHT" \
     'BEGIN { printf "app window %dx%d: %.1f %% of one core over %.1f s (utime+stime from /proc), of which the message thread %.1f %%\n", w, h, 100 * (t1 - t0) / hz / (s1 - s0), s1 - s0, 100 * (m1 - m0) / hz / (s1 - s0) }'

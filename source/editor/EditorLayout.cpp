@@ -1,6 +1,7 @@
 #include "EditorLayout.h"
 
 #include "PanelLayouts.h"
+#include "zurovorez/ZurovorezMath.h"
 
 #include <algorithm>
 
@@ -33,6 +34,7 @@ EditorLayout EditorLayout::compute (int width, int height)
     layout.zurovorez = column;
     const auto corner = [&column] (bool right)
     {
+        using namespace zurovorez;
         const auto w = std::min (cornerKnobWidth, std::max (column.getWidth() / 2 - cornerKnobInset, 0));
         const auto h = std::min (cornerKnobHeight, std::max (column.getHeight() - cornerKnobInset, 0));
         const auto x = right ? column.getRight() - cornerKnobInset - w : column.getX() + cornerKnobInset;

@@ -17,8 +17,6 @@ inline constexpr int filterWidth = 176, harmonyWidth = 200, mixWidth = 110, eqWi
 /** What the upper row keeps for everything but the sphere view's column: its panels and seven
     5-pixel margins. */
 inline constexpr int fixedUpperWidth = filterWidth + harmonyWidth + mixWidth + eqWidth + levelsWidth + 35;
-/** A knob in a corner of the sphere view, and its distance from the view's edges. */
-inline constexpr int cornerKnobWidth = 56, cornerKnobHeight = 62, cornerKnobInset = 6;
 /** Room a window's frame takes beside and above the window's content (title bar, borders, the
     desktop app's own bar), kept free when the window is fitted to a screen. */
 inline constexpr int frameWidth = 16, frameHeight = 110;

@@ -27,10 +27,19 @@ inline constexpr float labelWidth = 72.0f, labelHeight = static_cast<float> (vel
     depth read-out's box beside a sphere while the wheel moves it. */
 inline constexpr float readoutWidth = 56.0f, readoutHeight = static_cast<float> (veltrane::typography::lineHeight), readoutInset = 7.0f, depthReadoutWidth = 96.0f;
 
+/** The ORBIT and MOTION knobs the editor lays over the view's bottom corners: their boxes' size
+    and their distance from the view's edges. */
+inline constexpr int cornerKnobWidth = 56, cornerKnobHeight = 62, cornerKnobInset = 6;
+
+/** The largest sphere as drawn: the table's largest radius, nearest (see depthRadius). */
+inline constexpr float largestSphereRadius = 18.0f;
+
 /** Room kept free of sphere centres along the view's edges, so that every sphere with its label
     stays wholly inside the view: beside a sphere half its label's width and a little more, above
-    it the SIZE and WIDTH read-outs, below it its label. */
-inline constexpr float sideInset = 40.0f, topInset = 82.0f, bottomInset = 44.0f;
+    it the SIZE and WIDTH read-outs; below it its label, all above the corner knobs' band, where a
+    sphere would be hidden and could not be caught. */
+inline constexpr float sideInset = 40.0f, topInset = 82.0f;
+inline constexpr float bottomInset = (float) (cornerKnobInset + cornerKnobHeight) + largestSphereRadius + 2.0f + labelHeight + 1.0f;
 
 /** Where sphere centres go: x from the left inset to the right one, y = 1 at the top inset and
     y = 0 at the bottom one (a view too small for the insets puts them in its middle). */

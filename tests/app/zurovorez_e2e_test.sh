@@ -21,15 +21,15 @@ sleep 1
 
 # The editor (1400 x 920) fills the bottom of the window's content; the sphere view sits at
 # (391, 100) in it, 508 x 477, drawing area 506 x 475 inside a 1-pixel margin; sphere centres keep
-# 40 px from its sides, 82 from its top and 44 from its bottom (a span of 426 x 349).
+# 40 px from its sides, 82 from its top and 107 from its bottom (a span of 426 x 286).
 eval "$(xdotool getwindowgeometry --shell "$window")"
 ex=$((X + (WIDTH - 1400) / 2))
 ey=$((Y + HEIGHT - 920))
 echo "window ${WIDTH}x${HEIGHT}, editor at $ex,$ey"
-# Screen point of a sphere at view coordinates (x, y): 1 + 40 + 426 x, 1 + 82 + 349 (1 - y).
+# Screen point of a sphere at view coordinates (x, y): 1 + 40 + 426 x, 1 + 82 + 286 (1 - y).
 sphere() {
     sx="$(awk -v o="$ex" -v x="$1" 'BEGIN { printf "%d", o + 391 + 41 + x * 426 + 0.5 }')"
-    sy="$(awk -v o="$ey" -v y="$2" 'BEGIN { printf "%d", o + 100 + 83 + (1 - y) * 349 + 0.5 }')"
+    sy="$(awk -v o="$ey" -v y="$2" 'BEGIN { printf "%d", o + 100 + 83 + (1 - y) * 286 + 0.5 }')"
 }
 shot() {
     sleep "${2:-0.5}"
@@ -46,9 +46,9 @@ drag() { # from the current sphere point by dx, dy in 10 steps
 
 shot zurovorez-at-rest.png 0.2
 
-# VOICE B (0.78, 0.55): 43 px right and 35 px up, about a tenth of the span each way.
+# VOICE B (0.78, 0.55): 43 px right and 29 px up, about a tenth of the span each way.
 sphere 0.78 0.55
-drag 43 -35
+drag 43 -29
 shot zurovorez-dragging.png 0.1
 xdotool mouseup 1
 sleep 0.2
@@ -73,7 +73,7 @@ drag 80 60
 xdotool mouseup 1
 sleep 0.3
 # The sphere followed the pointer: find it anew.
-sphere "$(awk 'BEGIN { print 0.22 + 80 / 426 }')" "$(awk 'BEGIN { print 0.55 - 60 / 349 }')"
+sphere "$(awk 'BEGIN { print 0.22 + 80 / 426 }')" "$(awk 'BEGIN { print 0.55 - 60 / 286 }')"
 xdotool mousemove "$sx" "$sy" click --repeat 2 --delay 80 1
 # Long enough for the sphere to be drawn home again and for the next press not to count as a
 # further click of the double-click, also on a loaded machine.
@@ -105,7 +105,7 @@ sphere 0.32 0.82
 drag 0 90
 xdotool mouseup 1
 sleep 0.3
-sphere 0.32 "$(awk 'BEGIN { print 0.82 - 90 / 349 }')"
+sphere 0.32 "$(awk 'BEGIN { print 0.82 - 90 / 286 }')"
 open_sphere_menu
 xdotool mousemove $((sx + 30)) $((sy + ${MENU_FIRST_ITEM_Y:-12})) click 1
 sleep 0.3

@@ -6,6 +6,7 @@
 #include "ui/Typography.h"
 #include "ui/widgets/RuzeKnob.h"
 #include "ui/widgets/RuzeSwitch.h"
+#include "zurovorez/ZurovorezMath.h"
 
 #include <gtest/gtest.h>
 
@@ -85,7 +86,7 @@ TEST_P (EveryControlFitsTest, EveryControlLiesInsideItsPanelAndNoTwoOverlap)
     {
         EXPECT_TRUE (view.contains (knob->getBounds())) << knob->getBounds().toString();
         EXPECT_GE (knob->getY(), view.getY() + 31);
-        EXPECT_EQ (knob->getWidth(), veltrane::editorSize::cornerKnobWidth);
+        EXPECT_EQ (knob->getWidth(), zurovorez::cornerKnobWidth);
     }
     EXPECT_FALSE (editor->orbitKnob.getBounds().intersects (editor->motionAmountKnob.getBounds()));
 }

@@ -28,12 +28,12 @@ TEST (ZurovorezMappingTest, CentresStayInsideTheInsetsSoThatEverySphereAndItsLab
     {
         float x, y, cx, cy;
     };
-    // cx = 1 + 40 + 528 x; cy = 1 + 82 + (1 - y) * 353
+    // cx = 1 + 40 + 528 x; cy = 1 + 82 + (1 - y) * 290 (479 less 82 above and 107 below)
     const Case cases[] = {
         { 0.0f, 1.0f, 41.0f, 83.0f },
-        { 1.0f, 0.0f, 569.0f, 436.0f },
-        { 0.5f, 0.15f, 305.0f, 383.05f },
-        { 0.25f, 0.5f, 173.0f, 259.5f },
+        { 1.0f, 0.0f, 569.0f, 373.0f },
+        { 0.5f, 0.15f, 305.0f, 329.5f },
+        { 0.25f, 0.5f, 173.0f, 228.0f },
     };
     for (const auto& c : cases)
     {
@@ -43,17 +43,21 @@ TEST (ZurovorezMappingTest, CentresStayInsideTheInsetsSoThatEverySphereAndItsLab
     }
 
     // At every size from the smallest window up, the largest sphere, nearest, with its label below
-    // or above, stays inside the view and clear of the SIZE and WIDTH read-outs (56 x 36 in the
-    // top corners).
+    // or above and its depth dot, stays inside the view and clear of the SIZE and WIDTH read-outs
+    // (56 x 36 in the top corners) and of the ORBIT and MOTION knobs (56 x 62, 6 pixels in from
+    // the bottom corners), under which it would be hidden and out of reach.
     RuzeNode biggest;
-    biggest.radius = 12.0f;
+    biggest.radius = std::max_element (nodeTable.begin(), nodeTable.end(), [] (const auto& a, const auto& b)
+                                       { return a.radius < b.radius; })
+                         ->radius;
     biggest.z = 1.0f;
     const auto r = depthRadius (biggest);
+    EXPECT_FLOAT_EQ (r, largestSphereRadius);
     for (const auto& [w, h] : { std::pair { 420.0f, 330.0f }, std::pair { 610.0f, 481.0f }, std::pair { 1220.0f, 962.0f } })
     {
         const auto view = Area::of (w, h);
         const juce::Rectangle<float> inside (1.0f, 1.0f, view.w, view.h);
-        const juce::Rectangle<float> readouts[] { { 7.0f, 7.0f, 56.0f, 36.0f }, { w - 63.0f, 7.0f, 56.0f, 36.0f } };
+        const juce::Rectangle<float> covered[] { { 7.0f, 7.0f, 56.0f, 36.0f }, { w - 63.0f, 7.0f, 56.0f, 36.0f }, { 6.0f, h - 68.0f, 56.0f, 62.0f }, { w - 62.0f, h - 68.0f, 56.0f, 62.0f } };
         for (const auto x : { 0.0f, 0.5f, 1.0f })
             for (const auto y : { 0.0f, 0.5f, 1.0f })
             {
@@ -61,11 +65,12 @@ TEST (ZurovorezMappingTest, CentresStayInsideTheInsetsSoThatEverySphereAndItsLab
                 const juce::Rectangle<float> disc (c.x - r, c.y - r, 2 * r, 2 * r);
                 const juce::Rectangle<float> labelBelow (c.x - 36.0f, c.y + r + 2.0f, 72.0f, 18.0f);
                 const juce::Rectangle<float> labelAbove (c.x - 36.0f, c.y - r - 20.0f, 72.0f, 18.0f);
-                for (const auto& part : { disc, labelBelow, labelAbove })
+                const juce::Rectangle<float> depthDot (c.x - 0.7f * r - 2.0f, c.y + r + 13.0f, 1.4f * r + 4.0f, 4.0f);
+                for (const auto& part : { disc, labelBelow, labelAbove, depthDot })
                 {
                     EXPECT_TRUE (inside.contains (part)) << w << " x " << h << " at " << x << ", " << y;
-                    for (const auto& readout : readouts)
-                        EXPECT_FALSE (part.intersects (readout)) << w << " x " << h << " at " << x << ", " << y;
+                    for (const auto& box : covered)
+                        EXPECT_FALSE (part.intersects (box)) << w << " x " << h << " at " << x << ", " << y;
                 }
             }
     }
@@ -103,9 +108,9 @@ TEST (ZurovorezMappingTest, DragMovesByTheMouseInUnitsOfTheCentreSpanAFifteenthW
 {
     const auto area = Area::of (610.0f, 481.0f);
     const juce::Point<float> start (300.0f, 200.0f);
-    // 52.8 right and 35.3 up are a tenth of the centre span each way: the sphere stays under the
+    // 52.8 right and 29 up are a tenth of the centre span each way: the sphere stays under the
     // pointer.
-    const auto moved = start.translated (52.8f, -35.3f);
+    const auto moved = start.translated (52.8f, -29.0f);
 
     auto xy = dragPosition ({ 0.5f, 0.5f }, start, moved, area, false);
     EXPECT_NEAR (xy.x, 0.6f, 1.0e-5f);
@@ -184,7 +189,7 @@ TEST_F (ZurovorezFixture, DraggingASphereWritesItsParametersAndShiftMovesItAtFif
     binding().press (start, false);
     EXPECT_EQ (binding().getDraggedIndex(), 2);
     EXPECT_TRUE (node (2).selected);
-    binding().dragTo (start.translated (52.8f, -35.3f), false);
+    binding().dragTo (start.translated (52.8f, -29.0f), false);
     EXPECT_NEAR (value ("zurovorez.voiceB.x"), 0.88f, 6.0e-4f);
     EXPECT_NEAR (value ("zurovorez.voiceB.y"), 0.65f, 6.0e-4f);
     EXPECT_NEAR (value ("zurovorez.voiceB.z"), 0.5f, 6.0e-4f);
@@ -195,7 +200,7 @@ TEST_F (ZurovorezFixture, DraggingASphereWritesItsParametersAndShiftMovesItAtFif
     ticks (1);
     const auto again = scene().centreOf (2);
     binding().press (again, false);
-    binding().dragTo (again.translated (52.8f, -35.3f), true);
+    binding().dragTo (again.translated (52.8f, -29.0f), true);
     EXPECT_NEAR (value ("zurovorez.voiceB.x"), 0.895f, 6.0e-4f);
     EXPECT_NEAR (value ("zurovorez.voiceB.y"), 0.665f, 6.0e-4f);
     binding().dragTo (again.translated (5000.0f, 5000.0f), false);
