@@ -17,6 +17,7 @@ fi
 work="$(mktemp -d)"
 source "$root/tests/app/jack_common.sh"
 cleanup() {
+    [ -n "${circle_pid:-}" ] && kill "$circle_pid" 2>/dev/null && wait "$circle_pid" 2>/dev/null || true
     [ -n "${app_pid:-}" ] && kill "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null || true
     [ -n "${source_pid:-}" ] && kill "$source_pid" 2>/dev/null && wait "$source_pid" 2>/dev/null || true
     stop_jack

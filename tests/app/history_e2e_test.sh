@@ -15,7 +15,6 @@ run_inside_xvfb 1600x1100 "$@"
 mkdir -p "$shots"
 make_fresh_home
 skip_the_tour
-log="$home/app.log"
 
 start_app || fail "no main window"
 editor_origin
@@ -70,7 +69,7 @@ click 430 38
 sleep 0.4
 xdotool type --delay 40 "lunar"
 xdotool key Return
-wait_for 'grep -q "^Preset loaded: 009 Lunar Blues$" "$log"'
+wait_for 'grep -q "^Preset loaded: 009 Lunar Blues$" "$app_log"'
 knob lunar.png
 shot history-04-lunar-blues.png
 click 762 38

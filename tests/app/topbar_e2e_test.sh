@@ -16,7 +16,6 @@ mkdir -p "$shots"
 make_fresh_home
 flag="$home/.config/Veltrane/tour_seen.flag"
 presets="$home/.config/Veltrane/Presets"
-log="$home/app.log"
 
 # A stand-in for the system's browser: it notes the address it was asked to open.
 mkdir -p "$home/bin"
@@ -41,7 +40,7 @@ open_popup() {
     wait_for '[ -n "$(window_named "^menu$")" ]'
     sleep 0.4
 }
-loads_of() { grep -c "^Preset loaded: $1\$" "$log" || true; }
+loads_of() { grep -c "^Preset loaded: $1\$" "$app_log" || true; }
 
 # The tour card's body is FF101521; 5 pixels in from its left edge no text is drawn.
 card_body="101521"

@@ -11,9 +11,11 @@ run_inside_xvfb() {
     fi
 }
 
-# Makes a fresh home (sets home) and a trap that stops the app in pid and removes the home.
+# Makes a fresh home (sets home, and app_log: the app's output, in it) and a trap that stops the
+# app in pid and removes the home.
 make_fresh_home() {
     home="$(mktemp -d)"
+    app_log="$home/app.log"
     pid=""
     trap '[ -n "$pid" ] && { kill "$pid" 2>/dev/null || true; }; wait 2>/dev/null || true; rm -rf "$home"' EXIT
 }
@@ -47,13 +49,12 @@ wait_for_main_window() {
 }
 
 # Starts the app with HOME set to home (and any further VAR=value given), its output appended to
-# app_log (default: app.log in the home), and waits for its main window (wait_for_main_window).
+# app_log, and waits for its main window (wait_for_main_window).
 # An app that quits before its window shows is reported with its exit status, its output and
 # whether the X server answers, and started once more: a run has seen it quit silently right as
 # the virtual X server of the test before was going down.
 start_app() {
     local attempt status
-    app_log="${app_log:-$home/app.log}"
     for attempt in 1 2; do
         env HOME="$home" "$@" "$app" >>"$app_log" 2>&1 &
         pid=$!
